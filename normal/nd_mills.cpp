@@ -1,0 +1,27 @@
+/* nd_mills: the Mills ratio R(x) = (1 - Phi(x))/phi(x).
+ *
+ * For x >= 5 the continued fraction nd_mills_cf.  Below,
+ * R(x) = exp(x^2/2 + ln sqrt(2 pi)) * Phi(-x); for x < -10, Phi(-x) rounds
+ * to 1 and is left out, and below about -37.65 the result overflows to +inf
+ * (still a success).  Relative error a few ulps, dominated by exp of a
+ * rounded argument (|x^2/2| ulp) for large |x|. */
+#include "platform/fp_guard.h"
+#include <vrqwuerf/kernel.h>
+#include <vrqwuerf/platform.h>
+
+namespace {
+constexpr double kLogSqrt2Pi = 0.9189385332046728;
+constexpr double kMillsSwitch = 5.0;
+constexpr double kMillsCut = -10.0;
+}
+
+extern "C" int nd_mills(double x, double *out)
+{
+    if (x >= kMillsSwitch)
+        return nd_mills_cf(x, out);
+    double r = cr_exp((0.5 * x) * x + kLogSqrt2Pi);
+    if (x >= kMillsCut)
+        r = r * nd_cdf(-x);
+    *out = r;
+    return 0;
+}

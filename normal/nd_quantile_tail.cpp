@@ -1,0 +1,40 @@
+/* nd_quantile_tail: the lower-tail normal quantile for 0 < p < 1e-16.
+ *
+ * Newton's method on g(z) = ln Phi(z) - ln p, with g'(z) = phi(z)/Phi(z),
+ * both evaluated on the log scale by nd_log_tails so that nothing underflows
+ * even for subnormal p.  Start: z = -sqrt(-2 ln p), below the root.  Stop
+ * when the residual before the step is below 1e-12 |ln p| (4 passes at most
+ * on (0, 1e-16)); the 30th pass, or a failure of nd_log_tails, gives the
+ * fallback -sqrt(-2 ln 2.225073858507202e-306), about -37.5.  The result is
+ * within an ulp or two of the true quantile. */
+#include "platform/fp_guard.h"
+#include <vrqwuerf/kernel.h>
+#include <vrqwuerf/platform.h>
+
+namespace {
+constexpr double kFallbackP = 2.225073858507202e-306;
+constexpr double kTolFactor = 1e-12;
+constexpr double kSentinel = 1.3407807929943e154; /* first "previous" ln Phi */
+constexpr int kPassLimit = 30;
+}
+
+extern "C" double nd_quantile_tail(double p)
+{
+    const double fallback = -cr_sqrt(-2.0 * cr_log(kFallbackP));
+    const double L = cr_log(p);
+    const double tol = kTolFactor * __builtin_fabs(L);
+    double z = -cr_sqrt(-2.0 * L);
+
+    if (!(__builtin_fabs(kSentinel - L) >= tol))
+        return z; /* ln p is NaN: p < 0 or NaN */
+
+    for (int k = 1; k <= kPassLimit; ++k) {
+        double lower, upper, density;
+        if (nd_log_tails(z, &lower, &upper, &density) != 0)
+            return fallback;
+        z = z - cr_exp(lower - density) * (lower - L);
+        if (!(__builtin_fabs(lower - L) >= tol))
+            return (k < kPassLimit) ? z : fallback;
+    }
+    return fallback;
+}
