@@ -1,11 +1,65 @@
+// vrqwuerf: command-line access to the module's functions and its kernel.
+#include "tools/cli.h"
+
 #include <cstdio>
 #include <cstring>
+
+namespace {
+
+const char kHelp[] =
+    "usage: vrqwuerf COMMAND [OPTIONS] [ARGS...]\n"
+    "\n"
+    "Commands:\n"
+    "  table [--bits]\n"
+    "      erf, erfc, Phi and the normal quantile at built-in points from the far\n"
+    "      lower tail (x = -38, p = 1e-300) to the upper one (x = 8.3, p = 1 - 1e-10).\n"
+    "  kernel [--bits] ROUTINE [ARGS...]\n"
+    "      Call a kernel routine by its C name: nd_erf nd_erfc nd_cdf nd_quantile\n"
+    "      nd_quantile_tail nd_log_tails nd_mills nd_mills_cf nd_log1p.\n"
+    "      ARGS are taken in groups of the routine's arity, one call per group;\n"
+    "      with no ARGS, one call per line of standard input (arguments separated\n"
+    "      by blanks) until the end.  Each call prints one line: the int result,\n"
+    "      if the routine has one, then its double results, space-separated.\n"
+    "  --help       this text\n"
+    "  --version    the version\n"
+    "\n"
+    "Numbers:\n"
+    "  In: decimal (1.5, -2e-300), C99 hex float (0x1.8p+0), nan, inf, -inf.\n"
+    "  Out: the shortest decimal that reads back to the same double.\n"
+    "  --bits: every double in and out is its IEEE 754 bit pattern as 16 hex\n"
+    "  digits (3ff0000000000000 is 1); the only way to pass a NaN payload.\n"
+    "\n"
+    "Exit status: 0 when every call ran; 2 on bad usage or a bad number (a\n"
+    "one-line message on standard error names the offending text; in\n"
+    "standard-input mode the lines before it have been answered, the bad one\n"
+    "and the rest not).\n";
+
+struct Command {
+    const char *name;
+    int (*run)(int argc, char **argv);
+};
+
+const Command kCommands[] = {
+    {"table", vrqcli::cmd_table},
+    {"kernel", vrqcli::cmd_kernel},
+};
+
+} // namespace
+
 int main(int argc, char **argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("vrqwuerf %s\n", VRQWUERF_VERSION);
-        return 0;
+    if (argc < 2)
+        return vrqcli::usage_error("missing command; see vrqwuerf --help");
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        std::fputs(kHelp, stdout);
+        return vrqcli::kExitOk;
     }
-    std::printf("usage: vrqwuerf --help | --version\n");
-    return 0;
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("vrqwuerf %s\n", VRQWUERF_VERSION);
+        return vrqcli::kExitOk;
+    }
+    for (const Command &c : kCommands)
+        if (std::strcmp(argv[1], c.name) == 0)
+            return c.run(argc - 1, argv + 1);
+    return vrqcli::usage_error(std::string("unknown command '") + argv[1] + "'; see vrqwuerf --help");
 }

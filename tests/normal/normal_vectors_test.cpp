@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,8 @@ const std::vector<Routine> &routines()
     };
     return list;
 }
+
+void PrintTo(const Routine &r, std::ostream *os) { *os << r.file; }
 
 class NormalVectors : public ::testing::TestWithParam<Routine> {};
 

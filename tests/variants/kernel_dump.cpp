@@ -1,0 +1,77 @@
+// Prints every kernel routine's results, as bit patterns, on a fixed set of
+// arguments: raw random bit patterns (NaNs, infinities, subnormals included)
+// and random values in each routine's working range.  Two builds that print
+// the same bytes computed the same bits.
+#include <vrqwuerf/kernel.h>
+#include <vrqwuerf/platform.h>
+
+#include <bit>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+std::uint64_t state = 0x9e3779b97f4a7c15ULL;
+
+std::uint64_t next()
+{
+    // splitmix64
+    std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
+double uniform(double lo, double hi)
+{
+    const double u = static_cast<double>(next() >> 11) * 0x1p-53;
+    return lo + (hi - lo) * u;
+}
+
+double raw() { return std::bit_cast<double>(next()); }
+
+void put(double v) { std::printf(" %016" PRIx64, std::bit_cast<std::uint64_t>(v)); }
+
+template <class F>
+void each(const char *name, int n, double lo, double hi, F f)
+{
+    for (int i = 0; i < 2 * n; ++i) {
+        const double x = (i < n) ? uniform(lo, hi) : raw();
+        std::printf("%s", name);
+        put(x);
+        f(x);
+        std::printf("\n");
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int n = (argc > 1) ? std::atoi(argv[1]) : 20000;
+    each("exp", n, -746.0, 710.0, [](double x) { put(cr_exp(x)); });
+    each("log", n, 0.0, 1e6, [](double x) { put(cr_log(x)); });
+    each("erf", n, -7.0, 7.0, [](double x) { put(nd_erf(x)); });
+    each("erfc", n, -7.0, 28.0, [](double x) { put(nd_erfc(x)); });
+    each("cdf", n, -40.0, 9.0, [](double x) { put(nd_cdf(x)); });
+    each("quantile", n, 0.0, 1.0, [](double p) { put(nd_quantile(p)); });
+    each("quantile_lo", n, -745.0, -36.9,
+         [](double lp) { put(nd_quantile(cr_exp(lp))); });
+    each("log_tails", n, -50.0, 50.0, [](double x) {
+        double a = 0, b = 0, c = 0;
+        const int s = nd_log_tails(x, &a, &b, &c);
+        std::printf(" %d", s);
+        put(a);
+        put(b);
+        put(c);
+    });
+    each("mills", n, -40.0, 60.0, [](double x) {
+        double m = 0;
+        std::printf(" %d", nd_mills(x, &m));
+        put(m);
+    });
+    each("log1p", n, -0.1, 0.1, [](double x) { put(nd_log1p(x)); });
+    return 0;
+}

@@ -1,0 +1,22 @@
+// The kernel routines that `vrqwuerf kernel` can call, by their C names.
+#pragma once
+
+#include <cstddef>
+
+namespace vrqcli {
+
+struct KernelRoutine {
+    const char *name;
+    std::size_t inputs;  // number of double arguments
+    std::size_t outputs; // number of double results
+    bool has_status;     // returns an int status printed before the doubles
+    // Calls the routine: in[inputs] -> out[outputs]; returns the int status
+    // (0 for routines without one).
+    int (*call)(const double *in, double *out);
+};
+
+// The table of routines, ended by an entry whose name is null.
+const KernelRoutine *kernel_routines();
+const KernelRoutine *find_kernel_routine(const char *name);
+
+} // namespace vrqcli
