@@ -1,0 +1,110 @@
+// The command-line tool's kernel and table commands: bad input of each kind
+// gives exit status 2 with a message naming it, --bits round-trips every
+// pattern (NaN payloads included), and the standard-input mode answers the
+// lines before a bad one.
+#include "support/run_tool.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+vrqtest::ToolRun tool(const std::string &args, const std::string &input = "")
+{
+    return vrqtest::run_tool(VRQ_TOOL, args, input);
+}
+
+struct BadUsage {
+    const char *args;
+    const char *input;
+    const char *named; // text the error message must contain
+};
+
+class ToolBadUsage : public ::testing::TestWithParam<BadUsage> {};
+
+TEST_P(ToolBadUsage, ExitsTwoNamingTheOffendingText)
+{
+    const auto &c = GetParam();
+    const auto r = tool(c.args, c.input);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << "stderr: " << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line expected: " << r.err;
+}
+
+const BadUsage kBadUsage[] = {
+    {"", "", "missing command"},
+    {"frobnicate", "", "frobnicate"},
+    {"kernel", "", "routine"},
+    {"kernel nd_nonesuch 1", "", "nd_nonesuch"},
+    {"kernel --loud nd_erf 1", "", "--loud"},
+    {"kernel nd_erf 1.5x", "", "1.5x"},
+    {"kernel nd_erf 0x", "", "0x"},
+    {"kernel nd_erf -- 1", "", "--"},
+    {"kernel nd_erf --1", "", "--1"},
+    {"kernel --bits nd_erf 3ff00000000000000", "", "3ff00000000000000"},
+    {"kernel --bits nd_erf 1.0", "", "1.0"},
+    {"table extra", "", "extra"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tool, ToolBadUsage, ::testing::ValuesIn(kBadUsage));
+
+TEST(Tool, NumbersInEveryNotation)
+{
+    const auto r = tool("kernel nd_log1p 0 -0 0x1p-3 1e-400 inf nan 1e999 -0x1P+0");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "0\n-0\n0.11778303565638346\n0\ninf\nnan\ninf\n-inf\n");
+}
+
+TEST(Tool, BitsRoundTripKeepsNaNPayloadsAndSigns)
+{
+    // nd_log1p returns x itself for these: -0, a NaN with a payload, a
+    // subnormal, the smallest normal.
+    const auto r = tool("kernel --bits nd_log1p 8000000000000000 7ff800000000abcd 0000000000000001 0010000000000000");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "8000000000000000\n7ff800000000abcd\n0000000000000001\n0010000000000000\n");
+}
+
+TEST(Tool, IntStatusBeforeDoubleResults)
+{
+    const auto r = tool("kernel nd_log_tails 0");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "0 -0.6931471805599453 -0.6931471805599453 -0.9189385332046728\n");
+}
+
+TEST(Tool, StandardInputAnswersLinesBeforeABadOne)
+{
+    const auto r = tool("kernel nd_erfc", "0\n\n  inf  \n-inf\n0.5 0.5\n1\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "1\n0\n2\n");
+    EXPECT_NE(r.err.find("0.5 0.5"), std::string::npos) << r.err;
+}
+
+TEST(Tool, ArgumentsInGroupsOfTheArity)
+{
+    const auto r = tool("kernel nd_mills 5 -40");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "0 0.1928081047153158\n0 inf\n");
+}
+
+TEST(Tool, TableReachesBothTails)
+{
+    const auto r = tool("table");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("1e-300"), std::string::npos);
+    EXPECT_NE(r.out.find("-37.0470962993612"), std::string::npos); // quantile(1e-300)
+    EXPECT_NE(r.out.find("0.9999999999"), std::string::npos);
+}
+
+TEST(Tool, HelpAndVersion)
+{
+    const auto help = tool("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("kernel"), std::string::npos);
+    EXPECT_NE(help.out.find("--bits"), std::string::npos);
+    const auto version = tool("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("vrqwuerf ", 0), 0u);
+}
+
+} // namespace
