@@ -108,12 +108,170 @@ double nd_log1p(double x);
  * Interval probability, log-sum-exp and the inverse Gaussian distribution
  * function
  * ------------------------------------------------------------------------- */
-/* (declarations of nd_cdf_diff, nd_logsumexp, ig_cdf go here) */
+/* Phi(a) - Phi(b), the standard normal probability between b and a
+ * (negative when a < b), h being the step a - b as the caller knows it.
+ * For |a - b| >= 0.0001: Phi(-b) - Phi(-a) when a > 0 and b > 0 (strictly;
+ * the upper tails keep their relative accuracy), else Phi(a) - Phi(b).
+ * For |a - b| < 0.0001, or a - b NaN: the Taylor series of Phi about b
+ * through h^5, with h used as given (a is not read), so nd_cdf_diff(x, x, 0)
+ * is 0.  Defined on every double:
+ *   - a = +inf, b = -inf gives 1; a NaN a with finite b and h gives the
+ *     series value;
+ *   - NaN b or h, infinite h, and infinite b in the series (a = b = +-inf,
+ *     or a NaN a) give NaN;
+ *   - finite |b| >= 2^256, where the series would overflow to NaN, gives +0
+ *     (so does any finite b and h whose series value would be NaN). */
+double nd_cdf_diff(double a, double b, double h);
+
+/* log(e^a + e^b) without forming e^a or e^b: max + log1p(exp(-|a - b|));
+ * a + 0.6931471805599453 (ln 2) when a and b compare equal or either is
+ * NaN.  nd_logsumexp(+inf, +inf) = +inf, (-inf, -inf) = -inf, (-inf, y) = y,
+ * nd_logsumexp(1000, 0) = 1000 exactly; (y, NaN) = y + ln 2 for a non-NaN y
+ * and (NaN, y) = NaN. */
+double nd_logsumexp(double a, double b);
+
+/* The inverse Gaussian distribution function in standardised arguments
+ * a = x/mu and b = lambda/mu (mu the mean, lambda the shape):
+ *   F = Phi(sqrt(b) (sqrt(a) - 1/sqrt(a))) + e^{2b} Phi(-sqrt(b) (sqrt(a) + 1/sqrt(a))).
+ * The second term is exp(2b) erfc(d)/2 for d = sqrt(b)(sqrt(a) + 1/sqrt(a))/sqrt 2
+ * <= 4, and Cody's asymptotic erfc form with e^{2b} folded into its
+ * exponential, exp(2b - d^2), for d > 4 (0 once 2b - d^2 < -708.3964185).
+ * The folded exponent 2b - d^2 is never positive in exact arithmetic; where
+ * rounding makes it positive (a near 1, large b) it is taken as 0, so the
+ * result never exceeds 1 there.  Edges: a = +-0 or NaN gives +0 whatever b
+ * is; b = 0 with finite a > 0 gives 1; a = +inf with b > 0 gives 1; a
+ * negative a or b gives NaN.  ig_cdf(1, +inf) and ig_cdf(+inf, 0) give NaN
+ * (an infinity times zero inside), although the limits are finite. */
+double ig_cdf(double a, double b);
 
 /* ---------------------------------------------------------------------------
  * Normal mixture
  * ------------------------------------------------------------------------- */
-/* (NormalMixture, its flags and constants, mix_* go here) */
+/*
+ * A finite normal mixture F(x) = sum w_i Phi((x - mu_i)/sigma_i) with one
+ * request on it, evaluated on the log scale throughout: log F, log(1 - F)
+ * and log f come out together, and far-tail values never underflow (log 0
+ * is written as MIX_LOG_ZERO).  The caller fills count, the three arrays
+ * (which stay the caller's), request, and x (distribution function) or p
+ * (quantile), and calls mix_evaluate.  Nothing is allocated and nothing is
+ * kept outside the record; one record and its arrays must not be used by
+ * two calls at once.
+ *
+ * Codes.  0 is success.  Validation (n = count, i = 0-based index of the
+ * first offending component, checked component by component in the order
+ * weight, running sum, scale):
+ *   n < 0                                    10*n
+ *   n = 0                                    MIX_ERR_EMPTY (-1)
+ *   weight not in (0, 1], or NaN             n + i
+ *   running weight sum > 1.000000000000001   10*n (later components unread)
+ *   scale < 0, or NaN                        2*n + i
+ *   final weight sum < 0.9999999999999989    10*n
+ * A code that would not fit in an int (count beyond about 2^28) saturates
+ * at INT_MIN or INT_MAX instead of wrapping.  The ranges overlap each other
+ * and the evaluation code 1 (n = 1 with a bad weight gives 1).
+ * Evaluation and solve:
+ *   1                     a tail evaluation failed, or a component's
+ *                         standardised point (x - mu_i)/sigma_i is NaN (a NaN
+ *                         x or location, or inf - inf): the three results
+ *                         hold MIX_FAIL_NAN; or the quantile solver did not
+ *                         converge (see mix_quantile)
+ *   MIX_ERR_PROBABILITY   quantile request with p not in (0, 1), or NaN;
+ *   (-2)                  nothing in the record has changed
+ *   MIX_ERR_NO_COMPONENTS quantile request with count < 1 (possible only
+ *   (-3)                  when MIX_VALIDATED was preset); nothing read or
+ *                         changed
+ * The three chosen codes are negative and not multiples of 10, so none of
+ * them equals another code.
+ * ------------------------------------------------------------------------- */
+
+/* status bit 0: the components passed mix_validate (set by it, cleared by
+ * no routine; while set, mix_evaluate does not validate again). */
+#define MIX_VALIDATED 1u
+/* request bit 1: solve the quantile for p instead of evaluating at x; when
+ * set as validation runs, validation also orders the components. */
+#define MIX_QUANTILE 2u
+
+/* Quantile solver states (the record's state). */
+#define MIX_LEFT_TAIL 1  /* answer below the lowest location */
+#define MIX_INTERIOR 2   /* answer between two locations */
+#define MIX_RIGHT_TAIL 3 /* F at every location is at most p */
+
+/* The smallest scale used in evaluation, one ulp above the correctly
+ * rounded sqrt(2^-53); a smaller scale, zero included, is replaced by it. */
+#define MIX_SCALE_FLOOR 1.053671212772351e-8
+/* -2^53, standing for log 0: every result starts here and never falls below. */
+#define MIX_LOG_ZERO (-9007199254740992.0)
+/* Bit pattern of the quiet NaN (sign set) the three results receive when an
+ * evaluation fails; copy it with memcpy, C has no NaN-payload literal. */
+#define MIX_FAIL_NAN UINT64_C(0xFFFFD10000000000)
+
+/* Codes chosen by this implementation (see above). */
+#define MIX_ERR_EMPTY (-1)
+#define MIX_ERR_PROBABILITY (-2)
+#define MIX_ERR_NO_COMPONENTS (-3)
+
+/* A mixture and one request on it; owned and filled by the caller. */
+typedef struct NormalMixture {
+    uint32_t status;  /* MIX_VALIDATED */
+    uint32_t request; /* MIX_QUANTILE; no other bit is read */
+    int32_t state;    /* solver state MIX_LEFT_TAIL..MIX_RIGHT_TAIL, written by the solver */
+    double x;         /* evaluation point; the solver's trial points and answer */
+    double target;    /* solver's target: log p, or log(1 - p) in the right tail */
+    double p;         /* probability whose quantile is sought */
+    int32_t count;    /* number of components n */
+    double *weight;   /* n weights w_i */
+    double *location; /* n locations mu_i, the ordering key */
+    double *scale;    /* n scales sigma_i (standard deviations) */
+    double log_cdf;   /* result: log F(x) */
+    double log_sf;    /* result: log(1 - F(x)) */
+    double log_pdf;   /* result: log f(x) */
+} NormalMixture;
+
+/* Checks the components (codes above; the arrays are not read for n <= 0,
+ * locations never examined, a weight of exactly 1 and a scale of 0 pass).
+ * On success orders the components with mix_sort when MIX_QUANTILE is set
+ * in request, sets MIX_VALIDATED and returns 0; on failure changes nothing. */
+int mix_validate(NormalMixture *m);
+
+/* Orders the components by ascending location in place, weight, location
+ * and scale together: Shell's sort with gaps n/2, n/4, ..., 1.  Equal
+ * locations are exchanged (the order is not stable); a NaN location ends a
+ * comparison chain.  Nothing happens for n <= 1.  Always returns 0. */
+int mix_sort(NormalMixture *m);
+
+/* log F(x), log(1 - F(x)) and log f(x) at the record's x into log_cdf,
+ * log_sf and log_pdf: per component, the log tails of nd_log_tails at
+ * z = (x - mu_i)/max(sigma_i, MIX_SCALE_FLOOR) plus log w_i (log f also
+ * minus log of the floored scale), gathered by log-sum-exp; log F and
+ * log(1 - F) are clamped to +0.0 from above.  Results start at MIX_LOG_ZERO
+ * and never fall below it; n <= 0 gives 0 with all three at MIX_LOG_ZERO.
+ * Returns 1 with all three at MIX_FAIL_NAN (later components unvisited) when
+ * a tail evaluation fails or z is NaN; infinite x or locations give the
+ * limits.  Does not validate and reads neither status, request nor state. */
+int mix_log_cdf(NormalMixture *m);
+
+/* The x with F(x) = p for a validated record whose components stand in
+ * ascending location order.  A scan of F at the locations picks the state:
+ * left tail (Newton steps on log F from the first component's own quantile),
+ * right tail (Newton steps on log(1 - F) from the last one's), or interior
+ * (a bracket between two locations, narrowed by two probes 5 scales in from
+ * its ends, and a cubic Hermite model of log F solved by an inner Newton
+ * iteration, at most 30 steps from each end).  Writes state, target and x;
+ * the three results always belong to the record's x.  Returns
+ *   0  converged: the last two trial points within 1e-5 of each other or
+ *      log F (log(1 - F) in the right tail) within 1e-5 of the target;
+ *      the record's x is the answer (at least two trial points are made)
+ *   1  40 trial points without convergence (x is the 40th), the inner
+ *      Newton iteration left the bracket from both ends (x is the last
+ *      point evaluated), or an evaluation failed (results MIX_FAIL_NAN)
+ *   MIX_ERR_NO_COMPONENTS, MIX_ERR_PROBABILITY  refused before any work,
+ *      the record unchanged (count < 1 is checked first). */
+int mix_quantile(NormalMixture *m);
+
+/* The single entry: validates when MIX_VALIDATED is clear (a non-zero code
+ * is returned unchanged and nothing is evaluated), then returns mix_quantile
+ * when MIX_QUANTILE is set in request and mix_log_cdf otherwise. */
+int mix_evaluate(NormalMixture *m);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,61 @@
+/* ig_cdf: the inverse Gaussian (Wald) distribution function in standardised
+ * arguments a = x/mu, b = lambda/mu:
+ *   F = Phi(sqrt(b) (sqrt(a) - 1/sqrt(a))) + e^{2b} erfc(d)/2,
+ *   d = sqrt(b) (sqrt(a) + 1/sqrt(a)) / sqrt(2).
+ *
+ * Method.  The second term multiplies a factor that grows without bound by
+ * one that shrinks without bound.  For d <= 4 it is exp(2b) erfc(d) halved;
+ * d >= sqrt(2b), so there b <= 8 and exp(2b) <= e^16.  For d > 4 erfc takes
+ * Cody's asymptotic form exp(-d^2)/d (1/sqrt(pi) - P(1/d^2)/Q(1/d^2)), with
+ * the P and Q sets shared with nd_erfc, and e^{2b} folded into the
+ * exponential: exp(2b - d^2)/d, 2b - d^2 = -b (sqrt(a) - 1/sqrt(a))^2 / 2
+ * formed as -((d^2 - b) - b).  No upper cut-off on d, so the second term
+ * survives where erfc(d) alone is 0; below the exponent floor -708.3964185
+ * (exp would be subnormal) the term is 0.
+ *
+ * The folded exponent is never positive, but the rounding of d^2 can make
+ * it so by up to an ulp of 2b near a = 1; a positive value is taken as 0,
+ * which keeps the second term at most its true size (without this the result
+ * exceeds 1, up to +inf near the top of the double range).
+ *
+ * Accuracy: a few units in the last place of F over a in [1e-3, 1e3],
+ * b in [1e-3, 1e4]; in the far lower tail (F tiny) the relative error grows
+ * with the cancellation in the exponent, as for any double evaluation. */
+#include "normal/cody_erf.h"
+#include "platform/fp_guard.h"
+#include <vrqwuerf/kernel.h>
+#include <vrqwuerf/platform.h>
+
+namespace {
+constexpr double kInvSqrt2 = 0.7071067811865476;     /* double nearest 1/sqrt 2 */
+constexpr double kBranchPoint = 4.0;                 /* asymptotic form above (nd_erfc's tail bound) */
+constexpr double kExponentFloor = -708.3964185;      /* just above ln 2^-1022, as in nd_erfc */
+constexpr double kHalf = 0.5;
+}
+
+extern "C" double ig_cdf(double a, double b)
+{
+    if (a == 0.0 || __builtin_isnan(a))
+        return 0.0;
+    const double r = cr_sqrt(a);
+    const double s = 1.0 / r;
+    const double t = cr_sqrt(b);
+    const double d = ((r + s) * t) * kInvSqrt2;
+    double e;
+    if (d > kBranchPoint) {
+        const double u = d * d;
+        const double z = 1.0 / u;
+        double x = -((u - b) - b);
+        if (x > 0.0)
+            x = 0.0;
+        const double ratio = vrq::cody::asymptotic_ratio(z);
+        if (x >= kExponentFloor)
+            e = (vrq::cody::kInvSqrtPi - ratio) * (cr_exp(x) / d);
+        else
+            e = 0.0;
+        e = e * kHalf;
+    } else {
+        e = cr_half(cr_exp(b + b) * nd_erfc(d));
+    }
+    return nd_cdf(t * (r - s)) + e;
+}

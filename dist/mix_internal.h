@@ -1,0 +1,33 @@
+/* Internal pieces of the normal-mixture quantile solver: its working record
+ * and the step that proposes the next trial point.  Not part of the public
+ * interface. */
+#ifndef VRQWUERF_DIST_MIX_INTERNAL_H
+#define VRQWUERF_DIST_MIX_INTERNAL_H
+
+#include <vrqwuerf/kernel.h>
+
+/* The five points of one solve, by index into each array of MixWork. */
+enum MixPoint {
+    MIX_LEFT = 0,  /* the two points the next trial point is computed from */
+    MIX_RIGHT = 1,
+    MIX_TRIAL = 2, /* each new trial point (and the first interior probe) */
+    MIX_LOWER = 3, /* bracket ends in the interior; during the scan LOWER is */
+    MIX_UPPER = 4  /* the location before the one just evaluated (UPPER) */
+};
+
+/* The solver's working record, a local of one solve, all zeros at its start. */
+struct MixWork {
+    double x[5];       /* position */
+    double g[5];       /* log F (left tail, interior) or log(1 - F) (right tail) */
+    double d[5];       /* log f (tails), or f/F, the slope of log F (interior) */
+    double log_cdf[5]; /* log F as evaluated */
+    double log_sf[5];  /* log(1 - F) as evaluated */
+};
+
+/* Writes the next trial position into x[MIX_TRIAL] from the LEFT and RIGHT
+ * points (and the LOWER/UPPER bracket in the interior), by the record's
+ * state, towards its target.  Returns 0, or 1 without a position when the
+ * interior's inner Newton iteration leaves the bracket from both ends. */
+int mix_next_iterate(const NormalMixture *m, double x[5], const double g[5], const double d[5]);
+
+#endif

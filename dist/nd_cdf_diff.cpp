@@ -1,0 +1,56 @@
+/* nd_cdf_diff: Phi(a) - Phi(b), the standard normal probability of the
+ * interval between b and a (negative when a < b).
+ *
+ * Method.  For |a - b| >= 0.0001 a difference of two distribution-function
+ * values: of the upper tails, Phi(-b) - Phi(-a), when a and b are both
+ * strictly positive (the lower-tail values would both round to nearly 1 and
+ * cancel), otherwise Phi(a) - Phi(b).  Closer together (and when a - b is
+ * NaN) the Taylor series of Phi about b in powers of the caller's step h,
+ * through h^5:
+ *   phi(b) h [1 - (b/2) h + ((b^2-1)/6) h^2 + ((3b-b^3)/24) h^3
+ *             + ((b^4-6b^2+3)/120) h^4],
+ * Horner in h with every coefficient taken at b; a is not read there.
+ *
+ * Accuracy.  The direct branch inherits the relative accuracy of nd_cdf in
+ * each tail, less the cancellation of the difference itself (two tails of
+ * similar size, a few ulps of the larger); the series truncation error is
+ * below 1e-21 relative for |h| < 0.0001 and moderate b.
+ *
+ * For |b| >= 2^256 (finite) the series overflows internally (b^4 is
+ * infinite) and would give NaN; Phi(a) and Phi(b) are equal there, so a NaN
+ * series value with finite b and h gives +0. */
+#include "platform/fp_guard.h"
+#include <vrqwuerf/kernel.h>
+#include <vrqwuerf/platform.h>
+
+namespace {
+constexpr double kCloseBound = 0.0001;                /* series below it */
+constexpr double kInvSqrt2Pi = 0.3989422804014327;    /* 1/sqrt(2 pi), density factor */
+constexpr double kMinusHalf = -0.5;                   /* exponent of phi; h^1 coefficient / b */
+constexpr double kSixth = 0.16666666666666666;        /* 1/6:   h^2 coefficient */
+constexpr double kEighth = 0.125;                     /* 1/8:   h^3, term in b */
+constexpr double kTwentyFourth = 0.041666666666666664; /* 1/24: h^3, term in b^3 */
+constexpr double kFortieth = 0.025;                   /* 1/40:  h^4, constant term */
+constexpr double kTwentieth = 0.05;                   /* 1/20:  h^4, term in b^2 */
+constexpr double kOneTwentieth = 0.008333333333333333; /* 1/120: h^4, term in b^4 */
+} // namespace
+
+extern "C" double nd_cdf_diff(double a, double b, double h)
+{
+    const double delta = __builtin_fabs(a - b);
+    if (delta >= kCloseBound) {
+        if (a > 0.0 && b > 0.0)
+            return nd_cdf(-b) - nd_cdf(-a);
+        return nd_cdf(a) - nd_cdf(b);
+    }
+    const double s = b * b;
+    const double t4 = (kFortieth - kTwentieth * s) + (s * s) * kOneTwentieth;
+    const double t3 = (kEighth * b - (b * kTwentyFourth) * s) + t4 * h;
+    const double t2 = (kSixth * s - kSixth) + t3 * h;
+    const double t1 = kMinusHalf * b + t2 * h;
+    const double p = (t1 * h + 1.0) * h;
+    const double result = (cr_exp(s * kMinusHalf) * kInvSqrt2Pi) * p;
+    if (__builtin_isnan(result) && __builtin_isfinite(b) && __builtin_isfinite(h))
+        return 0.0;
+    return result;
+}

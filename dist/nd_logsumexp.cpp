@@ -1,0 +1,24 @@
+/* nd_logsumexp: log(e^a + e^b) without forming e^a or e^b.
+ *
+ * Method: the larger argument plus log1p of the exponential of the (never
+ * positive) difference, m + log1p(exp(-|a - b|)); exp lies in [0, 1), and
+ * once it underflows to 0 the larger argument comes back unchanged.  Equal
+ * arguments (equal infinities included) and a NaN in either place give
+ * a + ln 2.  Accuracy: within a few ulps of the result (the error of
+ * nd_log1p, relative to a log term of at most ln 2, plus one addition). */
+#include "platform/fp_guard.h"
+#include <vrqwuerf/kernel.h>
+#include <vrqwuerf/platform.h>
+
+namespace {
+constexpr double kLn2 = 0.6931471805599453; /* double nearest ln 2 */
+}
+
+extern "C" double nd_logsumexp(double a, double b)
+{
+    if (a > b)
+        return a + nd_log1p(cr_exp(b - a));
+    if (a < b)
+        return b + nd_log1p(cr_exp(a - b));
+    return a + kLn2;
+}
