@@ -47,9 +47,11 @@ double nd_erfc(double x);
 /* Phi(x), the standard normal distribution function, formed as
  * (1 + erf(x * 0.7071067811865476)) / 2 for x > 0 and
  * erfc(-x * 0.7071067811865476) / 2 otherwise (the argument is multiplied by
- * the double nearest 1/sqrt 2).  The halving flushes a subnormal value to
- * +0.0, so Phi(x) is +0.0 below about -37.5 rather than subnormal.  1 at
- * +inf, +0 at -inf, NaN for NaN; Phi(+-0) = 0.5 exactly. */
+ * the double nearest 1/sqrt 2).  The halving flushes a subnormal erfc value
+ * to +0.0: Phi(x) is +0.0 wherever erfc(-x/sqrt 2) < 2^-1022 (x below about
+ * -37.52); just above that band the halves of normal erfc values are
+ * subnormal.  1 at +inf and from about 8.3 on, +0 at -inf, NaN for NaN;
+ * Phi(+-0) = 0.5 exactly. */
 double nd_cdf(double x);
 
 /* ---------------------------------------------------------------------------
