@@ -168,9 +168,10 @@ double ig_cdf(double a, double b);
  *   running weight sum > 1.000000000000001   10*n (later components unread)
  *   scale < 0, or NaN                        2*n + i
  *   final weight sum < 0.9999999999999989    10*n
- * A code that would not fit in an int (count beyond about 2^28) saturates
- * at INT_MIN or INT_MAX instead of wrapping.  The ranges overlap each other
- * and the evaluation code 1 (n = 1 with a bad weight gives 1).
+ * A code that would not fit in an int (possible only for |count| above
+ * 214748364) saturates at INT32_MIN or INT32_MAX instead of wrapping.  The
+ * ranges overlap each other and the evaluation code 1 (n = 1 with a bad
+ * weight gives 1).
  * Evaluation and solve:
  *   1                     a tail evaluation failed, or a component's
  *                         standardised point (x - mu_i)/sigma_i is NaN (a NaN
