@@ -48,6 +48,7 @@ int for_each_group(const std::vector<std::string> &args, std::size_t arity, Call
 // Subcommands; argv[0] is the subcommand's name.
 int cmd_kernel(int argc, char **argv);
 int cmd_table(int argc, char **argv);
+int cmd_mixture(int argc, char **argv); // normal mixture: log-scale cdf and quantile
 
 } // namespace vrqcli
 

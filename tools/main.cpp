@@ -20,6 +20,14 @@ const char kHelp[] =
     "      with no ARGS, one call per line of standard input (arguments separated\n"
     "      by blanks) until the end.  Each call prints one line: the int result,\n"
     "      if the routine has one, then its double results, space-separated.\n"
+    "  mixture cdf|quantile [--bits] --component W,MU,SIGMA... | --components FILE\n"
+    "          [X... | P...]\n"
+    "      A finite normal mixture (components repeated, or a CSV file with the\n"
+    "      header weight,location,scale): cdf prints log F, log(1 - F), log f and\n"
+    "      F at each X; quantile prints the x with F(x) = P, the solver's state\n"
+    "      and its result.  Invalid components (exit status 2) and a solve that\n"
+    "      did not converge (exit status 1) are explained on standard error.\n"
+    "      See vrqwuerf mixture --help.\n"
     "  --help       this text\n"
     "  --version    the version\n"
     "\n"
@@ -42,6 +50,7 @@ struct Command {
 const Command kCommands[] = {
     {"table", vrqcli::cmd_table},
     {"kernel", vrqcli::cmd_kernel},
+    {"mixture", vrqcli::cmd_mixture},
 };
 
 } // namespace

@@ -314,6 +314,31 @@ TEST(MixtureQuantile, DocumentedAnswers)
     EXPECT_NEAR(two.m.x, 0.0, 1e-5);
 }
 
+TEST(MixtureQuantile, EndsWithoutConvergenceWithinItsLimits)
+{
+    // A trial-point run to the limit of 40 (a component of scale 4.6e-9 puts
+    // a step into F), and an inner Newton iteration that leaves its bracket
+    // from both ends.  Either way: result 1, x the last point evaluated.
+    Record limit({{0.12413144266758926, 4.602966075827236, 1.0},
+                  {0.3127391758173204, 3.4110559689595217, 7.648606900577288},
+                  {0.5631293815150904, 3.6371163915387825, 4.625488720823949e-09}},
+                 MIX_QUANTILE);
+    limit.m.p = 0.3720354647065406;
+    Record outside({{0.0007023833405040736, -47.09290840304907, 0.001},
+                    {0.9877686735285343, -29.756487054381907, 1},
+                    {0.011528943130961637, 1, 1}},
+                   MIX_QUANTILE);
+    outside.m.p = 0.003938177669839837;
+    for (Record *r : {&limit, &outside}) {
+        EXPECT_EQ(mix_evaluate(&r->m), 1);
+        EXPECT_EQ(r->m.state, MIX_INTERIOR);
+        Record again(r->components());
+        again.m.x = r->m.x;
+        ASSERT_EQ(mix_log_cdf(&again.m), 0);
+        EXPECT_EQ(bits(again.m.log_cdf), bits(r->m.log_cdf));
+    }
+}
+
 // ------------------------------------------------------------------ refusals
 
 TEST(MixtureQuantile, RefusesProbabilitiesOutsideTheOpenUnitInterval)

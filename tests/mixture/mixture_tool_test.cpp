@@ -1,0 +1,104 @@
+// `vrqwuerf mixture`: answers from the kernel, validation failures explained
+// with exit status 2, a solve that does not converge reported with exit
+// status 1, components from a CSV file, and the standard-input mode.
+#include "support/run_tool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+vrqtest::ToolRun tool(const std::string &args, const std::string &input = "")
+{
+    return vrqtest::run_tool(VRQ_TOOL, "mixture " + args, input);
+}
+
+const std::string kTwo = "--component 0.5,-2,1 --component 0.5,2,1";
+
+TEST(MixtureTool, DistributionFunctionAndQuantile)
+{
+    auto r = tool("cdf " + kTwo + " 0 inf");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "-0.6931471805599453 -0.6931471805599453 -2.9189385332046727 0.5\n"
+                     "0 -9007199254740992 -9007199254740992 1\n");
+    r = tool("quantile " + kTwo + " 0.999999 1e-12", "");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "6.611382362297081 right-tail 0\n-8.93718142803568 left-tail 0\n");
+    r = tool("quantile --bits " + std::string("--component 3ff0000000000000,4024000000000000,"
+                                              "4000000000000000 3fe0000000000000"));
+    EXPECT_EQ(r.out, "4024000000000000 right-tail 0\n"); // x = 10
+}
+
+struct Invalid {
+    const char *components;
+    const char *named;
+};
+
+class MixtureToolInvalid : public ::testing::TestWithParam<Invalid> {};
+
+TEST_P(MixtureToolInvalid, ExplainsTheRuleAndExitsTwo)
+{
+    const auto r = tool(std::string("cdf ") + GetParam().components + " 0");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(GetParam().named), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mixture, MixtureToolInvalid,
+    ::testing::Values(Invalid{"", "no components"},
+                      Invalid{"--component 0.5,0,1 --component 0,1,1 --component 0.5,2,1",
+                              "component 2 of 3: the weight 0 does not lie in (0, 1]"},
+                      Invalid{"--component 0.5,0,1 --component 0.5,1,-1",
+                              "component 2 of 2: the scale -1 is negative"},
+                      Invalid{"--component 0.5,0,1 --component 0.6,1,1",
+                              "running sum reaches 1.1 at component 2 of 2"},
+                      Invalid{"--component 0.5,0,1 --component 0.4,1,1", "they sum to 0.9"},
+                      Invalid{"--component 0.5,0", "WEIGHT,LOCATION,SCALE"}));
+
+TEST(MixtureTool, ProbabilityOutsideTheUnitIntervalIsBadUsage)
+{
+    const auto r = tool("quantile " + kTwo + " 0.5 1");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "1.7211485747807032e-16 interior 0\n");
+    EXPECT_NE(r.err.find("strictly between 0 and 1"), std::string::npos) << r.err;
+}
+
+TEST(MixtureTool, UnconvergedSolveAndFailedEvaluationExitOne)
+{
+    // The interior Newton iteration leaves its bracket from both ends; the
+    // next value is still answered.
+    const std::string three = "--component 0.0007023833405040736,-47.09290840304907,0.001 "
+                              "--component 0.9877686735285343,-29.756487054381907,1 "
+                              "--component 0.011528943130961637,1,1";
+    auto r = tool("quantile " + three + " 0.003938177669839837 0.5");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "-34.75648705438191 interior 1");
+    EXPECT_NE(r.err.find("did not converge"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("\n"), r.out.rfind("\n")) << "second value answered: " << r.out;
+
+    r = tool("cdf --component 1,0,1", "nan\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("evaluation failed"), std::string::npos) << r.err;
+}
+
+TEST(MixtureTool, ComponentsFromFileAndValuesFromStandardInput)
+{
+    const std::string path = ::testing::TempDir() + "mixture_tool_components.csv";
+    {
+        std::ofstream f(path);
+        f << "weight,location,scale\r\n0.5, -2, 1\r\n\r\n0.5,2,1\r\n";
+    }
+    const auto r = tool("quantile --components " + path, "0.5\n\n0.999999\n");
+    std::remove(path.c_str());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "1.7211485747807032e-16 interior 0\n6.611382362297081 right-tail 0\n");
+
+    const auto bad = tool("cdf --components " + path + ".missing 0");
+    EXPECT_EQ(bad.status, 2);
+}
+
+} // namespace

@@ -1,0 +1,267 @@
+// `vrqwuerf mixture cdf|quantile [OPTIONS] [VALUES...]`: a finite normal
+// mixture's distribution function on the log scale, or its quantile, through
+// the kernel's mix_evaluate.  The components are validated once; each X (or
+// P) is one evaluation (or solve), one line of output.
+#include "tools/cli.h"
+
+#include <vrqwuerf/kernel.h>
+#include <vrqwuerf/platform.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace vrqcli {
+
+namespace {
+
+const char kMixtureHelp[] =
+    "usage: vrqwuerf mixture cdf [--bits] COMPONENTS [X...]\n"
+    "       vrqwuerf mixture quantile [--bits] COMPONENTS [P...]\n"
+    "\n"
+    "A finite normal mixture F(x) = sum of w_i Phi((x - mu_i)/sigma_i).\n"
+    "COMPONENTS: one or more --component W,MU,SIGMA (weight, location, scale),\n"
+    "and/or --components FILE, a CSV file whose first line is the header\n"
+    "weight,location,scale and every further line one component.  The weights\n"
+    "must lie in (0, 1] and sum to 1 (within 5 units of 2^-52), the scales must\n"
+    "not be negative; a scale below 1.053671212772351e-8 (0 included) counts as\n"
+    "that floor in evaluation.\n"
+    "\n"
+    "cdf: for each X one line  LOG_CDF LOG_SF LOG_PDF F  with log F(x),\n"
+    "  log(1 - F(x)), log f(x) and F(x) itself; log 0 is -9007199254740992.\n"
+    "quantile: for each P in (0, 1) one line  X STATE RESULT  with the x at\n"
+    "  which F(x) = p, the solver's state (left-tail: below every location,\n"
+    "  interior, right-tail: above every location) and its result (0 converged,\n"
+    "  1 not converged: X is then the last point tried).\n"
+    "With no X or P, one value per line of standard input.\n"
+    "--bits: every double in and out is its 16-hex-digit bit pattern.\n"
+    "\n"
+    "Exit status: 0 when every value was answered; 1 when an evaluation failed\n"
+    "or a solve did not converge (the line is still printed, the other values\n"
+    "are still answered); 2 on bad usage, a bad number, components that fail\n"
+    "validation (the message names the component and the rule) or a P outside\n"
+    "(0, 1).\n";
+
+constexpr double kSumHigh = 1.000000000000001;
+constexpr double kSumLow = 0.9999999999999989;
+
+struct Components {
+    std::vector<double> weight, location, scale;
+};
+
+// "W,MU,SIGMA" into the three arrays; false on a malformed triple.
+bool parse_triple(const std::string &text, const NumberFormat &format, Components &c)
+{
+    double v[3];
+    std::size_t start = 0;
+    for (int k = 0; k < 3; ++k) {
+        const std::size_t comma = text.find(',', start);
+        if ((k < 2) != (comma != std::string::npos))
+            return false;
+        std::string field = text.substr(start, k < 2 ? comma - start : std::string::npos);
+        const std::size_t first = field.find_first_not_of(" \t\r");
+        const std::size_t last = field.find_last_not_of(" \t\r");
+        field = first == std::string::npos ? "" : field.substr(first, last - first + 1);
+        if (!parse_number(field, format, v[k]))
+            return false;
+        start = comma + 1;
+    }
+    c.weight.push_back(v[0]);
+    c.location.push_back(v[1]);
+    c.scale.push_back(v[2]);
+    return true;
+}
+
+int read_components_file(const std::string &path, const NumberFormat &format, Components &c)
+{
+    std::ifstream in(path);
+    if (!in)
+        return usage_error("cannot read '" + path + "'");
+    std::string line;
+    int number = 0;
+    bool header = false;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.find_first_not_of(" \t") == std::string::npos)
+            continue;
+        if (!header) {
+            std::string compact;
+            for (char ch : line)
+                if (ch != ' ' && ch != '\t')
+                    compact += ch;
+            if (compact != "weight,location,scale")
+                return usage_error(path + ":" + std::to_string(number) +
+                                   ": expected the header 'weight,location,scale'");
+            header = true;
+            continue;
+        }
+        if (!parse_triple(line, format, c))
+            return usage_error(path + ":" + std::to_string(number) +
+                               ": expected WEIGHT,LOCATION,SCALE, got '" + line + "'");
+    }
+    if (!header)
+        return usage_error(path + ": empty, expected the header 'weight,location,scale'");
+    return kExitOk;
+}
+
+// The rule behind a validation code, in words.
+std::string explain_validation(int code, const Components &c, const NumberFormat &format)
+{
+    const long long n = static_cast<long long>(c.weight.size());
+    auto component = [&](long long i) {
+        return "component " + std::to_string(i + 1) + " of " + std::to_string(n);
+    };
+    if (code == MIX_ERR_EMPTY)
+        return "the mixture has no components (give --component W,MU,SIGMA or --components FILE)";
+    if (code >= n && code < 2 * n)
+        return component(code - n) + ": the weight " + format_number(c.weight[code - n], format) +
+               " does not lie in (0, 1]";
+    if (code >= 2 * n && code < 3 * n)
+        return component(code - 2 * n) + ": the scale " +
+               format_number(c.scale[code - 2 * n], format) + " is negative or NaN";
+    if (code == 10 * n) {
+        double sum = 0.0;
+        for (long long i = 0; i < n; ++i) {
+            sum = sum + c.weight[i];
+            if (sum > kSumHigh)
+                return "the weights do not sum to 1: their running sum reaches " +
+                       format_number(sum, format) + " at " + component(i) +
+                       ", above the bound 1.000000000000001";
+        }
+        return "the weights do not sum to 1: they sum to " + format_number(sum, format) +
+               ", below the bound 0.9999999999999989";
+    }
+    return "the components failed validation (code " + std::to_string(code) + ")";
+}
+
+const char *state_name(int state)
+{
+    switch (state) {
+    case MIX_LEFT_TAIL:
+        return "left-tail";
+    case MIX_INTERIOR:
+        return "interior";
+    case MIX_RIGHT_TAIL:
+        return "right-tail";
+    default:
+        return "none";
+    }
+}
+
+} // namespace
+
+int cmd_mixture(int argc, char **argv)
+{
+    if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kMixtureHelp, stdout);
+        return kExitOk;
+    }
+    if (argc < 2 || (std::strcmp(argv[1], "cdf") != 0 && std::strcmp(argv[1], "quantile") != 0))
+        return usage_error("mixture needs 'cdf' or 'quantile' (see vrqwuerf mixture --help)");
+    const bool quantile = std::strcmp(argv[1], "quantile") == 0;
+
+    // Options first (the format applies to all numbers, so collect the
+    // component texts and parse them after).
+    NumberFormat format;
+    std::vector<std::pair<bool, std::string>> sources; // (is a file, text)
+    int i = 2;
+    for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
+        std::string option = argv[i];
+        std::string value;
+        const std::size_t eq = option.find('=');
+        if (eq != std::string::npos) {
+            value = option.substr(eq + 1);
+            option = option.substr(0, eq);
+        }
+        if (option == "--help") {
+            std::fputs(kMixtureHelp, stdout);
+            return kExitOk;
+        }
+        if (option == "--bits" && eq == std::string::npos) {
+            format.bits = true;
+        } else if (option == "--component" || option == "--components") {
+            if (eq == std::string::npos) {
+                if (i + 1 >= argc)
+                    return usage_error(option + " needs a value");
+                value = argv[++i];
+            }
+            sources.emplace_back(option == "--components", value);
+        } else {
+            return usage_error("unknown option '" + std::string(argv[i]) + "' for mixture");
+        }
+    }
+    Components c;
+    for (const auto &[file, text] : sources) {
+        if (file) {
+            if (const int status = read_components_file(text, format, c); status != kExitOk)
+                return status;
+        } else if (!parse_triple(text, format, c)) {
+            return usage_error("--component expects WEIGHT,LOCATION,SCALE, got '" + text + "'");
+        }
+    }
+    if (c.weight.size() > static_cast<std::size_t>(INT32_MAX))
+        return usage_error("too many components");
+
+    NormalMixture m{};
+    m.count = static_cast<std::int32_t>(c.weight.size());
+    m.weight = c.weight.data();
+    m.location = c.location.data();
+    m.scale = c.scale.data();
+    m.request = quantile ? MIX_QUANTILE : 0u;
+    {
+        // Explained against the components as given: validation changes
+        // nothing when it fails.
+        const int code = mix_validate(&m);
+        if (code != 0)
+            return usage_error("invalid mixture: " + explain_validation(code, c, format));
+    }
+
+    const std::vector<std::string> args(argv + i, argv + argc);
+    bool failed = false;
+    const int status = for_each_group(args, 1, [&](const std::vector<std::string> &group) {
+        double v = 0.0;
+        if (!parse_number(group[0], format, v))
+            return usage_error("not a number: '" + group[0] + "'");
+        if (quantile)
+            m.p = v;
+        else
+            m.x = v;
+        const int ret = mix_evaluate(&m);
+        if (ret == MIX_ERR_PROBABILITY)
+            return usage_error("p must lie strictly between 0 and 1, got '" + group[0] + "'");
+        const bool nan_results = __builtin_isnan(m.log_cdf);
+        if (quantile) {
+            std::printf("%s %s %d\n", format_number(m.x, format).c_str(), state_name(m.state), ret);
+        } else {
+            std::printf("%s %s %s %s\n", format_number(m.log_cdf, format).c_str(),
+                        format_number(m.log_sf, format).c_str(),
+                        format_number(m.log_pdf, format).c_str(),
+                        format_number(cr_exp(m.log_cdf), format).c_str());
+        }
+        if (ret != 0) {
+            failed = true;
+            std::fflush(stdout);
+            if (nan_results)
+                std::fprintf(stderr,
+                             "vrqwuerf: evaluation failed at x = %s: a component's standardised "
+                             "point (x - location)/scale is NaN\n",
+                             format_number(m.x, format).c_str());
+            else
+                std::fprintf(stderr,
+                             "vrqwuerf: p = %s: the solver did not converge within its limits; "
+                             "the line shows the last point tried\n",
+                             group[0].c_str());
+        }
+        return kExitOk;
+    });
+    if (status != kExitOk)
+        return status;
+    return failed ? kExitFailure : kExitOk;
+}
+
+} // namespace vrqcli
