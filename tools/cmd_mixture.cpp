@@ -100,9 +100,13 @@ int read_components_file(const std::string &path, const NumberFormat &format, Co
             header = true;
             continue;
         }
-        if (!parse_triple(line, format, c))
-            return usage_error(path + ":" + std::to_string(number) +
-                               ": expected WEIGHT,LOCATION,SCALE, got '" + line + "'");
+        if (!parse_triple(line, format, c)) {
+            std::string message = path + ":" + std::to_string(number);
+            message += ": expected WEIGHT,LOCATION,SCALE, got '";
+            message += line;
+            message += "'";
+            return usage_error(message);
+        }
     }
     if (!header)
         return usage_error(path + ": empty, expected the header 'weight,location,scale'");
@@ -176,7 +180,7 @@ int cmd_mixture(int argc, char **argv)
         const std::size_t eq = option.find('=');
         if (eq != std::string::npos) {
             value = option.substr(eq + 1);
-            option = option.substr(0, eq);
+            option.resize(eq);
         }
         if (option == "--help") {
             std::fputs(kMixtureHelp, stdout);
