@@ -1,11 +1,11 @@
 // `vrqwuerf table`: erf, erfc, Phi and the quantile at a fixed set of points
-// reaching into the far tails, as an aligned table.
+// reaching into the far tails, as an aligned table.  The values come from
+// the module's function-table entries, loaded as the host loads them; a
+// cell shows the status name instead when an entry does not answer OK.
 #include "tools/cli.h"
-
-#include <vrqwuerf/kernel.h>
+#include "tools/host_emulator.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace vrqcli {
@@ -27,22 +27,35 @@ constexpr double kPs[] = {1e-300, 1e-200, 1e-100, 1e-50, 1e-20,     1e-16,      
 
 int cmd_table(int argc, char **argv)
 {
+    HostOptions options;
+    int i = 1;
+    if (const int status = parse_host_options(argc, argv, &i, kOptBits | kOptModule, options);
+        status != kExitOk)
+        return status;
+    if (i < argc)
+        return usage_error(std::string("unknown argument '") + argv[i] + "' for table");
+    Host host;
+    std::string error;
+    if (!host_open(host, options.module, kDefaultMissingBits, error))
+        return failure(error);
+    const FunctionTable &table = *host.table;
+
     NumberFormat format;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--bits") == 0)
-            format.bits = true;
-        else
-            return usage_error(std::string("unknown argument '") + argv[i] + "' for table");
-    }
+    format.bits = options.bits;
     const auto cell = [&](double v) { return format_number(v, format); };
+    const auto call = [&](mcn_entry_fn entry, double x) {
+        double out = 0.0;
+        const std::int32_t status = entry(x, &out);
+        return status == STATUS_OK ? cell(out) : status_name(status);
+    };
 
     std::printf("%-24s %-24s %-24s %-24s\n", "x", "erf(x)", "erfc(x)", "Phi(x)");
     for (double x : kXs)
-        std::printf("%-24s %-24s %-24s %-24s\n", cell(x).c_str(), cell(nd_erf(x)).c_str(),
-                    cell(nd_erfc(x)).c_str(), cell(nd_cdf(x)).c_str());
+        std::printf("%-24s %-24s %-24s %-24s\n", cell(x).c_str(), call(table.erf, x).c_str(),
+                    call(table.erfc, x).c_str(), call(table.cdf, x).c_str());
     std::printf("\n%-24s %-24s\n", "p", "quantile(p)");
     for (double p : kPs)
-        std::printf("%-24s %-24s\n", cell(p).c_str(), cell(nd_quantile(p)).c_str());
+        std::printf("%-24s %-24s\n", cell(p).c_str(), call(table.quantile, p).c_str());
     return kExitOk;
 }
 

@@ -10,9 +10,22 @@ const char kHelp[] =
     "usage: vrqwuerf COMMAND [OPTIONS] [ARGS...]\n"
     "\n"
     "Commands:\n"
-    "  table [--bits]\n"
+    "  table [--bits] [--module PATH]\n"
     "      erf, erfc, Phi and the normal quantile at built-in points from the far\n"
-    "      lower tail (x = -38, p = 1e-300) to the upper one (x = 8.3, p = 1 - 1e-10).\n"
+    "      lower tail (x = -38, p = 1e-300) to the upper one (x = 8.3, p = 1 - 1e-10),\n"
+    "      computed by the module's entries.\n"
+    "  erf|erfc|cdf|quantile [--bits] [--module PATH] [--missing BITS] [X...]\n"
+    "      The module's four functions as the host sees them: the tool loads the\n"
+    "      module, calls mcn_main, follows its descriptor blocks to the factory and\n"
+    "      calls the function-table entry once per X (or per line of standard\n"
+    "      input).  Each line: the value written, then the status: OK; MISSING (X\n"
+    "      not finite: the value is the host's missing value); INVALID (quantile\n"
+    "      outside 0 < X < 1: the missing value again).\n"
+    "      --missing BITS: the host's missing-value pattern, 1 to 16 hex digits\n"
+    "      (default 7ff8000000000000, which prints as nan).\n"
+    "  inspect [--module PATH]\n"
+    "      Print every field of the module's descriptor blocks and of the table\n"
+    "      its factory builds, each checked against the host's layout.\n"
     "  kernel [--bits] ROUTINE [ARGS...]\n"
     "      Call a kernel routine by its C name: nd_erf nd_erfc nd_cdf nd_quantile\n"
     "      nd_quantile_tail nd_log_tails nd_mills nd_mills_cf nd_log1p.\n"
@@ -37,7 +50,15 @@ const char kHelp[] =
     "  --bits: every double in and out is its IEEE 754 bit pattern as 16 hex\n"
     "  digits (3ff0000000000000 is 1); the only way to pass a NaN payload.\n"
     "\n"
-    "Exit status: 0 when every call ran; 2 on bad usage or a bad number (a\n"
+    "Module:\n"
+    "  table, erf, erfc, cdf, quantile and inspect load the module library\n"
+    "  (libvrqwuerf.so; vrqwuerf.dll on Windows) named by --module PATH, else by\n"
+    "  the environment variable VRQWUERF_MODULE, else the one beside the tool or\n"
+    "  in ../lib* next to it, where the build and cmake --install put it.\n"
+    "\n"
+    "Exit status: 0 when every call ran (a MISSING or INVALID status is an\n"
+    "answer); 1 when the module cannot be loaded, its blocks are wrong or an\n"
+    "inspect check fails; 2 on bad usage or a bad number (a\n"
     "one-line message on standard error names the offending text; in\n"
     "standard-input mode the lines before it have been answered, the bad one\n"
     "and the rest not).\n";
@@ -50,6 +71,11 @@ struct Command {
 const Command kCommands[] = {
     {"table", vrqcli::cmd_table},
     {"kernel", vrqcli::cmd_kernel},
+    {"erf", vrqcli::cmd_entry},
+    {"erfc", vrqcli::cmd_entry},
+    {"cdf", vrqcli::cmd_entry},
+    {"quantile", vrqcli::cmd_entry},
+    {"inspect", vrqcli::cmd_inspect},
     {"mixture", vrqcli::cmd_mixture},
 };
 

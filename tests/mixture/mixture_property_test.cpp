@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <random>
 #include <vector>
 
 extern "C" int __real_mix_log_cdf(NormalMixture *m);
@@ -37,16 +38,10 @@ constexpr double kTolerance = 1e-5;
 constexpr double kSlack = 1e-9; // the solver compares its own rounded evaluations
 constexpr int kPrecision = 256;
 
-// A fixed, portable pseudo-random stream (SplitMix64).
+// A fixed pseudo-random stream: the standard fixes mt19937_64's output.
 struct Stream {
-    std::uint64_t state;
-    std::uint64_t next()
-    {
-        std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
+    std::mt19937_64 engine;
+    std::uint64_t next() { return engine(); }
     double uniform(double lo, double hi)
     {
         return lo + (hi - lo) * static_cast<double>(next() >> 11) * 0x1p-53;
@@ -119,7 +114,7 @@ double mpfr_log_of(double p, bool complement)
 
 TEST(MixtureQuantileProperty, RandomMixturesReproduceP)
 {
-    Stream s{20261214};
+    Stream s{std::mt19937_64(20261214)};
     int solves = 0, converged = 0, by_state[4] = {};
     double worst = 0.0;
     for (int i = 0; i < kMixtures; ++i) {

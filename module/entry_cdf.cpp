@@ -1,0 +1,37 @@
+/* entry_cdf: the standard normal distribution function as a function-table
+ * entry, by its own formula over the error function pair.
+ *
+ * A non-finite x is missing (STATUS_MISSING).  Otherwise t = x / sqrt 2 is
+ * a division by the double nearest sqrt 2 (not nd_cdf's multiplication by
+ * 1/sqrt 2; the two differ in the last bit for most x); v = nd_erf(t) + 1
+ * for t >= 0 (-0 included) and v = nd_erfc(-t) below, which keeps the lower
+ * tail's relative accuracy; *out = cr_half(v), which flushes a subnormal v
+ * to +0.0.  Always STATUS_OK: v lies in [0, 2].  Phi(+-0) = 0.5 exactly;
+ * within a few ulps of Phi elsewhere. */
+#include "platform/fp_guard.h"
+#include "module/entry_rules.h"
+
+#include <vrqwuerf/kernel.h>
+#include <vrqwuerf/platform.h>
+
+#include <type_traits>
+
+namespace {
+constexpr double kSqrt2 = 1.4142135623730951; /* double nearest sqrt 2, 0x3FF6A09E667F3BCD */
+}
+
+static_assert(std::is_same_v<decltype(&entry_cdf), mcn_entry_fn>);
+
+extern "C" std::int32_t entry_cdf(double x, double *out)
+{
+    if (vrqmod::is_non_finite(x))
+        return vrqmod::answer_missing(out, STATUS_MISSING);
+    const double t = x / kSqrt2;
+    double v;
+    if (t >= 0.0)
+        v = nd_erf(t) + 1.0;
+    else
+        v = nd_erfc(-t);
+    *out = cr_half(v);
+    return STATUS_OK;
+}

@@ -1,0 +1,25 @@
+/* entry_quantile: the standard normal quantile as a function-table entry.
+ *
+ * A non-finite x is missing (STATUS_MISSING).  The domain is the open
+ * interval 0 < x < 1: 0, -0, 1 and everything beyond are answered with the
+ * host's missing value and STATUS_INVALID.  Inside, *out = nd_quantile(x)
+ * (relative error about 1e-15, finite down to the smallest subnormal x),
+ * stored as it comes, with STATUS_OK. */
+#include "platform/fp_guard.h"
+#include "module/entry_rules.h"
+
+#include <vrqwuerf/kernel.h>
+
+#include <type_traits>
+
+static_assert(std::is_same_v<decltype(&entry_quantile), mcn_entry_fn>);
+
+extern "C" std::int32_t entry_quantile(double x, double *out)
+{
+    if (vrqmod::is_non_finite(x))
+        return vrqmod::answer_missing(out, STATUS_MISSING);
+    if (!(x > 0.0) || x >= 1.0)
+        return vrqmod::answer_missing(out, STATUS_INVALID);
+    *out = nd_quantile(x);
+    return STATUS_OK;
+}

@@ -1,0 +1,44 @@
+/* The rules every function-table entry shares: which arguments count as
+ * missing, and how an entry answers with the host's missing value.
+ *
+ * The missing value is moved as a raw 64-bit word from the host's record to
+ * *out; no floating-point load, store or operation touches it, so its sign
+ * and any NaN payload, signalling bit included, arrive unchanged. */
+#ifndef VRQWUERF_MODULE_ENTRY_RULES_H
+#define VRQWUERF_MODULE_ENTRY_RULES_H
+
+#include "module/module.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace vrqmod {
+
+/* Written when no HostValues record is known (mcn_main never called, or
+ * the host gave a null values pointer): the default quiet NaN. */
+constexpr std::uint64_t kNoHostMissingValue = 0x7FF8000000000000ULL;
+
+/* True for every NaN and both infinities: the 11-bit biased exponent is all
+ * ones.  Tested on the bit pattern, whatever the sign and payload; zeros and
+ * subnormals are finite. */
+inline bool is_non_finite(double x)
+{
+    const std::uint64_t top16 = std::bit_cast<std::uint64_t>(x) >> 48;
+    return (top16 & 0x7FF0u) == 0x7FF0u;
+}
+
+/* Copies the host's missing-value word into *out and returns `status`. */
+inline std::int32_t answer_missing(double *out, std::int32_t status)
+{
+    std::uint64_t word = kNoHostMissingValue;
+    const HostInterface *host = host_interface.load(std::memory_order_relaxed);
+    if (host != nullptr && host->values != nullptr)
+        std::memcpy(&word, &host->values->missing_value, sizeof word);
+    std::memcpy(out, &word, sizeof word);
+    return status;
+}
+
+} // namespace vrqmod
+
+#endif

@@ -1,0 +1,57 @@
+/* The module's own declarations: the export marker, the one global, the
+ * static descriptor blocks and the functions the host reaches through them.
+ *
+ * Only mcn_main leaves the library: every other symbol has hidden
+ * visibility (Linux) or is not marked for export (Windows). */
+#ifndef VRQWUERF_MODULE_MODULE_H
+#define VRQWUERF_MODULE_MODULE_H
+
+#include <vrqwuerf/host.h>
+
+#include <atomic>
+#include <cstdint>
+
+#if defined(_WIN32)
+#define VRQ_MODULE_EXPORT __declspec(dllexport)
+#else
+#define VRQ_MODULE_EXPORT __attribute__((visibility("default")))
+#endif
+
+namespace vrqmod {
+
+/* The HostInterface address last passed to mcn_main, null before the first
+ * call.  Relaxed loads and stores: the host stores it before it can know the
+ * factory or any entry, and a late mcn_main on another thread is then no
+ * data race.  An atomic pointer costs the same as a plain one here. */
+extern std::atomic<HostInterface *> host_interface;
+
+/* ImageInformation, the module list and the ModuleRecord in one object, so
+ * that the three blocks lie directly after one another. */
+struct ImageBlocks {
+    ImageInformation image;
+    ModuleList list;
+    ModuleRecord record;
+};
+
+extern ImageBlocks image_blocks;
+
+} // namespace vrqmod
+
+extern "C" {
+
+/* The library's load entry: reports success for every reason and
+ * initialises nothing.  On Windows the C runtime's DllMain calls it. */
+int library_entry(void *module, unsigned long reason, void *reserved);
+
+VRQ_MODULE_EXPORT ImageInformation *mcn_main(HostInterface *host, void *unused);
+
+FunctionTable *mcn_factory(void);
+
+std::int32_t entry_erf(double x, double *out);
+std::int32_t entry_erfc(double x, double *out);
+std::int32_t entry_quantile(double x, double *out);
+std::int32_t entry_cdf(double x, double *out);
+
+} // extern "C"
+
+#endif

@@ -1,0 +1,180 @@
+// The module's descriptor blocks byte by byte as the host reads them, the
+// factory against a recording memory service, and mcn_main's one global.
+// Everything goes through the real shared library.
+#include "module_under_test.h"
+#include "image_config.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using vrqtest::FakeHost;
+
+std::uint64_t le64(const unsigned char *p)
+{
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = v << 8 | p[i];
+    return v;
+}
+
+std::uint64_t address(const void *p) { return reinterpret_cast<std::uintptr_t>(p); }
+
+// The field holds `text` and zeros after it.
+void expect_text(const unsigned char *image, std::size_t offset, std::size_t width,
+                 const std::string &text)
+{
+    ASSERT_LE(text.size(), width);
+    std::string expected = text;
+    expected.resize(width, '\0');
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(image + offset), width), expected)
+        << "field at offset " << offset;
+}
+
+void expect_bytes(const unsigned char *image, std::size_t offset,
+                  std::initializer_list<unsigned> bytes)
+{
+    std::size_t k = offset;
+    for (unsigned b : bytes) {
+        EXPECT_EQ(image[k], b) << "byte " << k;
+        ++k;
+    }
+}
+
+// True when the page holding `p` is mapped writable in this process.
+bool writable(const void *p)
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        std::istringstream in(line);
+        std::string range, perms;
+        in >> range >> perms;
+        const auto dash = range.find('-');
+        const std::uint64_t lo = std::stoull(range.substr(0, dash), nullptr, 16);
+        const std::uint64_t hi = std::stoull(range.substr(dash + 1), nullptr, 16);
+        if (address(p) >= lo && address(p) < hi)
+            return perms.size() > 1 && perms[1] == 'w';
+    }
+    return false;
+}
+
+TEST(ModuleLayout, BlocksByteByByte)
+{
+    FakeHost host(0x7FF8000000000000ULL);
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(vrqtest::start_module(host));
+    ASSERT_NE(p, nullptr);
+
+    // ImageInformation, 112 bytes
+    expect_text(p, 0, 24, "VRQ_Image_Information=");
+    expect_bytes(p, 24, {0xED, 0xEB, 0xBD, 0xB0});
+    expect_bytes(p, 28, {0x08, 0x00, 0x00, 0x00});
+    expect_text(p, 32, 6, VRQ_IMAGE_RELEASE);
+    expect_text(p, 38, 20, VRQ_IMAGE_LEVEL);
+    expect_text(p, 58, 30, VRQ_IMAGE_BUILD_DATE);
+    EXPECT_EQ(le64(p + 88), address(p + 112)) << "the module list follows ImageInformation";
+    const char *notice = reinterpret_cast<const char *>(le64(p + 96));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(address(notice) < address(p) || address(notice) >= address(p + 176))
+        << "the notice lies outside the blocks";
+    EXPECT_STREQ(notice, VRQ_IMAGE_NOTICE);
+    expect_text(p, 104, 8, "001");
+
+    // ModuleList, 16 bytes
+    EXPECT_EQ(le64(p + 112), address(p + 128)) << "the ModuleRecord follows the list";
+    EXPECT_EQ(le64(p + 120), 0u);
+
+    // ModuleRecord, 48 bytes
+    expect_bytes(p, 128, {0x00, 0x00, 0xFF, 0xFF});
+    expect_bytes(p, 132, {0x00, 0x04, 0x00, 0x00});
+    expect_bytes(p, 136, {0x00, 0x04, 0x00, 0x00});
+    expect_text(p, 140, 12, "vrqwuerf");
+    EXPECT_NE(le64(p + 152), 0u) << "factory";
+    const std::uint32_t fixed[4] = {VRQ_IMAGE_FIXED_D, VRQ_IMAGE_FIXED_E, VRQ_IMAGE_FIXED_F,
+                                    VRQ_IMAGE_FIXED_G};
+    for (int k = 0; k < 4; ++k)
+        expect_bytes(p, 160 + 4 * k,
+                     {fixed[k] & 0xFFu, fixed[k] >> 8 & 0xFFu, fixed[k] >> 16 & 0xFFu, fixed[k] >> 24});
+
+    EXPECT_TRUE(writable(p)) << "the blocks are in writable storage";
+    EXPECT_TRUE(writable(notice)) << "the notice is in writable storage";
+}
+
+TEST(ModuleLayout, TextsHaveTheirForms)
+{
+    const std::string release = VRQ_IMAGE_RELEASE;
+    ASSERT_EQ(release.size(), 4u);
+    EXPECT_TRUE(std::isdigit(release[0]) && release[1] == '.' && std::isdigit(release[2]) &&
+                std::isdigit(release[3]))
+        << release;
+    EXPECT_EQ(std::string(VRQ_IMAGE_LEVEL).size(), 16u) << VRQ_IMAGE_LEVEL;
+    const std::string date = VRQ_IMAGE_BUILD_DATE; // "Mmm DD YYYY"
+    ASSERT_EQ(date.size(), 11u) << date;
+    EXPECT_EQ(std::string("JanFebMarAprMayJunJulAugSepOctNovDec").find(date.substr(0, 3)) % 3, 0u)
+        << date;
+    for (std::size_t k : {4, 5, 7, 8, 9, 10})
+        EXPECT_TRUE(std::isdigit(date[k])) << date;
+    EXPECT_TRUE(date[3] == ' ' && date[6] == ' ') << date;
+    EXPECT_EQ(std::string(VRQ_IMAGE_NOTICE).find('\n'), std::string::npos);
+}
+
+TEST(ModuleFactory, FillsSlots8To32AndLeavesSlot0)
+{
+    FakeHost host(0x7FF8000000000000ULL);
+    FunctionTable *table = vrqtest::make_table(host);
+    ASSERT_EQ(static_cast<void *>(table), static_cast<void *>(host.memory.block));
+    EXPECT_EQ(host.memory.calls, 1);
+    EXPECT_EQ(host.memory.seen_service, &host.memory.service);
+    EXPECT_EQ(host.memory.seen_size, 40u);
+    EXPECT_EQ(host.memory.seen_flags, 0x2006u);
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(host.memory.block[k], vrqtest::kFill) << "slot 0 byte " << k;
+    for (int k = 40; k < 64; ++k)
+        ASSERT_EQ(host.memory.block[k], vrqtest::kFill) << "nothing past the 40 bytes";
+    const std::set<mcn_entry_fn> entries = {table->erf, table->erfc, table->quantile, table->cdf};
+    EXPECT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries.count(nullptr), 0u);
+}
+
+TEST(ModuleFactory, NoMemoryGivesNoTableAndWritesNothing)
+{
+    FakeHost host(0x7FF8000000000000ULL);
+    host.memory.refuse = true;
+    const HostInterface interface = host.interface;
+    const HostValues values = host.values;
+    const FunctionTable *table = vrqtest::make_table(host);
+    EXPECT_EQ(table, nullptr);
+    EXPECT_EQ(host.memory.calls, 1);
+    EXPECT_EQ(std::memcmp(&interface, &host.interface, sizeof interface), 0);
+    EXPECT_EQ(std::memcmp(&values, &host.values, sizeof values), 0);
+    for (unsigned char b : host.memory.block)
+        ASSERT_EQ(b, vrqtest::kFill);
+}
+
+TEST(ModuleMain, ReturnsTheSameBlocksAndKeepsTheLatestHost)
+{
+    FakeHost first(0x7FF800000000AAAAULL);
+    FakeHost second(0xFFF800000000BBBBULL);
+    const mcn_main_fn main_entry = vrqtest::module_main();
+    ASSERT_NE(main_entry, nullptr);
+    FunctionTable *table = vrqtest::make_table(first);
+    ASSERT_NE(table, nullptr);
+    const ImageInformation *image = vrqtest::start_module(first);
+    // The second argument is ignored; the address replaces the first host's.
+    EXPECT_EQ(main_entry(&second.interface, reinterpret_cast<void *>(0x1234)), image);
+    double out = 0.0;
+    EXPECT_EQ(table->erf(std::numeric_limits<double>::infinity(), &out), STATUS_MISSING);
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &out, sizeof bits);
+    EXPECT_EQ(bits, 0xFFF800000000BBBBULL) << "the entries read the host last given to mcn_main";
+}
+
+} // namespace

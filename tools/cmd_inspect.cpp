@@ -1,0 +1,321 @@
+// `vrqwuerf inspect [--module PATH]`: loads the module as the host does and
+// prints every field of ImageInformation, the module list and the
+// ModuleRecord with its offset, then the function table the factory builds,
+// each checked against the layout the host expects.  Exit status 1 when a
+// check fails.
+#include "tools/cli.h"
+#include "tools/host_emulator.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace vrqcli {
+
+namespace {
+
+// Counts checks and prints one line per field.
+struct Report {
+    int checks = 0;
+    int wrong = 0;
+};
+
+void heading(const char *what, const void *address)
+{
+    std::printf("%s at %p\n", what, address);
+}
+
+constexpr int kNoOffset = -1; // a row about the table as a whole
+
+// One field: offset, name, what it holds, and "ok" or what was expected.
+// An empty `expected` marks a field shown but not checked.
+void row(Report &report, int offset, const char *field, const std::string &value, bool ok,
+         const std::string &expected)
+{
+    const char *verdict = "";
+    std::string wrong;
+    if (!expected.empty()) {
+        ++report.checks;
+        if (ok) {
+            verdict = "ok";
+        } else {
+            ++report.wrong;
+            wrong = "WRONG, expected " + expected;
+            verdict = wrong.c_str();
+        }
+    }
+    char at[16] = "";
+    if (offset != kNoOffset)
+        std::snprintf(at, sizeof at, "+%d", offset);
+    if (*verdict == '\0')
+        std::printf("  %-5s %-14s %s\n", at, field, value.c_str());
+    else
+        std::printf("  %-5s %-14s %-44s %s\n", at, field, value.c_str(), verdict);
+}
+
+std::string pointer_text(const void *p)
+{
+    if (p == nullptr)
+        return "null";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%p", p);
+    return buf;
+}
+
+// A text field of `size` bytes: its characters up to the first zero, quoted,
+// then how many zero bytes fill it, or the bytes that break the fill.
+std::string text_of(const char *bytes, std::size_t size)
+{
+    std::string shown = "\"";
+    std::size_t n = 0;
+    for (; n < size && bytes[n] != '\0'; ++n) {
+        const unsigned char c = static_cast<unsigned char>(bytes[n]);
+        if (std::isprint(c)) {
+            shown += static_cast<char>(c);
+        } else {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\x%02x", c);
+            shown += esc;
+        }
+    }
+    shown += "\"";
+    std::size_t zeros = 0;
+    for (std::size_t k = n; k < size; ++k)
+        zeros += bytes[k] == '\0';
+    if (zeros != size - n)
+        shown += " + " + std::to_string(size - n) + " bytes, not all zero";
+    else if (zeros > 0)
+        shown += " + " + std::to_string(zeros) + " zero";
+    return shown;
+}
+
+// True when the field holds `width` printable characters, each accepted by
+// `accept(index, char)`, and zeros after them.
+template <class Accept>
+bool text_ok(const char *bytes, std::size_t size, std::size_t width, Accept accept)
+{
+    for (std::size_t k = 0; k < size; ++k) {
+        const unsigned char c = static_cast<unsigned char>(bytes[k]);
+        if (k < width ? !(std::isprint(c) && accept(k, static_cast<char>(c))) : c != 0)
+            return false;
+    }
+    return true;
+}
+
+bool text_is(const char *bytes, std::size_t size, const char *text)
+{
+    const std::size_t width = std::strlen(text);
+    return text_ok(bytes, size, width, [&](std::size_t k, char c) { return c == text[k]; });
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool is_build_date(const char *bytes, std::size_t size)
+{
+    static const char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    if (!text_ok(bytes, size, 11, [](std::size_t k, char c) {
+            return k == 3 || k == 6 ? c == ' ' : k < 3 || is_digit(c);
+        }))
+        return false;
+    bool month = false;
+    for (int m = 0; m < 12; ++m)
+        month = month || std::memcmp(bytes, kMonths + 3 * m, 3) == 0;
+    const int day = (bytes[4] - '0') * 10 + (bytes[5] - '0');
+    return month && day >= 1 && day <= 31;
+}
+
+std::string u32_text(std::uint32_t v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%u (0x%08x)", v, v);
+    return buf;
+}
+
+// The notice: a zero-terminated line of printable characters within 4 KiB.
+bool notice_ok(const char *notice, std::string &shown)
+{
+    std::size_t n = 0;
+    for (; n < 4096 && notice[n] != '\0'; ++n)
+        if (!std::isprint(static_cast<unsigned char>(notice[n])))
+            return false;
+    shown = std::string(notice, n);
+    return n > 0 && n < 4096;
+}
+
+void inspect_image(Report &report, const ImageInformation &image)
+{
+    const char *base = reinterpret_cast<const char *>(&image);
+    heading("ImageInformation (112 bytes)", &image);
+    row(report, 0, "tag", text_of(image.tag, sizeof image.tag),
+        text_is(image.tag, sizeof image.tag, IMAGE_INFORMATION_TAG),
+        "\"" IMAGE_INFORMATION_TAG "\" + 2 zero");
+    char magic[16];
+    std::snprintf(magic, sizeof magic, "0x%08x", image.magic);
+    row(report, 24, "magic", magic, image.magic == IMAGE_INFORMATION_MAGIC, "0xb0bdebed");
+    row(report, 28, "fixed_word", u32_text(image.fixed_word),
+        image.fixed_word == IMAGE_INFORMATION_FIXED_WORD, "8");
+    row(report, 32, "release", text_of(image.release, sizeof image.release),
+        text_ok(image.release, sizeof image.release, 4,
+                [](std::size_t k, char c) { return k == 1 ? c == '.' : is_digit(c); }),
+        "digit, point, two digits, zero-filled");
+    row(report, 38, "level", text_of(image.level, sizeof image.level),
+        text_ok(image.level, sizeof image.level, 16, [](std::size_t, char) { return true; }),
+        "16 characters, zero-filled");
+    row(report, 58, "build_date", text_of(image.build_date, sizeof image.build_date),
+        is_build_date(image.build_date, sizeof image.build_date), "\"Mmm DD YYYY\", zero-filled");
+    row(report, 88, "modules", pointer_text(image.modules),
+        reinterpret_cast<const char *>(image.modules) == base + sizeof image,
+        "the address right after ImageInformation");
+    std::string notice;
+    const bool separate = image.notice != nullptr &&
+                          (image.notice < base || image.notice >= base + 176);
+    const bool notice_good = separate && notice_ok(image.notice, notice);
+    row(report, 96, "notice", pointer_text(image.notice), notice_good,
+        "a one-line text outside the blocks");
+    if (image.notice != nullptr)
+        std::printf("  %-20s\"%s\"\n", "", notice.c_str());
+    row(report, 104, "number_text", text_of(image.number_text, sizeof image.number_text),
+        text_is(image.number_text, sizeof image.number_text, IMAGE_INFORMATION_NUMBER_TEXT),
+        "\"001\" + 5 zero");
+}
+
+void inspect_record(Report &report, const ModuleRecord &record)
+{
+    heading("ModuleRecord (48 bytes)", &record);
+    char bytes[32];
+    std::snprintf(bytes, sizeof bytes, "%02x %02x %02x %02x", record.fixed_a[0], record.fixed_a[1],
+                  record.fixed_a[2], record.fixed_a[3]);
+    const unsigned char fixed_a[4] = {0x00, 0x00, 0xFF, 0xFF};
+    row(report, 0, "fixed_a", bytes, std::memcmp(record.fixed_a, fixed_a, 4) == 0, "00 00 ff ff");
+    row(report, 4, "fixed_b", u32_text(record.fixed_b), record.fixed_b == MODULE_RECORD_FIXED_B, "1024");
+    row(report, 8, "fixed_c", u32_text(record.fixed_c), record.fixed_c == MODULE_RECORD_FIXED_C, "1024");
+    row(report, 12, "name", text_of(record.name, sizeof record.name),
+        text_is(record.name, sizeof record.name, MODULE_NAME), "\"" MODULE_NAME "\" + 4 zero");
+    row(report, 24, "factory", pointer_text(reinterpret_cast<const void *>(record.factory)),
+        record.factory != nullptr, "an address");
+    row(report, 32, "fixed_d", u32_text(record.fixed_d), true, "");
+    row(report, 36, "fixed_e", u32_text(record.fixed_e), true, "");
+    row(report, 40, "fixed_f", u32_text(record.fixed_f), true, "");
+    row(report, 44, "fixed_g", u32_text(record.fixed_g), true, "");
+}
+
+void inspect_table(Report &report, Host &host)
+{
+    FakeMemory &memory = host.memory;
+    memory.calls = 0;
+    FunctionTable *table = host.record->factory();
+    std::printf("FunctionTable from the factory at %p\n", static_cast<void *>(table));
+    char call[96];
+    std::snprintf(call, sizeof call, "%d call(s), size %zu, flags 0x%x", memory.calls,
+                  memory.last_size, memory.last_flags);
+    row(report, kNoOffset, "allocate", call,
+        memory.calls == 1 && memory.last_service == &memory.service &&
+            memory.last_size == FUNCTION_TABLE_SIZE && memory.last_flags == FUNCTION_TABLE_ALLOCATE_FLAGS,
+        "1 call on the host's service, size 40, flags 0x2006");
+    if (table == nullptr || memory.blocks.empty() || table != memory.blocks.back()) {
+        row(report, kNoOffset, "table", pointer_text(table), false, "the block allocate returned");
+        return;
+    }
+    unsigned char slot0[8];
+    std::memcpy(slot0, table, sizeof slot0);
+    bool untouched = true;
+    for (unsigned char b : slot0)
+        untouched = untouched && b == memory.fill;
+    char shown[40];
+    std::snprintf(shown, sizeof shown, "%02x %02x %02x %02x %02x %02x %02x %02x", slot0[0], slot0[1],
+                  slot0[2], slot0[3], slot0[4], slot0[5], slot0[6], slot0[7]);
+    row(report, 0, "slot 0", shown, untouched, "untouched (a5 a5 a5 a5 a5 a5 a5 a5)");
+    const struct {
+        int offset;
+        const char *name;
+        mcn_entry_fn entry;
+    } slots[] = {{8, "entry_erf", table->erf},
+                 {16, "entry_erfc", table->erfc},
+                 {24, "entry_quantile", table->quantile},
+                 {32, "entry_cdf", table->cdf}};
+    for (const auto &s : slots)
+        row(report, s.offset, s.name, pointer_text(reinterpret_cast<const void *>(s.entry)),
+            s.entry != nullptr, "an address");
+
+    // Every entry answers a NaN with the host's missing value, read through
+    // HostInterface +72 and HostValues +368.
+    std::uint64_t missing = 0;
+    std::memcpy(&missing, host.values_bytes + HOST_VALUES_MISSING_OFFSET, sizeof missing);
+    bool all_missing = true;
+    for (const auto &s : slots) {
+        if (s.entry == nullptr)
+            continue;
+        double out = 0.0;
+        const std::int32_t status = s.entry(std::numeric_limits<double>::quiet_NaN(), &out);
+        std::uint64_t got = 0;
+        std::memcpy(&got, &out, sizeof got);
+        all_missing = all_missing && status == STATUS_MISSING && got == missing;
+    }
+    row(report, kNoOffset, "entries(NaN)", all_missing ? "STATUS_MISSING, missing value" : "other answers",
+        all_missing, "STATUS_MISSING with the host's missing value");
+
+    // With allocate failing, the factory returns null and writes nothing.
+    unsigned char before[kHostInterfaceBytes + kHostValuesBytes];
+    std::memcpy(before, host.interface_bytes, kHostInterfaceBytes);
+    std::memcpy(before + kHostInterfaceBytes, host.values_bytes, kHostValuesBytes);
+    memory.refuse = true;
+    FunctionTable *none = host.record->factory();
+    memory.refuse = false;
+    const bool unchanged =
+        std::memcmp(before, host.interface_bytes, kHostInterfaceBytes) == 0 &&
+        std::memcmp(before + kHostInterfaceBytes, host.values_bytes, kHostValuesBytes) == 0;
+    row(report, kNoOffset, "no memory", none == nullptr ? "null table" : pointer_text(none),
+        none == nullptr && unchanged, "a null table and nothing written");
+}
+
+} // namespace
+
+int cmd_inspect(int argc, char **argv)
+{
+    HostOptions options;
+    int i = 1;
+    if (const int status = parse_host_options(argc, argv, &i, kOptModule, options); status != kExitOk)
+        return status;
+    if (i < argc)
+        return usage_error(std::string("unknown argument '") + argv[i] + "' for inspect");
+
+    Host host;
+    std::string path;
+    std::string error;
+    if (!find_module(options.module, path, error) ||
+        !host_load(host, path, kDefaultMissingBits, error))
+        return failure(error);
+    std::printf("module %s\n", host.module_path.c_str());
+
+    Report report;
+    const ImageInformation &image = *host.image;
+    inspect_image(report, image);
+    if (image.modules != nullptr) {
+        heading("ModuleList (16 bytes)", image.modules);
+        const char *base = reinterpret_cast<const char *>(&image);
+        row(report, 0, "records[0]", pointer_text(image.modules->records[0]),
+            reinterpret_cast<const char *>(image.modules->records[0]) == base + 128,
+            "the address right after the list");
+        row(report, 8, "records[1]", pointer_text(image.modules->records[1]),
+            image.modules->records[1] == nullptr, "null");
+        if (image.modules->records[0] != nullptr)
+            inspect_record(report, *image.modules->records[0]);
+    }
+    if (host_follow_blocks(host, error))
+        inspect_table(report, host);
+    else
+        std::printf("no function table: %s\n", error.c_str());
+
+    if (report.wrong == 0 && host.record != nullptr) {
+        std::printf("inspect: all %d checks passed\n", report.checks);
+        return kExitOk;
+    }
+    std::fflush(stdout);
+    std::fprintf(stderr, "vrqwuerf: inspect: %d of %d checks failed%s\n", report.wrong,
+                 report.checks, host.record == nullptr ? ", and the blocks lead to no factory" : "");
+    return kExitFailure;
+}
+
+} // namespace vrqcli
