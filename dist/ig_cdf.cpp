@@ -15,12 +15,14 @@
  *
  * The folded exponent is never positive, but the rounding of d^2 can make
  * it so by up to an ulp of 2b near a = 1; a positive value is taken as 0,
- * which keeps the second term at most its true size (without this the result
- * exceeds 1, up to +inf near the top of the double range).
+ * the largest value the true exponent can have (otherwise exp of it lifts
+ * the result above 1, up to +inf near the top of the double range).
  *
- * Accuracy: a few units in the last place of F over a in [1e-3, 1e3],
- * b in [1e-3, 1e4]; in the far lower tail (F tiny) the relative error grows
- * with the cancellation in the exponent, as for any double evaluation. */
+ * Accuracy (relative, measured against MPFR over a in [1e-3, 1e3],
+ * b in [1e-3, 1e4]): 2.5e-14 where F >= 1e-3, 1.6e-13 down to F = 1e-20 and
+ * 1.4e-12 below.  The rounding of d^2 is an absolute error of about d^2 ulp
+ * in the folded exponent, so the second term's relative error grows with b,
+ * and it dominates F in the lower tail. */
 #include "normal/cody_erf.h"
 #include "platform/fp_guard.h"
 #include <vrqwuerf/kernel.h>

@@ -11,10 +11,11 @@
  *             + ((b^4-6b^2+3)/120) h^4],
  * Horner in h with every coefficient taken at b; a is not read there.
  *
- * Accuracy.  The direct branch inherits the relative accuracy of nd_cdf in
- * each tail, less the cancellation of the difference itself (two tails of
- * similar size, a few ulps of the larger); the series truncation error is
- * below 1e-21 relative for |h| < 0.0001 and moderate b.
+ * Accuracy (relative, measured against MPFR).  The series: 1.1e-15 for
+ * |b| <= 5; beyond, the rounding of b^2 is an absolute error of about b^2/2
+ * ulp in the density's exponent, 5.7e-14 at |b| = 37.  The upper-tail
+ * difference: 1.9e-13 for b up to 36 and |a - b| >= 0.1; closer, the two
+ * tails cancel by about 1/(b |a - b|), up to 5e-11 at |a - b| = 0.0001.
  *
  * For |b| >= 2^256 (finite) the series overflows internally (b^4 is
  * infinite) and would give NaN; Phi(a) and Phi(b) are equal there, so a NaN

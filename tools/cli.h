@@ -50,6 +50,7 @@ int cmd_kernel(int argc, char **argv);
 int cmd_table(int argc, char **argv);
 int cmd_entry(int argc, char **argv);   // erf, erfc, cdf, quantile through the module
 int cmd_inspect(int argc, char **argv); // the module's descriptor blocks and table
+int cmd_ig_cdf(int argc, char **argv);
 int cmd_mixture(int argc, char **argv); // normal mixture: log-scale cdf and quantile
 
 } // namespace vrqcli

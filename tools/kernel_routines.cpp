@@ -23,6 +23,11 @@ const KernelRoutine kRoutines[] = {
     {"nd_mills_cf", 1, 1, true,
      [](const double *in, double *out) { return nd_mills_cf(in[0], &out[0]); }},
     {"nd_log1p", 1, 1, false, [](const double *in, double *out) { out[0] = nd_log1p(in[0]); return 0; }},
+    {"nd_cdf_diff", 3, 1, false,
+     [](const double *in, double *out) { out[0] = nd_cdf_diff(in[0], in[1], in[2]); return 0; }},
+    {"nd_logsumexp", 2, 1, false,
+     [](const double *in, double *out) { out[0] = nd_logsumexp(in[0], in[1]); return 0; }},
+    {"ig_cdf", 2, 1, false, [](const double *in, double *out) { out[0] = ig_cdf(in[0], in[1]); return 0; }},
     {nullptr, 0, 0, false, nullptr},
 };
 

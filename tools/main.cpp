@@ -28,11 +28,16 @@ const char kHelp[] =
     "      its factory builds, each checked against the host's layout.\n"
     "  kernel [--bits] ROUTINE [ARGS...]\n"
     "      Call a kernel routine by its C name: nd_erf nd_erfc nd_cdf nd_quantile\n"
-    "      nd_quantile_tail nd_log_tails nd_mills nd_mills_cf nd_log1p.\n"
+    "      nd_quantile_tail nd_log_tails nd_mills nd_mills_cf nd_log1p nd_cdf_diff\n"
+    "      nd_logsumexp ig_cdf.\n"
     "      ARGS are taken in groups of the routine's arity, one call per group;\n"
     "      with no ARGS, one call per line of standard input (arguments separated\n"
     "      by blanks) until the end.  Each call prints one line: the int result,\n"
     "      if the routine has one, then its double results, space-separated.\n"
+    "  ig-cdf [--bits] --mean MU --shape LAMBDA [X...]\n"
+    "      The inverse Gaussian distribution function F(x; mu, lambda) at each X\n"
+    "      (or each line of standard input): the tool forms a = x/mu and\n"
+    "      b = lambda/mu and prints ig_cdf(a, b).  MU > 0, LAMBDA >= 0.\n"
     "  mixture cdf|quantile [--bits] --component W,MU,SIGMA... | --components FILE\n"
     "          [X... | P...]\n"
     "      A finite normal mixture (components repeated, or a CSV file with the\n"
@@ -76,6 +81,7 @@ const Command kCommands[] = {
     {"cdf", vrqcli::cmd_entry},
     {"quantile", vrqcli::cmd_entry},
     {"inspect", vrqcli::cmd_inspect},
+    {"ig-cdf", vrqcli::cmd_ig_cdf},
     {"mixture", vrqcli::cmd_mixture},
 };
 

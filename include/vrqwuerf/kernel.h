@@ -116,11 +116,14 @@ double nd_log1p(double x);
  * the upper tails keep their relative accuracy), else Phi(a) - Phi(b).
  * For |a - b| < 0.0001, or a - b NaN: the Taylor series of Phi about b
  * through h^5, with h used as given (a is not read), so nd_cdf_diff(x, x, 0)
- * is 0.  Defined on every double:
+ * is 0.  Relative error about 1e-15 for close arguments with |b| <= 5
+ * (growing like b^2 ulp, 6e-14 at |b| = 37); upper tails 2e-13 for b <= 36
+ * and |a - b| >= 0.1, up to 5e-11 at |a - b| = 0.0001 where they cancel.
+ * Defined on every double:
  *   - a = +inf, b = -inf gives 1; a NaN a with finite b and h gives the
  *     series value;
- *   - NaN b or h, infinite h, and infinite b in the series (a = b = +-inf,
- *     or a NaN a) give NaN;
+ *   - NaN b or h, and an infinite b in the series (a = b = +-inf, or a NaN
+ *     a), give NaN; an infinite h gives what the series makes of it;
  *   - finite |b| >= 2^256, where the series would overflow to NaN, gives +0
  *     (so does any finite b and h whose series value would be NaN). */
 double nd_cdf_diff(double a, double b, double h);
@@ -129,7 +132,7 @@ double nd_cdf_diff(double a, double b, double h);
  * a + 0.6931471805599453 (ln 2) when a and b compare equal or either is
  * NaN.  nd_logsumexp(+inf, +inf) = +inf, (-inf, -inf) = -inf, (-inf, y) = y,
  * nd_logsumexp(1000, 0) = 1000 exactly; (y, NaN) = y + ln 2 for a non-NaN y
- * and (NaN, y) = NaN. */
+ * and (NaN, y) = NaN.  Error within about an ulp of |max(a, b)| + ln 2. */
 double nd_logsumexp(double a, double b);
 
 /* The inverse Gaussian distribution function in standardised arguments
@@ -140,9 +143,12 @@ double nd_logsumexp(double a, double b);
  * exponential, exp(2b - d^2), for d > 4 (0 once 2b - d^2 < -708.3964185).
  * The folded exponent 2b - d^2 is never positive in exact arithmetic; where
  * rounding makes it positive (a near 1, large b) it is taken as 0, so the
- * result never exceeds 1 there.  Edges: a = +-0 or NaN gives +0 whatever b
- * is; b = 0 with finite a > 0 gives 1; a = +inf with b > 0 gives 1; a
- * negative a or b gives NaN.  ig_cdf(1, +inf) and ig_cdf(+inf, 0) give NaN
+ * result never exceeds 1 there.  Relative error over a in [1e-3, 1e3],
+ * b in [1e-3, 1e4]: 2.5e-14 where F >= 1e-3, 1.6e-13 down to F = 1e-20,
+ * 1.4e-12 below (the exponent's rounding grows with b).  Edges: a = +-0 or
+ * NaN gives +0 whatever b is; b = 0 with finite a > 0 gives 1; a = +inf
+ * with b > 0 gives 1; a negative a or b gives NaN.  ig_cdf(1, +inf) and
+ * ig_cdf(+inf, 0) give NaN
  * (an infinity times zero inside), although the limits are finite. */
 double ig_cdf(double a, double b);
 
