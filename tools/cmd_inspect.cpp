@@ -208,8 +208,8 @@ void inspect_table(Report &report, Host &host)
     FunctionTable *table = host.record->factory();
     std::printf("FunctionTable from the factory at %p\n", static_cast<void *>(table));
     char call[96];
-    std::snprintf(call, sizeof call, "%d call(s), size %zu, flags 0x%x", memory.calls,
-                  memory.last_size, memory.last_flags);
+    std::snprintf(call, sizeof call, "%d call(s), size %llu, flags 0x%x", memory.calls,
+                  static_cast<unsigned long long>(memory.last_size), memory.last_flags);
     row(report, kNoOffset, "allocate", call,
         memory.calls == 1 && memory.last_service == &memory.service &&
             memory.last_size == FUNCTION_TABLE_SIZE && memory.last_flags == FUNCTION_TABLE_ALLOCATE_FLAGS,

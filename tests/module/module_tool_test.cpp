@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 namespace {
@@ -14,11 +13,35 @@ struct ToolCase {
     const char *name;
     std::string args;
     int status;
-    const char *out;   // regular expression searched for in standard output
+    const char *out;   // standard output; '*' stands for any text
     const char *err;   // text standard error must contain ("" for none)
 };
 
 void PrintTo(const ToolCase &c, std::ostream *os) { *os << c.args; }
+
+// True when `text` matches `pattern`, in which '*' matches any run of
+// characters (the last '*' seen takes up what the rest cannot match).
+bool matches(const std::string &text, const std::string &pattern)
+{
+    std::size_t t = 0, p = 0, star = std::string::npos, resume = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = t;
+        } else if (p < pattern.size() && pattern[p] == text[t]) {
+            ++p;
+            ++t;
+        } else if (star != std::string::npos) {
+            p = star + 1;
+            t = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
 
 class ModuleTool : public ::testing::TestWithParam<ToolCase> {};
 
@@ -27,7 +50,7 @@ TEST_P(ModuleTool, AnswersAndExitStatus)
     const ToolCase &c = GetParam();
     const auto r = vrqtest::run_tool(VRQ_TOOL, c.args);
     EXPECT_EQ(r.status, c.status) << "stderr: " << r.err;
-    EXPECT_TRUE(std::regex_search(r.out, std::regex(c.out))) << "stdout: " << r.out;
+    EXPECT_TRUE(matches(r.out, c.out)) << "stdout: " << r.out;
     if (*c.err == '\0')
         EXPECT_EQ(r.err, "");
     else
@@ -37,17 +60,17 @@ TEST_P(ModuleTool, AnswersAndExitStatus)
 const std::string kBad = std::string("--module '") + VRQ_BAD_MODULE + "'";
 
 const ToolCase kCases[] = {
-    {"Quantile", "quantile 0.975", 0, "^1\\.95996398454005\\d* OK\n$", ""},
-    {"MissingAndInvalid", "quantile nan 0 1", 0, "^nan MISSING\nnan INVALID\nnan INVALID\n$", ""},
+    {"Quantile", "quantile 0.975", 0, "1.95996398454005* OK\n", ""},
+    {"MissingAndInvalid", "quantile nan 0 1", 0, "nan MISSING\nnan INVALID\nnan INVALID\n", ""},
     {"MissingBitsAsGiven", "erf --bits --missing fff800000000abcd 7ff4000000000001 fff0000000000000", 0,
-     "^fff800000000abcd MISSING\nfff800000000abcd MISSING\n$", ""},
-    {"Cdf", "cdf 0 -40", 0, "^0\\.5 OK\n0 OK\n$", ""},
-    {"Inspect", "inspect", 0, "\ninspect: all \\d+ checks passed\n$", ""},
-    {"NoSuchModule", "quantile --module /nonexistent/libvrqwuerf.so 0.5", 1, "^$",
+     "fff800000000abcd MISSING\nfff800000000abcd MISSING\n", ""},
+    {"Cdf", "cdf 0 -40", 0, "0.5 OK\n0 OK\n", ""},
+    {"Inspect", "inspect", 0, "module *\ninspect: all * checks passed\n", ""},
+    {"NoSuchModule", "quantile --module /nonexistent/libvrqwuerf.so 0.5", 1, "",
      "cannot load the module '/nonexistent/libvrqwuerf.so'"},
-    {"WrongMagic", "quantile " + kBad + " 0.5", 1, "^$", "magic 0xdeadbeef, expected 0xb0bdebed"},
-    {"InspectWrongMagic", "inspect " + kBad, 1, "magic +0xdeadbeef +WRONG", "checks failed"},
-    {"BadMissingPattern", "erf --missing 12345678901234567 1", 2, "^$", "--missing"},
+    {"WrongMagic", "quantile " + kBad + " 0.5", 1, "", "magic 0xdeadbeef, expected 0xb0bdebed"},
+    {"InspectWrongMagic", "inspect " + kBad, 1, "*\n  +24 * magic * 0xdeadbeef * WRONG*", "checks failed"},
+    {"BadMissingPattern", "erf --missing 12345678901234567 1", 2, "", "--missing"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Tool, ModuleTool, ::testing::ValuesIn(kCases),
