@@ -1,10 +1,13 @@
-/* entry_erf: the error function as a function-table entry.
+/* entry_erf, entry_erfc: the error function and the complementary error
+ * function as function-table entries.
  *
- * A non-finite x (every NaN, both infinities) is missing: *out gets the
- * host's missing value and the status is STATUS_MISSING, so entry_erf(+inf)
- * is missing, not 1.  Otherwise *out = nd_erf(x) (Cody's approximation, a
- * few ulps) and the status is STATUS_OK; STATUS_INVALID if that result were
- * not finite, which no finite x gives. */
+ * The two are identical but for the kernel called.  A non-finite x (every
+ * NaN, both infinities) is missing: *out gets the host's missing value and
+ * the status is STATUS_MISSING, so entry_erf(+inf) is missing, not 1.
+ * Otherwise *out = nd_erf(x) or nd_erfc(x) (Cody's approximations, a few
+ * ulps; erfc subnormal and then 0 beyond x = 26.6157) and the status is
+ * STATUS_OK, or STATUS_INVALID with the result left in *out if it were not
+ * finite, which no finite x gives. */
 #include "platform/fp_guard.h"
 #include "module/entry_rules.h"
 
@@ -13,12 +16,19 @@
 #include <type_traits>
 
 static_assert(std::is_same_v<decltype(&entry_erf), mcn_entry_fn>);
+static_assert(std::is_same_v<decltype(&entry_erfc), mcn_entry_fn>);
 
-extern "C" std::int32_t entry_erf(double x, double *out)
+namespace {
+inline std::int32_t answer(double (*kernel)(double), double x, double *out)
 {
     if (vrqmod::is_non_finite(x))
         return vrqmod::answer_missing(out, STATUS_MISSING);
-    const double r = nd_erf(x);
+    const double r = kernel(x);
     *out = r;
     return vrqmod::is_non_finite(r) ? STATUS_INVALID : STATUS_OK;
 }
+} // namespace
+
+extern "C" std::int32_t entry_erf(double x, double *out) { return answer(nd_erf, x, out); }
+
+extern "C" std::int32_t entry_erfc(double x, double *out) { return answer(nd_erfc, x, out); }
