@@ -1,6 +1,10 @@
 // The module's descriptor blocks byte by byte as the host reads them, the
 // factory against a recording memory service, and mcn_main's one global.
 // Everything goes through the real shared library.
+#if defined(_WIN32)
+#include <windows.h>
+#undef interface /* <windows.h> defines it as a keyword-like macro */
+#endif
 #include "module_under_test.h"
 #include "image_config.h"
 
@@ -50,6 +54,17 @@ void expect_bytes(const unsigned char *image, std::size_t offset,
 }
 
 // True when the page holding `p` is mapped writable in this process.
+#if defined(_WIN32)
+bool writable(const void *p)
+{
+    MEMORY_BASIC_INFORMATION info;
+    if (VirtualQuery(p, &info, sizeof info) == 0)
+        return false;
+    const DWORD writable_kinds =
+        PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    return (info.Protect & writable_kinds) != 0;
+}
+#else
 bool writable(const void *p)
 {
     std::ifstream maps("/proc/self/maps");
@@ -66,6 +81,7 @@ bool writable(const void *p)
     }
     return false;
 }
+#endif
 
 TEST(ModuleLayout, BlocksByteByByte)
 {

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#if defined(_WIN32)
+#include <windows.h>
+#undef interface /* <windows.h> defines it as a keyword-like macro */
+#else
 #include <dlfcn.h>
+#endif
 
 namespace vrqtest {
 
@@ -33,6 +38,20 @@ FakeHost::FakeHost(std::uint64_t missing_bits)
     interface.memory = &memory.service;
 }
 
+#if defined(_WIN32)
+mcn_main_fn module_main()
+{
+    static const HMODULE library = LoadLibraryA(VRQ_MODULE_PATH);
+    if (library == nullptr) {
+        ADD_FAILURE() << "cannot load " << VRQ_MODULE_PATH << ": error " << GetLastError();
+        return nullptr;
+    }
+    const FARPROC symbol = GetProcAddress(library, MCN_MAIN_SYMBOL);
+    if (symbol == nullptr)
+        ADD_FAILURE() << VRQ_MODULE_PATH << " exports no " MCN_MAIN_SYMBOL;
+    return reinterpret_cast<mcn_main_fn>(reinterpret_cast<void *>(symbol));
+}
+#else
 mcn_main_fn module_main()
 {
     static void *const library = dlopen(VRQ_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
@@ -45,6 +64,7 @@ mcn_main_fn module_main()
         ADD_FAILURE() << VRQ_MODULE_PATH << " exports no " MCN_MAIN_SYMBOL;
     return reinterpret_cast<mcn_main_fn>(symbol);
 }
+#endif
 
 ImageInformation *start_module(FakeHost &host)
 {

@@ -73,5 +73,34 @@ int main(int argc, char **argv)
         put(m);
     });
     each("log1p", n, -0.1, 0.1, [](double x) { put(nd_log1p(x)); });
+    each("cdf_diff", n, -10.0, 10.0, [](double a) {
+        const double b = a - uniform(-2e-4, 2e-4);
+        put(nd_cdf_diff(a, b, a - b));
+        put(nd_cdf_diff(a, a + 3.0, -3.0));
+    });
+    each("logsumexp", n, -800.0, 800.0, [](double a) { put(nd_logsumexp(a, uniform(-800.0, 800.0))); });
+    each("ig_cdf", n, 0.0, 20.0, [](double a) { put(ig_cdf(a, cr_exp(uniform(-7.0, 14.0)))); });
+    each("mixture", n / 10, -30.0, 30.0, [](double x) {
+        double w[3] = {0.2, 0.5, 0.3}, mu[3] = {-3.0, 0.5, 4.0}, sigma[3] = {0.5, 2.0, 1.0};
+        NormalMixture m{};
+        m.count = 3;
+        m.weight = w;
+        m.location = mu;
+        m.scale = sigma;
+        m.x = x;
+        std::printf(" %d", mix_evaluate(&m));
+        put(m.log_cdf);
+        put(m.log_sf);
+        put(m.log_pdf);
+        NormalMixture q{};
+        q.count = 3;
+        q.weight = w;
+        q.location = mu;
+        q.scale = sigma;
+        q.request = MIX_QUANTILE;
+        q.p = cr_exp(-__builtin_fabs(x));
+        std::printf(" %d %d", mix_evaluate(&q), q.state);
+        put(q.x);
+    });
     return 0;
 }
