@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -179,6 +180,11 @@ TEST_P(EntryVectors, EveryLineMatchesBitForBit)
 INSTANTIATE_TEST_SUITE_P(Module, EntryVectors, ::testing::ValuesIn(kEntries),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Several threads call all four entries through one table while another
+// thread hands the module its HostInterface again and again (alternating
+// between two hosts with the same missing value) and builds new tables:
+// every thread gets the single-thread bits.  Run under ThreadSanitizer by
+// scripts/test, this also shows the module's one global is race-free.
 TEST_F(ModuleEntries, ThreadsOnOneTableGiveTheSingleThreadBits)
 {
     // The x column of every entry file: finite, non-finite and out-of-domain
@@ -198,6 +204,22 @@ TEST_F(ModuleEntries, ThreadsOnOneTableGiveTheSingleThreadBits)
     std::vector<Answer> single;
     run_all(single);
 
+    FakeHost other{kQuietNaN};
+    std::atomic<bool> done{false};
+    int restarts = 0;
+    std::thread restarter([&] {
+        while (!done.load(std::memory_order_acquire)) {
+            FakeHost &h = (restarts % 2 == 0) ? other : host;
+            // Only the other host's memory service is used here, so the
+            // table the workers read is never rewritten.
+            if (vrqtest::start_module(h) == nullptr)
+                break;
+            if (&h == &other && vrqtest::start_module(other)->modules->records[0]->factory() == nullptr)
+                break;
+            ++restarts;
+        }
+    });
+
     constexpr int kThreads = 4;
     std::vector<std::vector<Answer>> results(kThreads);
     std::vector<std::thread> threads;
@@ -205,6 +227,9 @@ TEST_F(ModuleEntries, ThreadsOnOneTableGiveTheSingleThreadBits)
         threads.emplace_back([&, t] { run_all(results[t]); });
     for (auto &t : threads)
         t.join();
+    done.store(true, std::memory_order_release);
+    restarter.join();
+    EXPECT_GT(restarts, 0);
     for (int t = 0; t < kThreads; ++t) {
         ASSERT_EQ(results[t].size(), single.size());
         for (std::size_t k = 0; k < single.size(); ++k)
