@@ -13,11 +13,6 @@
 
 namespace {
 
-using vrqtest::bits_match;
-using vrqtest::parse_bits;
-using vrqtest::parse_double_bits;
-using vrqtest::to_bits;
-
 struct Routine {
     const char *file;
     std::size_t inputs;
@@ -37,25 +32,10 @@ class DistVectors : public ::testing::TestWithParam<Routine> {};
 TEST_P(DistVectors, EveryLineMatchesBitForBit)
 {
     const Routine &r = GetParam();
-    const auto file = vrqtest::load_vectors(r.file);
-    ASSERT_FALSE(file.lines.empty()) << "no data in " << r.file;
-    int mismatches = 0;
-    for (const auto &line : file.lines) {
-        ASSERT_EQ(line.fields.size(), r.inputs + 1) << r.file << ":" << line.line_number;
-        double in[3] = {};
-        for (std::size_t i = 0; i < r.inputs; ++i)
-            in[i] = parse_double_bits(line.fields[i]);
-        const std::uint64_t got = to_bits(r.run(in));
-        const std::string &expected = line.fields[r.inputs];
-        if (!bits_match(parse_bits(expected), got) && ++mismatches <= 10) {
-            std::string args;
-            for (std::size_t i = 0; i < r.inputs; ++i)
-                args += " " + line.fields[i];
-            ADD_FAILURE() << r.file << ":" << line.line_number << " inputs" << args
-                          << ": expected " << expected << ", got " << vrqtest::hex_bits(got);
-        }
-    }
-    EXPECT_EQ(mismatches, 0) << "of " << file.lines.size() << " lines in " << r.file;
+    const auto run = [&r](const std::vector<double> &in) {
+        return std::vector<std::uint64_t>{vrqtest::to_bits(r.run(in.data()))};
+    };
+    EXPECT_EQ(vrqtest::check_vector_lines(r.file, r.inputs, {false}, run), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernel, DistVectors, ::testing::ValuesIn(kRoutines),

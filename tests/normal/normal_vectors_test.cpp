@@ -13,9 +13,6 @@
 
 namespace {
 
-using vrqtest::bits_match;
-using vrqtest::parse_bits;
-using vrqtest::parse_double_bits;
 using vrqtest::to_bits;
 
 // One routine under test: how many input fields a line has, and a function
@@ -23,7 +20,7 @@ using vrqtest::to_bits;
 struct Routine {
     const char *file;
     std::size_t inputs;
-    std::function<std::vector<std::uint64_t>(const std::vector<double> &)> run;
+    vrqtest::VectorRun run;
     std::vector<bool> int_outputs; // which output columns are decimal ints
 };
 
@@ -71,28 +68,7 @@ class NormalVectors : public ::testing::TestWithParam<Routine> {};
 TEST_P(NormalVectors, EveryLineMatchesBitForBit)
 {
     const Routine &r = GetParam();
-    const auto file = vrqtest::load_vectors(r.file);
-    ASSERT_FALSE(file.lines.empty()) << "no data in " << r.file;
-    int mismatches = 0;
-    for (const auto &line : file.lines) {
-        ASSERT_EQ(line.fields.size(), r.inputs + r.int_outputs.size())
-            << r.file << ":" << line.line_number;
-        std::vector<double> in;
-        for (std::size_t i = 0; i < r.inputs; ++i)
-            in.push_back(parse_double_bits(line.fields[i]));
-        const auto got = r.run(in);
-        for (std::size_t k = 0; k < got.size(); ++k) {
-            const std::string &field = line.fields[r.inputs + k];
-            const bool ok = r.int_outputs[k]
-                                ? std::stoll(field) == static_cast<long long>(got[k])
-                                : bits_match(parse_bits(field), got[k]);
-            if (!ok && ++mismatches <= 10)
-                ADD_FAILURE() << r.file << ":" << line.line_number << " input "
-                              << line.fields[0] << " column " << k << ": expected " << field
-                              << ", got " << vrqtest::hex_bits(got[k]);
-        }
-    }
-    EXPECT_EQ(mismatches, 0) << "of " << file.lines.size() << " lines in " << r.file;
+    EXPECT_EQ(vrqtest::check_vector_lines(r.file, r.inputs, r.int_outputs, r.run), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernel, NormalVectors, ::testing::ValuesIn(routines()),

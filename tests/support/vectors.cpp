@@ -1,5 +1,7 @@
 #include "support/vectors.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -50,6 +52,51 @@ std::string hex_bits(std::uint64_t b)
     char buf[17];
     std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(b));
     return buf;
+}
+
+int check_vector_lines(const std::string &file, std::size_t inputs,
+                       const std::vector<bool> &int_outputs, const VectorRun &run)
+{
+    const VectorFile vectors = load_vectors(file);
+    if (vectors.lines.empty()) {
+        ADD_FAILURE() << "no data in " << file;
+        return -1;
+    }
+    int mismatches = 0;
+    for (const auto &line : vectors.lines) {
+        if (line.fields.size() != inputs + int_outputs.size()) {
+            ADD_FAILURE() << file << ":" << line.line_number << ": expected "
+                          << inputs + int_outputs.size() << " fields";
+            ++mismatches;
+            continue;
+        }
+        std::vector<double> in;
+        for (std::size_t i = 0; i < inputs; ++i)
+            in.push_back(parse_double_bits(line.fields[i]));
+        const std::vector<std::uint64_t> got = run(in);
+        bool ok = got.size() == int_outputs.size();
+        for (std::size_t k = 0; ok && k < got.size(); ++k) {
+            const std::string &field = line.fields[inputs + k];
+            ok = int_outputs[k] ? std::stoll(field) == static_cast<long long>(got[k])
+                                : bits_match(parse_bits(field), got[k]);
+        }
+        if (ok)
+            continue;
+        if (++mismatches <= 10) {
+            std::string text = file + ":" + std::to_string(line.line_number) + " inputs";
+            for (std::size_t i = 0; i < inputs; ++i)
+                text.append(" ").append(line.fields[i]);
+            text.append(": expected");
+            for (std::size_t k = inputs; k < line.fields.size(); ++k)
+                text.append(" ").append(line.fields[k]);
+            text.append(", got");
+            for (std::size_t k = 0; k < got.size(); ++k)
+                text.append(" ").append(int_outputs[k] ? std::to_string(static_cast<long long>(got[k]))
+                                                       : hex_bits(got[k]));
+            ADD_FAILURE() << text;
+        }
+    }
+    return mismatches;
 }
 
 } // namespace vrqtest

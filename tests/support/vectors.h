@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,5 +49,17 @@ inline bool bits_match(std::uint64_t expected, std::uint64_t got, bool exact_nan
         return is_nan_bits(got);
     return expected == got;
 }
+
+// A routine under a vector file: the line's first `inputs` fields are its
+// double arguments; it returns its outputs as bit patterns (int results as
+// plain numbers), one per remaining field.
+using VectorRun = std::function<std::vector<std::uint64_t>(const std::vector<double> &)>;
+
+// Checks every line of vectors/<file> against `run`: doubles by the matching
+// rule above, columns marked in `int_outputs` as decimal ints.  Reports the
+// first mismatches as test failures and returns how many lines differ (-1
+// when the file has no data).
+int check_vector_lines(const std::string &file, std::size_t inputs,
+                       const std::vector<bool> &int_outputs, const VectorRun &run);
 
 } // namespace vrqtest
