@@ -1,0 +1,329 @@
+// Functions, domains, kernel contenders and error statistics of the accuracy
+// measurement (see accuracy_core.h).
+#include "accuracy_core.h"
+
+#include <vrqwuerf/kernel.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace vrqacc {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// A result more than 1e-2 off (relative) a normal true value counts as lost.
+constexpr double kLostRelative = 1e-2;
+// 2^-53: the smallest 1 - p of a double p below 1 (after 0.5).
+constexpr double kTwoPowMinus53 = 0x1p-53;
+constexpr double kSmallestSubnormal = 0x1p-1074;
+constexpr double kSmallestNormal = 0x1p-1022;
+// Golden-ratio fraction: the second coordinate of the grid points.
+constexpr double kGolden = 0.6180339887498949;
+
+double log_uniform(double lo, double hi, double u)
+{
+    const double l = std::log2(lo);
+    return std::exp2(l + u * (std::log2(hi) - l));
+}
+
+// --- references -----------------------------------------------------------
+
+void r_erf(mpfr_ptr o, const Point &p, double) { ref_erf(o, p.a); }
+void r_erfc(mpfr_ptr o, const Point &p, double) { ref_erfc(o, p.a); }
+void r_cdf(mpfr_ptr o, const Point &p, double) { ref_cdf(o, Mp(p.a)); }
+void r_quantile(mpfr_ptr o, const Point &p, double g) { ref_quantile(o, p.a, g); }
+void r_log_cdf(mpfr_ptr o, const Point &p, double) { ref_log_cdf(o, Mp(p.a)); }
+void r_mills(mpfr_ptr o, const Point &p, double) { ref_mills(o, p.a); }
+void r_ig(mpfr_ptr o, const Point &p, double) { ref_ig_cdf(o, p.a, p.b); }
+void r_diff(mpfr_ptr o, const Point &p, double) { ref_cdf_diff(o, p.a, p.b); }
+void r_mix(mpfr_ptr o, const Point &p, double g) { ref_mixture_quantile(o, test_mixture(), p.a, g); }
+
+// --- the library's routines -----------------------------------------------
+
+double k_erf(const Point &p) { return nd_erf(p.a); }
+double k_erfc(const Point &p) { return nd_erfc(p.a); }
+double k_cdf(const Point &p) { return nd_cdf(p.a); }
+double k_quantile(const Point &p) { return nd_quantile(p.a); }
+double k_log_cdf(const Point &p)
+{
+    double lo = kNaN, up = kNaN, de = kNaN;
+    return nd_log_tails(p.a, &lo, &up, &de) == 0 ? lo : kNaN;
+}
+double k_mills(const Point &p)
+{
+    double m = kNaN;
+    return nd_mills(p.a, &m) == 0 ? m : kNaN;
+}
+double k_ig(const Point &p) { return ig_cdf(p.a, p.b); }
+double k_diff(const Point &p) { return nd_cdf_diff(p.a, p.b, p.c); }
+// The mixture quantile through the mixture's entry; a non-zero code is a
+// failure (NaN).
+double k_mix(const Point &p)
+{
+    const MixtureSpec &spec = test_mixture();
+    double w[3], mu[3], s[3];
+    std::copy(spec.weight, spec.weight + 3, w);
+    std::copy(spec.location, spec.location + 3, mu);
+    std::copy(spec.scale, spec.scale + 3, s);
+    NormalMixture m{};
+    m.request = MIX_QUANTILE;
+    m.p = p.a;
+    m.count = spec.count;
+    m.weight = w;
+    m.location = mu;
+    m.scale = s;
+    return mix_evaluate(&m) == 0 ? m.x : kNaN;
+}
+
+} // namespace
+
+const MixtureSpec &test_mixture()
+{
+    // Dyadic weights: they sum to 1 exactly, so 1 - F is the sum of the
+    // weighted upper tails.
+    static const double w[3] = {0.25, 0.5, 0.25};
+    static const double mu[3] = {-3.0, 0.0, 2.5};
+    static const double s[3] = {0.5, 1.0, 2.0};
+    static const MixtureSpec spec{3, w, mu, s};
+    return spec;
+}
+
+const std::vector<FamilyInfo> &families()
+{
+    static const std::vector<FamilyInfo> list = {
+        {Family::Erf, "erf", "erf(x)", "x", r_erf},
+        {Family::Erfc, "erfc", "erfc(x)", "x", r_erfc},
+        {Family::Cdf, "cdf", "Φ(x)", "x", r_cdf},
+        {Family::Quantile, "quantile", "Quantile Φ⁻¹(p)", "p", r_quantile},
+        {Family::LogCdf, "log_cdf", "log Φ(x)", "x", r_log_cdf},
+        {Family::Mills, "mills", "Mills ratio (1 − Φ(x))/φ(x)", "x", r_mills},
+        {Family::IgCdf, "ig_cdf", "Inverse Gaussian distribution function F(a; b)", "a = x/μ", r_ig},
+        {Family::CdfDiff, "cdf_diff", "Interval probability Φ(a) − Φ(b)", "b", r_diff},
+        {Family::MixQuantile, "mix_quantile", "Normal-mixture quantile", "p", r_mix},
+    };
+    return list;
+}
+
+const FamilyInfo &family_info(Family f)
+{
+    for (const auto &i : families())
+        if (i.family == f)
+            return i;
+    return families().front();
+}
+
+const std::vector<Domain> &domains()
+{
+    using S = Sampling;
+    using F = Family;
+    static const std::vector<Domain> list = [] {
+        std::vector<Domain> v = {
+            {F::Erf, "[-6, 6]", S::Uniform, -6, 6, 0, 0},
+            {F::Erfc, "[0, 0.5]", S::Uniform, 0, 0.5, 0, 0},
+            {F::Erfc, "[0.5, 4]", S::Uniform, 0.5, 4, 0, 0},
+            {F::Erfc, "[4, 26.5]", S::Uniform, 4, 26.5, 0, 0},
+            {F::Erfc, "[26.5, 27.2]", S::Uniform, 26.5, 27.2, 0, 0},
+            {F::Erfc, "[-6, 0]", S::Uniform, -6, 0, 0, 0},
+            {F::Cdf, "[-38.4, -37.5]", S::Uniform, -38.4, -37.5, 0, 0},
+            {F::Cdf, "[-37.5, -5]", S::Uniform, -37.5, -5, 0, 0},
+            {F::Cdf, "[-5, 0]", S::Uniform, -5, 0, 0, 0},
+            {F::Cdf, "[0, 8.3]", S::Uniform, 0, 8.3, 0, 0},
+            {F::Quantile, "p in [1e-300, 1e-16]", S::LogUniform, 1e-300, 1e-16, 0, 0},
+            {F::Quantile, "p in [1e-16, 0.5]", S::LogUniform, 1e-16, 0.5, 0, 0},
+            {F::Quantile, "1 - p in [2^-53, 0.5]", S::UpperLogUniform, kTwoPowMinus53, 0.5, 0, 0},
+            {F::Quantile, "subnormal p", S::LogUniform, kSmallestSubnormal, kSmallestNormal, 0, 0},
+            {F::LogCdf, "[-1e5, -38]", S::NegLogUniform, -1e5, -38, 0, 0},
+            {F::LogCdf, "[-38, -5]", S::Uniform, -38, -5, 0, 0},
+            {F::LogCdf, "[-5, 5]", S::Uniform, -5, 5, 0, 0},
+            {F::LogCdf, "[5, 38]", S::Uniform, 5, 38, 0, 0},
+            {F::Mills, "[-37, 5]", S::Uniform, -37, 5, 0, 0},
+            {F::Mills, "[5, 38]", S::Uniform, 5, 38, 0, 0},
+            {F::Mills, "[38, 1e6]", S::LogUniform, 38, 1e6, 0, 0},
+            {F::IgCdf, "b in [1e-3, 350]", S::IgPair, 1e-3, 350, 0, 0},
+            {F::IgCdf, "b in [350, 1e6]", S::IgPair, 350, 1e6, 0, 0},
+            {F::CdfDiff, "upper-tail pairs, b in [0, 37]", S::UpperPair, 0, 37, 0, 0},
+            {F::CdfDiff, "close pairs, h = 1e-6", S::ClosePair, -8, 8, 1e-6, 0},
+            {F::CdfDiff, "close pairs, h = 1e-10", S::ClosePair, -8, 8, 1e-10, 0},
+            {F::MixQuantile, "p in [1e-300, 0.5]", S::LogUniform, 1e-300, 0.5, 0, 0},
+            {F::MixQuantile, "1 - p in [2^-53, 0.5]", S::UpperLogUniform, kTwoPowMinus53, 0.5, 0, 0},
+        };
+        for (std::size_t i = 0; i < v.size(); ++i)
+            v[i].seed = 0x5EED0000u + 7919u * i;
+        return v;
+    }();
+    return list;
+}
+
+std::vector<Contender> kernel_contenders(Family f)
+{
+    switch (f) {
+    case Family::Erf: return {{"nd_erf", k_erf}};
+    case Family::Erfc: return {{"nd_erfc", k_erfc}};
+    case Family::Cdf: return {{"nd_cdf", k_cdf}};
+    case Family::Quantile: return {{"nd_quantile", k_quantile}};
+    case Family::LogCdf: return {{"nd_log_tails", k_log_cdf}};
+    case Family::Mills: return {{"nd_mills", k_mills}};
+    case Family::IgCdf: return {{"ig_cdf", k_ig}};
+    case Family::CdfDiff: return {{"nd_cdf_diff", k_diff}};
+    case Family::MixQuantile: return {{"mix_evaluate", k_mix}};
+    }
+    return {};
+}
+
+namespace {
+
+Point make_point(const Domain &d, double u, double v)
+{
+    Point p;
+    switch (d.sampling) {
+    case Sampling::Uniform: p.a = d.lo + u * (d.hi - d.lo); break;
+    case Sampling::LogUniform: p.a = log_uniform(d.lo, d.hi, u); break;
+    case Sampling::NegLogUniform: p.a = -log_uniform(-d.hi, -d.lo, u); break;
+    case Sampling::UpperLogUniform: p.a = 1.0 - log_uniform(d.lo, d.hi, u); break;
+    case Sampling::IgPair:
+        p.a = log_uniform(1e-4, 1e4, u);
+        p.b = log_uniform(d.lo, d.hi, v);
+        break;
+    case Sampling::UpperPair:
+        p.b = d.lo + u * (d.hi - d.lo);
+        p.a = p.b + log_uniform(1e-4, 4.0, v);
+        p.c = p.a - p.b;
+        break;
+    case Sampling::ClosePair:
+        p.b = d.lo + u * (d.hi - d.lo);
+        p.a = p.b + d.step;
+        p.c = p.a - p.b;
+        break;
+    }
+    return p;
+}
+
+} // namespace
+
+std::vector<Point> domain_points(const Domain &d, std::size_t count, std::size_t grid)
+{
+    std::vector<Point> pts;
+    pts.reserve(count + grid);
+    std::mt19937_64 rng(d.seed);
+    auto unit = [&rng] { return static_cast<double>(rng() >> 11) * 0x1p-53; };
+    for (std::size_t i = 0; i < count; ++i) {
+        const double u = unit();
+        const double v = unit();
+        pts.push_back(make_point(d, u, v));
+    }
+    for (std::size_t i = 0; i < grid; ++i) {
+        const double u = grid > 1 ? static_cast<double>(i) / static_cast<double>(grid - 1) : 0.5;
+        double v = 0.5 + kGolden * static_cast<double>(i);
+        v -= std::floor(v);
+        pts.push_back(make_point(d, u, v));
+    }
+    return pts;
+}
+
+double plot_argument(const Domain &d, const Point &p)
+{
+    switch (d.sampling) {
+    case Sampling::NegLogUniform: return -p.a;
+    case Sampling::UpperLogUniform: return 1.0 - p.a; // exact for p >= 0.5
+    case Sampling::UpperPair:
+    case Sampling::ClosePair: return p.b;
+    default: return p.a;
+    }
+}
+
+bool plot_log_scale(const Domain &d)
+{
+    switch (d.sampling) {
+    case Sampling::LogUniform:
+    case Sampling::NegLogUniform:
+    case Sampling::UpperLogUniform:
+    case Sampling::IgPair: return true;
+    default: return false;
+    }
+}
+
+double ulps_error(double computed, mpfr_srcptr truth, double *rel, bool *lost)
+{
+    *rel = 0;
+    *lost = false;
+    if (std::isnan(computed) || std::isinf(computed)) {
+        if (std::isinf(computed) && mpfr_inf_p(truth) &&
+            (computed > 0) == (mpfr_sgn(truth) > 0))
+            return 0;
+        *lost = true;
+        return kInf;
+    }
+    Mp diff;
+    mpfr_sub_d(diff, truth, computed, MPFR_RNDN);
+    mpfr_abs(diff, diff, MPFR_RNDN);
+    // truth in [2^e, 2^(e+1)); the spacing of doubles there is 2^(e-52),
+    // 2^-1074 below 2^-1022.
+    long e = -1022;
+    bool normal = false;
+    if (!mpfr_zero_p(truth)) {
+        e = static_cast<long>(mpfr_get_exp(truth)) - 1;
+        normal = e >= -1022;
+        e = std::max(e, -1022L);
+    }
+    if (normal) {
+        Mp r;
+        mpfr_div(r, diff, truth, MPFR_RNDN);
+        *rel = std::fabs(mpfr_get_d(r, MPFR_RNDN));
+        if (*rel > kLostRelative) {
+            *lost = true;
+            return kInf;
+        }
+    }
+    mpfr_mul_2si(diff, diff, 52 - e, MPFR_RNDN);
+    return mpfr_get_d(diff, MPFR_RNDN);
+}
+
+double record(ErrorStats &s, const Point &p, double computed, mpfr_srcptr truth)
+{
+    double rel = 0;
+    bool lost = false;
+    const double ulps = ulps_error(computed, truth, &rel, &lost);
+    ++s.points;
+    if (lost) {
+        ++s.lost;
+        return kInf;
+    }
+    if (ulps >= s.max_ulps) {
+        s.max_ulps = ulps;
+        s.worst = p;
+    }
+    s.sum_ulps += ulps;
+    s.max_rel = std::max(s.max_rel, rel);
+    return ulps;
+}
+
+std::vector<ErrorStats> measure(const Domain &d, const std::vector<Contender> &contenders,
+                                std::size_t count, std::size_t grid, std::vector<Point> *points,
+                                std::vector<float> *errors)
+{
+    const auto pts = domain_points(d, count, grid);
+    const FamilyInfo &info = family_info(d.family);
+    std::vector<ErrorStats> stats(contenders.size());
+    std::vector<double> got(contenders.size());
+    if (errors != nullptr)
+        errors->reserve(pts.size() * contenders.size());
+    Mp truth;
+    for (const Point &p : pts) {
+        for (std::size_t k = 0; k < contenders.size(); ++k)
+            got[k] = contenders[k].eval(p);
+        info.reference(truth, p, got.empty() ? 0.0 : got[0]);
+        for (std::size_t k = 0; k < contenders.size(); ++k) {
+            const double e = record(stats[k], p, got[k], truth);
+            if (errors != nullptr)
+                errors->push_back(static_cast<float>(e));
+        }
+    }
+    if (points != nullptr)
+        *points = pts;
+    return stats;
+}
+
+} // namespace vrqacc

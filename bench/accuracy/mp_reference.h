@@ -1,0 +1,71 @@
+// True values for the accuracy measurements, computed with MPFR.
+//
+// Every reference is evaluated at kWorkBits (256) bits with the exponent
+// range widened to MPFR's limits, so log Phi(-1e5), e^{2b} for b = 1e6 and
+// results far below the double range are carried exactly in magnitude; the
+// relative error of each value is below 2^-200.  The double arguments are
+// taken as exact.
+//
+// erfc of arguments above 6 comes from Laplace's continued fraction
+// erfc(y) = exp(-y^2)/sqrt(pi) / (y + (1/2)/(y + 1/(y + (3/2)/(y + ...))))
+// evaluated forward (modified Lentz) until a step changes the value by less
+// than 2^-240, and between 2 and 6 from 1 - erf(y) with the cancelled bits
+// added to the precision: MPFR's own erfc is accurate there too, but takes
+// up to milliseconds per call between 3 and 30.
+//
+// Quantiles are found by Newton's method on the log of the distribution
+// function (log Phi below the median, log(1 - Phi) above it), guarded by a
+// bracket, until a step is below 2^-220 relative.
+#pragma once
+
+#include <mpfr.h>
+
+namespace vrqacc {
+
+constexpr mpfr_prec_t kWorkBits = 256;
+
+// Widens the exponent range of the calling thread to MPFR's limits.  Must be
+// called once in every thread before any reference below.
+void widen_exponent_range();
+
+// A scoped MPFR number at the working precision.
+struct Mp {
+    mpfr_t v;
+    Mp() { mpfr_init2(v, kWorkBits); }
+    explicit Mp(double d) : Mp() { mpfr_set_d(v, d, MPFR_RNDN); }
+    Mp(const Mp &) = delete;
+    Mp &operator=(const Mp &) = delete;
+    ~Mp() { mpfr_clear(v); }
+    operator mpfr_ptr() { return v; }
+    operator mpfr_srcptr() const { return v; }
+};
+
+void ref_erf(mpfr_ptr out, double x);
+void ref_erfc(mpfr_ptr out, mpfr_srcptr y);          // erfc of an MPFR number
+void ref_erfc(mpfr_ptr out, double x);
+void ref_cdf(mpfr_ptr out, mpfr_srcptr x);           // Phi(x)
+void ref_sf(mpfr_ptr out, mpfr_srcptr x);            // 1 - Phi(x) = Phi(-x)
+void ref_log_cdf(mpfr_ptr out, mpfr_srcptr x);       // log Phi(x)
+void ref_log_sf(mpfr_ptr out, mpfr_srcptr x);        // log(1 - Phi(x))
+void ref_log_density(mpfr_ptr out, mpfr_srcptr x);   // log phi(x)
+void ref_mills(mpfr_ptr out, double x);              // (1 - Phi(x)) / phi(x)
+// Phi^-1(p) for 0 < p < 1; Newton starts at `guess` (any double: a guess
+// outside the bracket is replaced by its middle).
+void ref_quantile(mpfr_ptr out, double p, double guess = 0.0);
+// Phi(a) - Phi(b) for the exact doubles a and b.
+void ref_cdf_diff(mpfr_ptr out, double a, double b);
+// Phi(sqrt(b)(sqrt(a) - 1/sqrt(a))) + e^{2b} Phi(-sqrt(b)(sqrt(a) + 1/sqrt(a))).
+void ref_ig_cdf(mpfr_ptr out, double a, double b);
+
+// A normal mixture with exact double parameters whose weights sum to 1
+// exactly.
+struct MixtureSpec {
+    int count;
+    const double *weight;
+    const double *location;
+    const double *scale;
+};
+// The x with F(x) = p for the mixture, 0 < p < 1, Newton from `guess`.
+void ref_mixture_quantile(mpfr_ptr out, const MixtureSpec &m, double p, double guess = 0.0);
+
+} // namespace vrqacc

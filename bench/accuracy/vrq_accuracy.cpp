@@ -1,0 +1,503 @@
+// vrq_accuracy: the accuracy report.  Measures every domain of
+// accuracy_core.h for the library's routines, the function table's
+// entry_cdf (when the module library is given) and the peers, against MPFR,
+// and writes
+//   OUT/accuracy.md                  one table per function, peers as columns
+//   OUT/accuracy_<function>.png      error in ulps against the argument,
+//                                    vrqwuerf and the best peer (gnuplot)
+// with the plot data and the gnuplot script in WORK.
+//
+//   vrq_accuracy [--count N] [--grid G] [--jobs J] [--out DIR] [--work DIR]
+//                [--module PATH] [--no-plots]
+//
+// --count is the number of random points per domain (default 200000; 2000
+// is a quick look), --grid the grid points added to them (default 1001).
+#include "accuracy_core.h"
+#include "module_host.h"
+#include "peers.h"
+
+#include <vrqwuerf/kernel.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace vrqacc;
+
+struct Options {
+    std::size_t count = 200000;
+    std::size_t grid = 1001;
+    unsigned jobs = 2;
+    std::string out = "docs";
+    std::string work = "accuracy-work";
+    std::string module;
+    bool plots = true;
+};
+
+constexpr int kPlotBins = 160;
+constexpr double kPlotFloor = 1e-2;  // errors below are drawn here
+constexpr double kPlotLost = 1e19;   // lost results are drawn here
+constexpr double kPlotExponentBelow = -300; // log10 of the smallest log-axis value
+const char *const kPlotted[] = {"erfc", "cdf", "quantile", "log_cdf", "ig_cdf"};
+
+// The function table of the loaded module, for the entry contenders.
+FunctionTable *g_table = nullptr;
+
+double entry_value(mcn_entry_fn fn, double x)
+{
+    double out = 0;
+    return fn(x, &out) == STATUS_OK ? out : std::numeric_limits<double>::quiet_NaN();
+}
+double e_cdf(const Point &p) { return entry_value(g_table->cdf, p.a); }
+double e_erf(const Point &p) { return entry_value(g_table->erf, p.a); }
+double e_erfc(const Point &p) { return entry_value(g_table->erfc, p.a); }
+double e_quantile(const Point &p) { return entry_value(g_table->quantile, p.a); }
+
+struct DomainResult {
+    const Domain *domain = nullptr;
+    std::vector<Contender> contenders;
+    std::vector<ErrorStats> stats;
+    std::size_t best_peer = 0;       // index into contenders; 0 when none
+    std::size_t first_peer = 1;      // contenders before it are this library's
+    std::string entry_check;         // entries that must equal the kernel
+    std::vector<double> bin_x, bin_own, bin_peer;
+    bool log_x = false;     // log-scale axis
+    bool exponent_x = false;// the axis shows log10 of the argument (subnormal range)
+};
+
+bool better(const ErrorStats &a, const ErrorStats &b)
+{
+    return a.lost != b.lost ? a.lost < b.lost : a.max_ulps < b.max_ulps;
+}
+
+// The library's contenders for a function: the kernel routine, and
+// entry_cdf through the function table for Phi (it forms Phi its own way).
+std::vector<Contender> own_contenders(Family f)
+{
+    auto list = kernel_contenders(f);
+    if (g_table != nullptr && f == Family::Cdf)
+        list.push_back({"entry_cdf", e_cdf});
+    return list;
+}
+
+// Entries that return the kernel's value unchanged: checked bit for bit.
+Eval same_as_kernel_entry(Family f)
+{
+    if (g_table == nullptr)
+        return nullptr;
+    switch (f) {
+    case Family::Erf: return e_erf;
+    case Family::Erfc: return e_erfc;
+    case Family::Quantile: return e_quantile;
+    default: return nullptr;
+    }
+}
+
+void bin_errors(DomainResult &r, const std::vector<Point> &pts, const std::vector<float> &err)
+{
+    const std::size_t n = r.contenders.size();
+    r.log_x = plot_log_scale(*r.domain);
+    std::vector<double> xs(pts.size());
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        double x = plot_argument(*r.domain, pts[i]);
+        xs[i] = r.log_x ? std::log10(x) : x;
+        lo = std::min(lo, xs[i]);
+        hi = std::max(hi, xs[i]);
+    }
+    // gnuplot has no log axis down to the subnormals: show the exponent.
+    r.exponent_x = r.log_x && lo < kPlotExponentBelow;
+    const double width = hi > lo ? (hi - lo) / kPlotBins : 1.0;
+    std::vector<double> own(kPlotBins, -1), peer(kPlotBins, -1);
+    auto clamp = [](double e) { return std::isinf(e) ? kPlotLost : std::max(e, kPlotFloor); };
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        const int b = std::min(kPlotBins - 1, static_cast<int>((xs[i] - lo) / width));
+        own[b] = std::max(own[b], clamp(err[i * n]));
+        if (r.best_peer != 0)
+            peer[b] = std::max(peer[b], clamp(err[i * n + r.best_peer]));
+    }
+    for (int b = 0; b < kPlotBins; ++b) {
+        const double c = lo + (b + 0.5) * width;
+        r.bin_x.push_back(r.log_x && !r.exponent_x ? std::pow(10.0, c) : c);
+        r.bin_own.push_back(own[b]);
+        r.bin_peer.push_back(peer[b]);
+    }
+}
+
+bool plotted(Family f)
+{
+    for (const char *k : kPlotted)
+        if (std::strcmp(family_info(f).key, k) == 0)
+            return true;
+    return false;
+}
+
+DomainResult run_domain(const Domain &d, const Options &o)
+{
+    DomainResult r;
+    r.domain = &d;
+    r.contenders = own_contenders(d.family);
+    r.first_peer = r.contenders.size();
+    for (auto &c : peer_contenders(d.family))
+        r.contenders.push_back(c);
+    std::vector<Point> pts;
+    std::vector<float> err;
+    r.stats = measure(d, r.contenders, o.count, o.grid, &pts, &err);
+    for (std::size_t k = r.first_peer; k < r.contenders.size(); ++k)
+        if (r.best_peer == 0 || better(r.stats[k], r.stats[r.best_peer]))
+            r.best_peer = k;
+    if (Eval entry = same_as_kernel_entry(d.family)) {
+        const Eval kernel = r.contenders[0].eval;
+        std::size_t differ = 0;
+        for (const Point &p : pts)
+            differ += std::bit_cast<std::uint64_t>(entry(p)) != std::bit_cast<std::uint64_t>(kernel(p));
+        std::ostringstream s;
+        s << differ << " of " << pts.size();
+        r.entry_check = s.str();
+    }
+    if (plotted(d.family))
+        bin_errors(r, pts, err);
+    return r;
+}
+
+// --- formatting -------------------------------------------------------------
+
+std::string fmt_ulps(double v)
+{
+    char b[32];
+    if (v < 10)
+        std::snprintf(b, sizeof b, "%.2f", v);
+    else if (v < 1e5)
+        std::snprintf(b, sizeof b, "%.0f", v);
+    else
+        std::snprintf(b, sizeof b, "%.2g", v);
+    return b;
+}
+
+std::string fmt_rel(double v)
+{
+    if (v == 0)
+        return "0";
+    char b[32];
+    std::snprintf(b, sizeof b, "%.2g", v);
+    return b;
+}
+
+std::string fmt_int(std::size_t v) { return std::to_string(v); }
+
+std::string escape(std::string s)
+{
+    std::string out;
+    for (char c : s) {
+        if (c == '|')
+            out += "\\|";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// One metric row: the cells, with every cell equal to the best (after
+// formatting; ranked by lost count first) in bold.
+void metric_row(std::ostream &md, const std::string &label, const DomainResult &r,
+                std::string (*cell)(const ErrorStats &), double (*key)(const ErrorStats &))
+{
+    std::vector<std::string> cells;
+    std::size_t best = 0;
+    for (std::size_t k = 0; k < r.stats.size(); ++k) {
+        cells.push_back(cell(r.stats[k]));
+        const auto &a = r.stats[k];
+        const auto &b = r.stats[best];
+        if (a.lost < b.lost || (a.lost == b.lost && key(a) < key(b)))
+            best = k;
+    }
+    md << "| " << label;
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        const bool bold = r.stats[k].lost == r.stats[best].lost && cells[k] == cells[best];
+        md << " | " << (bold ? "**" + cells[k] + "**" : cells[k]);
+    }
+    md << " |\n";
+}
+
+std::string verdict(const DomainResult &r)
+{
+    if (r.best_peer == 0)
+        return "no peer";
+    const ErrorStats &own = r.stats[0];
+    const ErrorStats &peer = r.stats[r.best_peer];
+    if (own.lost != peer.lost)
+        return own.lost < peer.lost ? "**ahead**" : "behind";
+    if (own.max_ulps * 2 < peer.max_ulps)
+        return "**ahead**";
+    if (peer.max_ulps * 2 < own.max_ulps)
+        return "behind";
+    return "level";
+}
+
+std::string worst_argument(const DomainResult &r)
+{
+    const Point &w = r.stats[0].worst;
+    char b[96];
+    switch (r.domain->sampling) {
+    case Sampling::IgPair: std::snprintf(b, sizeof b, "a = %.6g, b = %.6g", w.a, w.b); break;
+    case Sampling::UpperPair:
+    case Sampling::ClosePair: std::snprintf(b, sizeof b, "a = %.9g, b = %.9g", w.a, w.b); break;
+    default: std::snprintf(b, sizeof b, "%.9g", w.a); break;
+    }
+    return b;
+}
+
+void write_markdown(const Options &o, const std::vector<DomainResult> &results,
+                    const std::string &notes)
+{
+    std::ofstream md(o.out + "/accuracy.md");
+    md << "# Accuracy of vrqwuerf against glibc, Boost.Math, R and GSL\n\n"
+       << "Generated by `scripts/report` (program `bench/accuracy/vrq_accuracy`); do not edit by "
+          "hand.\n\n"
+       << "Every result is compared with the exact value of the function at the same double "
+          "arguments, computed with MPFR at 256 bits with the exponent range widened to MPFR's "
+          "limits. Each domain has " << o.count << " pseudo-random points (fixed seeds) and a grid of "
+       << o.grid << " points.\n\n"
+       << "- **max ulps**, **mean ulps**: error in units in the last place of the true value "
+          "(2⁻¹⁰⁷⁴ in the subnormal range), over the results that are not lost; a correctly "
+          "rounded result has at most 0.5.\n"
+       << "- **max rel.**: largest relative error where the true value is a normal double.\n"
+       << "- **lost**: results that are NaN or infinite, or off by more than 1e-2 (relative) "
+          "where the true value is a normal double.\n\n"
+       << "In each row the best cell is bold (fewest lost results first). `vrqwuerf` is the "
+          "kernel routine named in the table's heading.\n\n";
+
+    md << "## Summary\n\n"
+       << "vrqwuerf's largest error per domain against the best peer (fewest lost results, then "
+          "smallest maximum). *ahead*/*behind*: more than a factor 2 apart in the maximum, or "
+          "fewer/more lost results.\n\n"
+       << "| function | domain | vrqwuerf max ulps | lost | best peer | its max ulps | lost | |\n"
+       << "|---|---|---|---|---|---|---|---|\n";
+    for (const auto &r : results) {
+        const auto &own = r.stats[0];
+        md << "| " << family_info(r.domain->family).title << " | " << escape(r.domain->label)
+           << " | " << fmt_ulps(own.max_ulps) << " | " << own.lost << " | ";
+        if (r.best_peer != 0) {
+            const auto &p = r.stats[r.best_peer];
+            md << r.contenders[r.best_peer].name << " | " << fmt_ulps(p.max_ulps) << " | "
+               << p.lost;
+        } else {
+            md << "– | – | –";
+        }
+        md << " | " << verdict(r) << " |\n";
+    }
+    md << "\n";
+    if (!notes.empty())
+        md << notes << "\n";
+
+    for (const auto &info : families()) {
+        std::vector<const DomainResult *> rs;
+        for (const auto &r : results)
+            if (r.domain->family == info.family)
+                rs.push_back(&r);
+        if (rs.empty())
+            continue;
+        const auto &cs = rs.front()->contenders;
+        md << "## " << info.title << "\n\n"
+           << "vrqwuerf: `" << cs[0].name << "`. Peers: " << peer_notes(info.family) << "\n\n";
+        if (plotted(info.family) && o.plots)
+            md << "![error in ulps of " << info.title << "](accuracy_" << info.key << ".png)\n\n";
+        md << "| domain | metric | vrqwuerf";
+        for (std::size_t k = 1; k < cs.size(); ++k)
+            md << " | " << cs[k].name;
+        md << " |\n|---|---";
+        for (std::size_t k = 0; k < cs.size(); ++k)
+            md << "|---";
+        md << "|\n";
+        for (const DomainResult *r : rs) {
+            metric_row(md, escape(r->domain->label) + " | max ulps", *r, [](const ErrorStats &s) { return fmt_ulps(s.max_ulps); },
+                       [](const ErrorStats &s) { return s.max_ulps; });
+            metric_row(md, " | mean ulps", *r, [](const ErrorStats &s) { return fmt_ulps(s.mean_ulps()); },
+                       [](const ErrorStats &s) { return s.mean_ulps(); });
+            metric_row(md, " | max rel.", *r, [](const ErrorStats &s) { return fmt_rel(s.max_rel); },
+                       [](const ErrorStats &s) { return s.max_rel; });
+            metric_row(md, " | lost", *r, [](const ErrorStats &s) { return fmt_int(s.lost); },
+                       [](const ErrorStats &) { return 0.0; });
+        }
+        md << "\nLargest vrqwuerf error per domain at: ";
+        for (std::size_t i = 0; i < rs.size(); ++i)
+            md << (i ? "; " : "") << escape(rs[i]->domain->label) << ": " << worst_argument(*rs[i]);
+        md << ".\n";
+        if (!rs.front()->entry_check.empty()) {
+            md << "\nThe function table's entry, called as the host calls it, differs from `"
+               << cs[0].name << "` in ";
+            for (std::size_t i = 0; i < rs.size(); ++i)
+                md << (i ? ", " : "") << rs[i]->entry_check;
+            md << " results of the domains above (the entry returns the kernel's value).\n";
+        }
+        md << "\n";
+    }
+}
+
+void write_plots(const Options &o, const std::vector<DomainResult> &results)
+{
+    std::filesystem::create_directories(o.work);
+    std::ofstream gp(o.work + "/accuracy.gp");
+    gp << "set terminal pngcairo size 1200,820 font 'sans,10'\n"
+       << "set datafile missing 'NaN'\n"
+       << "set logscale y\nset yrange [" << kPlotFloor << ":1e20]\n"
+       << "set format y '10^{%L}'\nset grid\nset key top left\n"
+       << "set ylabel 'max error in ulps per bin'\n";
+    for (const auto &info : families()) {
+        if (!plotted(info.family))
+            continue;
+        std::vector<const DomainResult *> rs;
+        for (const auto &r : results)
+            if (r.domain->family == info.family && !r.bin_x.empty())
+                rs.push_back(&r);
+        if (rs.empty())
+            continue;
+        const int cols = rs.size() > 4 ? 3 : 2;
+        const int rows = static_cast<int>((rs.size() + cols - 1) / cols);
+        gp << "set output '" << std::filesystem::absolute(o.out).string() << "/accuracy_"
+           << info.key << ".png'\n"
+           << "set multiplot layout " << rows << "," << cols << " title '" << info.title
+           << ": vrqwuerf against the best peer (lost results at 10^{19}, exact at 10^{-2})'\n";
+        for (const DomainResult *r : rs) {
+            const std::string file = o.work + "/" + info.key + "_" +
+                                     std::to_string(r - results.data()) + ".dat";
+            std::ofstream dat(file);
+            dat.precision(17);
+            for (std::size_t b = 0; b < r->bin_x.size(); ++b) {
+                auto v = [](double e) { return e < 0 ? std::string("NaN") : std::to_string(e); };
+                dat << r->bin_x[b] << ' ' << v(r->bin_own[b]) << ' ' << v(r->bin_peer[b]) << '\n';
+            }
+            std::string xlabel = info.argument;
+            if (r->domain->sampling == Sampling::NegLogUniform)
+                xlabel = "-x";
+            else if (r->domain->sampling == Sampling::UpperLogUniform)
+                xlabel = "1 - p";
+            if (r->exponent_x)
+                xlabel = "log10 " + xlabel;
+            gp << (r->log_x && !r->exponent_x ? "set logscale x\nset format x '10^{%L}'\n" : "unset logscale x\nset format x '%g'\n")
+               << "set xlabel '" << xlabel << "'\n"
+               << "set title '" << r->domain->label << "'\n"
+               << "plot '" << file << "' using 1:2 with steps lw 2 lc rgb '#1f5fbf' title 'vrqwuerf'";
+            if (r->best_peer != 0)
+                gp << ", '' using 1:3 with steps lw 1 lc rgb '#d0502a' title '"
+                   << r->contenders[r->best_peer].name << "'";
+            gp << "\n";
+        }
+        gp << "unset multiplot\n";
+    }
+    gp.close();
+    const std::string cmd = "gnuplot '" + o.work + "/accuracy.gp'";
+    if (std::system(cmd.c_str()) != 0)
+        std::cerr << "vrq_accuracy: gnuplot failed (" << cmd << ")\n";
+}
+
+bool parse(int argc, char **argv, Options &o)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> const char * { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char *v = nullptr;
+        if (a == "--no-plots") {
+            o.plots = false;
+            continue;
+        }
+        if ((v = value()) == nullptr)
+            return false;
+        if (a == "--count")
+            o.count = std::strtoull(v, nullptr, 10);
+        else if (a == "--grid")
+            o.grid = std::strtoull(v, nullptr, 10);
+        else if (a == "--jobs")
+            o.jobs = std::max(1u, static_cast<unsigned>(std::strtoul(v, nullptr, 10)));
+        else if (a == "--out")
+            o.out = v;
+        else if (a == "--work")
+            o.work = v;
+        else if (a == "--module")
+            o.module = v;
+        else
+            return false;
+    }
+    return true;
+}
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Options o;
+#ifdef VRQ_MODULE_PATH
+    o.module = VRQ_MODULE_PATH;
+#endif
+    if (!parse(argc, argv, o)) {
+        std::cerr << "usage: vrq_accuracy [--count N] [--grid G] [--jobs J] [--out DIR] "
+                     "[--work DIR] [--module PATH] [--no-plots]\n";
+        return 2;
+    }
+    static BenchHost host;
+    if (!o.module.empty()) {
+        std::string error;
+        if (open_module(host, o.module.c_str(), &error))
+            g_table = host.table;
+        else
+            std::cerr << "vrq_accuracy: module not measured: " << error << "\n";
+    }
+    std::filesystem::create_directories(o.out);
+
+    const auto start = std::chrono::steady_clock::now();
+    const auto &ds = domains();
+    std::vector<DomainResult> results(ds.size());
+    std::atomic<std::size_t> next{0};
+    std::mutex log;
+    auto worker = [&] {
+        widen_exponent_range();
+        for (std::size_t i; (i = next.fetch_add(1)) < ds.size();) {
+            results[i] = run_domain(ds[i], o);
+            std::lock_guard<std::mutex> lock(log);
+            std::cout << family_info(ds[i].family).key << " " << ds[i].label << ": max "
+                      << fmt_ulps(results[i].stats[0].max_ulps) << " ulps" << std::endl;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < o.jobs; ++t)
+        threads.emplace_back(worker);
+    for (auto &t : threads)
+        t.join();
+
+    std::string notes;
+#ifdef VRQ_ACCURACY_NOTES
+    notes = read_file(VRQ_ACCURACY_NOTES);
+#endif
+    write_markdown(o, results, notes);
+    if (o.plots)
+        write_plots(o, results);
+    const double secs =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::cout << "vrq_accuracy: " << ds.size() << " domains, " << o.count << " + " << o.grid
+              << " points each, " << secs << " s; wrote " << o.out << "/accuracy.md\n";
+    return 0;
+}
