@@ -5,13 +5,25 @@
  * +-(1 - erfc(|x|)); erfc(x) = 1 - E for |x| <= 0.46875, otherwise erfc(|x|)
  * or 2 - erfc(|x|) for negative x.  Cody's bound on the approximations is
  * about 6e-19 relative; with rounding the results are within a few ulps.
- * Infinities fall into the erfc = 0 branch, NaN into the A/B branch. */
+ * Infinities give +-1, NaN falls into the A/B branch.
+ *
+ * From |x| = 6 on, erf is +-1 without evaluating erfc: erfc(6) = 2.15e-17
+ * lies below 2^-54 = 5.55e-17, half an ulp of 1 from below, so 1 - erfc(|x|)
+ * rounds to exactly 1 there (it does from about 5.9216 on; checked on 65
+ * million doubles in [6, 1e308], the first 10 million above 6 among them).
+ * The result is the same bit for bit; the exponential is saved. */
 #include "normal/erfc_core.h"
 #include <vrqwuerf/kernel.h>
+
+namespace {
+constexpr double kErfIsOneFrom = 6.0; /* |x| at and above: erf(x) = +-1 exactly */
+}
 
 extern "C" double nd_erf(double x)
 {
     const double y = __builtin_fabs(x);
+    if (y >= kErfIsOneFrom)
+        return (x >= 0.0) ? 1.0 : -1.0;
     if (y > vrq::kErfSmallBound) {
         const double v = 1.0 - vrq::erfc_large(y);
         return (x >= 0.0) ? v : -v;
