@@ -1,5 +1,332 @@
-/* cr_log: placeholder on the C library until the correctly rounded version lands. */
+/* cr_log: ln x correctly rounded to nearest (ties to even) for every double.
+ *
+ * Method.  x = 2^e y with y in [0x1.6ap-1, 0x1.6ap+0) (subnormal x are first
+ * scaled by 2^52).  The top 9 bits of y's significand select c ~ 1/y from a
+ * 512-entry table; c has at most 10 significant bits and was chosen so that
+ * z = c y - 1 is a double, which is computed exactly as an integer product
+ * (no fused multiply-add needed); |z| <= 2^-9.  Then
+ *     ln x = e ln 2 - ln c + log1p(z),
+ * with e ln 2 and -ln c as double-doubles whose high parts are multiples of
+ * 2^-42 (so their sum H is exact), and log1p(z) - z a polynomial of degree 6
+ * (degree 7 where c = 1).  The fast path gives h + l with absolute error
+ * below 2^-69.83, or, when e = 0 and c = 1 (x within 2^-9 of 1, H = 0),
+ * relative error below 2^-69.65 with z^2 split exactly; derivations next to
+ * the code.  If
+ * both ends of h + l -+ err round to the same double, that is the result;
+ * otherwise (on random inputs about once in 10^5 calls, more often for x
+ * within 2^-8 of 1) the accurate path decides: ln y = 2 atanh(u),
+ * u = (y-1)/(y+1), summed in 192-bit fixed point with u normalised, relative
+ * error below 2^-185, far below the 2^-120 that the hardest binary64 cases
+ * of log need, and rounded once.
+ *
+ * Only +, -, * of doubles (no fused multiply-add, no long double, no libm)
+ * and integer arithmetic are used, so every compiler and target that honours
+ * -ffp-contract=off gives the same bits. */
 #include "platform/fp_guard.h"
+#include "platform/log_tables.h"
+#include "platform/explog_fixed.h"
+#include "platform/explog_fixed_consts.h"
 #include <vrqwuerf/platform.h>
-#include <math.h>
-extern "C" double cr_log(double x) { return log(x); }
+
+#include <bit>
+#include <cstdint>
+
+#if defined(VRQ_EXPLOG_TEST_HOOKS)
+/* Test-only build (tests/platform compiles this file a second time with this
+ * macro): the entry point is renamed, calls of the accurate path are counted
+ * and both paths can be called on their own.  The library never defines it. */
+extern "C" {
+double vrq_test_cr_log(double x);
+unsigned long long vrq_test_log_accurate_calls = 0;
+}
+#define VRQ_LOG_ENTRY vrq_test_cr_log
+#define VRQ_LOG_COUNT_ACCURATE() (++vrq_test_log_accurate_calls)
+#else
+#define VRQ_LOG_ENTRY cr_log
+#define VRQ_LOG_COUNT_ACCURATE() ((void)0)
+#endif
+
+namespace {
+
+using namespace vrq_log_tables;
+using std::int64_t;
+using std::uint64_t;
+
+/* Bits of 0x1.6ap-1, the lower end of the reduced range; a multiple of 2^43
+ * in the significand field, so table index = significand bits 51..43 of
+ * (bits(x) - kOff) mod 512. */
+constexpr uint64_t kOff = 0x3fe6a00000000000ULL;
+/* Table index of y in [1, 1 + 2^-9); c = 1 for the entries kLogOne-2..kLogOne. */
+constexpr unsigned kLogOne = 300;
+
+/* Error bounds of the fast path, rounding test included (derivations at
+ * log_fast): absolute for c != 1 (7.37 * 2^-73 < 2^-70.12) and for c = 1,
+ * e != 0 (4.51 * 2^-72 < 2^-69.83); relative for e = 0, c = 1 (2^-69.65 |z|,
+ * |z| <= (1 + 2^-9.9) |h|). */
+constexpr double kErrAbs = 0x1.1p-70;    /* 2^-69.91 */
+constexpr double kErrAbsOne = 0x1.3p-70; /* 2^-69.75 */
+constexpr double kErrRel = 0x1.6p-70;    /* 2^-69.54 */
+
+inline double from_bits(uint64_t b) { return std::bit_cast<double>(b); }
+inline uint64_t to_bits(double d) { return std::bit_cast<uint64_t>(d); }
+inline double fabs_bits(double d) { return from_bits(to_bits(d) & 0x7fffffffffffffffULL); }
+
+/* ln(x) ~ h + l within err, for x = bits ix (positive normal) times 2^eadj.
+ * Roundings are bounded by half an ulp of the binade of the result.
+ *
+ * c != 1 (|z| <= 2^-9.4301 by the table, and |H| >= 0.00195 > |z| where
+ * H = e kLn2Hi + l1):
+ *  - z exact; H exact (both multiples of 2^-42 below 2^10); h + l0 = H + z
+ *    exactly (fast two-sum).
+ *  - p ~ log1p(z) - z = z^2 B(z): the fit 2^-72.78 (MPFR); z2 = RN(z^2)
+ *    within 2^-72 (z^2 < 2^-18.86); the bracket B ~ -1/2 within 2^-52.99
+ *    (two roundings of 2^-54, the inner terms 2^-65 and 2^-72.3);
+ *    p = RN(z2 * B), |p| < 2^-19.86, rounded within 2^-73.  In units of
+ *    2^-73: 1.001 (z2) + 2.21 (B) + 1 (p) = 4.21, and 1.16 for the fit.
+ *  - m = RN(l2 + RN(e kLn2Lo)): 2^-86; the tables' own errors 2^-97 and
+ *    1075 * 2^-102.01; RN(l0 + m): 2^-86.
+ *  - l = RN((l0 + m) + p), |l| < 2^-19: 1 unit; the rounding of l -+ err in
+ *    the test: 1 unit.
+ *  Total 7.37 * 2^-73 < 2^-70.12.
+ *
+ * c = 1 and e != 0 (|z| <= 2^-9, H = e kLn2Hi, |H| >= ln 2): the same sum
+ * with p = z2 (-1/2 + z q), q of degree 5 (fit 2^-82.52 absolute).  In units
+ * of 2^-72: z2 within 1 (|z2| <= 2^-18, exact at 2^-18), q within 2^-53.99,
+ * RN(z q) within 2^-62.4, the bracket within 2^-53.99, so p within
+ * 0.5 + 1.007 + 1 = 2.51; l = RN((l0 + m) + p), |l| < 2^-18: 1; the test: 1.
+ * Total 4.51 * 2^-72 < 2^-69.83.
+ *
+ * e = 0 and c = 1 (x within 2^-9 of 1, H = 0): z = x - 1, and ln x =
+ * z - z^2/2 + z^3 q(z) with -z^2/2 = a + b, a = -zh^2/2 exact (zh = z
+ * rounded to 26 bits) and b = -zl (z + zh)/2 (zl = z - zh exact, |b| <
+ * 2^-34 |z|, relative error 2^-52).  Relative to |z|: the fit 2^-73.52
+ * (MPFR); tail = RN(RN(z2 z) q) with three roundings and q's own error
+ * (2^-52.4 relative): 2^-50.83 of |tail| < 2^-19.58 |z|, i.e. 2^-70.41;
+ * h + l0 = z + a exactly (fast two-sum); RN(b + tail), RN(l0 + ...) and
+ * the test's rounding of l -+ err: 2^-72.57, 2^-72.56, 2^-72.5.  Total
+ * 2^-69.65 |z|, and |z| <= (1 + 2^-9.9) |h|.  For x = 1 every term is zero
+ * and err = 0, so the result is +0. */
+[[gnu::always_inline]] inline void log_fast(uint64_t ix, int64_t eadj, double &h, double &l, double &err)
+{
+    const uint64_t tmp = ix - kOff;
+    const unsigned i = static_cast<unsigned>(tmp >> 43) & 511;
+    const int64_t e = (static_cast<int64_t>(tmp) >> 52) + eadj;
+    /* c*y = kLogC[i] * Y * 2^-63 with Y the 53-bit significand of x, and
+     * c*y - 1 is a double, so z_int = kLogC[i] * Y - 2^63 (|z_int| < 2^54, at
+     * most 53 significant bits) converts exactly and z is exact. */
+    const uint64_t Y = ((ix << 12) >> 12) | 0x0010000000000000ULL;
+    const int64_t z_int = static_cast<int64_t>((kLogC[i] * Y) ^ 0x8000000000000000ULL);
+    const double z = static_cast<double>(z_int) * 0x1p-63;
+    const LogEntry &T = kLogT[i];
+    const double ed = static_cast<double>(e);
+    const double z2 = z * z;
+    if (i - (kLogOne - 2) > 2) [[likely]] { /* c != 1: |z| <= 2^-9.43 */
+        const double H = ed * kLn2Hi + T.l1; /* exact, |H| >= 2^-9.0 > |z| */
+        const double p = z2 * ((kLogP2 + z * kLogP3) + z2 * ((kLogP4 + z * kLogP5) + z2 * kLogP6));
+        h = H + z;
+        const double l0 = (H - h) + z;
+        l = (l0 + (T.l2 + ed * kLn2Lo)) + p;
+        err = kErrAbs;
+        return;
+    }
+    const double q = (kLogQ0 + z * kLogQ1) + z2 * ((kLogQ2 + z * kLogQ3) + z2 * (kLogQ4 + z * kLogQ5));
+    if (e != 0) { /* c = 1 (l1 = l2 = 0), |z| <= 2^-9, |H| >= ln 2 */
+        const double H = ed * kLn2Hi;
+        const double p = z2 * (-0.5 + z * q);
+        h = H + z;
+        const double l0 = (H - h) + z;
+        l = (l0 + ed * kLn2Lo) + p;
+        err = kErrAbsOne;
+        return;
+    }
+    /* x within 2^-9 of 1: z = x - 1 */
+    const double w = z * 0x1p27;
+    const double zh = (z + w) - w; /* z rounded to 26 bits */
+    const double zl = z - zh;      /* exact */
+    const double a = -0.5 * (zh * zh); /* exact */
+    const double b = -0.5 * (zl * (z + zh));
+    const double tail = (z2 * z) * q;
+    h = z + a;
+    const double l0 = (z - h) + a;
+    l = l0 + (b + tail);
+    err = fabs_bits(h) * kErrRel;
+}
+
+/* Accurate path: ln x for positive finite x != 1.
+ *  - x = 2^e y with y = Y 2^-53 in [sqrt(2)/2, sqrt(2)); u = (Y - 2^53)/
+ *    (Y + 2^53) = A/den * 2^-t with A/den in [1/2, 1), t >= 2, and
+ *    U = floor(2^192 A/den) by long division: u is known with relative
+ *    error below 2^-191.
+ *  - w = u^2 = U^2 2^-384 2^-2t truncated to 192 bits (|w| <= 0.0295).
+ *  - S - 1 = sum_{n>=1} w^n/(2n+1) by Horner up to the term n = N(t), with
+ *    w^(N+1) below 2^-196: each step truncates once (< 2^-192) and adds a
+ *    constant rounded to nearest (< 2^-193), errors damped by w: S is within
+ *    2^-190.9.
+ *  - ln y = 2 u S = P 2^(-191-t) with P = U + floor(U (S-1) / 2^192): relative
+ *    error below 2^-189.
+ *  - e != 0: e ln 2 (ln 2 to 256 bits, truncated to 192 fraction bits) plus
+ *    or minus ln y aligned to 192 fraction bits (truncation < 2^-192):
+ *    absolute error below 2^-190 on a result of magnitude >= 0.34.
+ *  Either way the relative error is below 2^-185; one rounding at the end. */
+double log_accurate(double x)
+{
+    using namespace vrq_fixed;
+    uint64_t bits = to_bits(x);
+    int E = static_cast<int>(bits >> 52) - 1023; /* x > 0 */
+    uint64_t M;
+    if ((bits >> 52) == 0) { /* subnormal */
+        const int lz = std::countl_zero(bits) - 11;  /* shift to bring the msb to bit 52 */
+        M = bits << lz;
+        E = -1022 - lz;
+    } else {
+        M = (bits & 0x000fffffffffffffULL) | 0x0010000000000000ULL;
+    }
+    /* x = M 2^(E-52), 2^52 <= M < 2^53 */
+    int e;
+    uint64_t Y; /* y = Y 2^-53 */
+    if (M > 0x16a09e667f3bccULL) { /* M 2^-52 > sqrt(2) */
+        e = E + 1;
+        Y = M;
+    } else {
+        e = E;
+        Y = M << 1;
+    }
+    const uint64_t one = 0x20000000000000ULL; /* 2^53 */
+    const bool ylt1 = Y < one;
+    const uint64_t num = ylt1 ? one - Y : Y - one;
+    const uint64_t den = Y + one;
+
+    u64 P[4] = {0, 0, 0, 0}; /* P 2^(-191-t) = |ln y| */
+    int t = 0;
+    if (num != 0) {
+        t = std::countl_zero(num) - std::countl_zero(den);
+        uint64_t A = num << t;
+        if (A >= den) {
+            --t;
+            A = num << t;
+        }
+        /* A/den in [1/2, 1): U = floor(A 2^192 / den) */
+        u64 U[3];
+        u128 rem = A;
+        for (int k = 0; k < 3; ++k) {
+            const u128 cur = rem << 64;
+            U[k] = static_cast<u64>(cur / den);
+            rem = cur % den;
+        }
+        u64 w[3];
+        mul3(w, U, U);
+        shr3(w, w, 2 * t);
+        int terms;
+        if (t == 2)
+            terms = 37; /* w <= 0.02944 < 2^-5.08: w^38/77 < 2^-199 */
+        else
+            terms = (196 + 2 * t - 1) / (2 * t) - 1; /* w < 2^-2t */
+        if (terms < 1)
+            terms = 1;
+        u64 s[3] = {kInvOdd[terms][0], kInvOdd[terms][1], kInvOdd[terms][2]};
+        for (int n = terms - 1; n >= 1; --n) {
+            mul3(s, s, w);
+            add3(s, s, kInvOdd[n]);
+        }
+        mul3(s, s, w); /* S - 1 */
+        u64 us[3];
+        mul3(us, U, s);
+        u64 low[3];
+        const u64 carry = add3(low, U, us);
+        P[0] = carry;
+        P[1] = low[0];
+        P[2] = low[1];
+        P[3] = low[2];
+    }
+
+    if (e == 0) {
+        const double m = round_to_double(P, -191 - t); /* num != 0 since x != 1 */
+        return ylt1 ? -m : m;
+    }
+
+    /* |e| ln 2 with 192 fraction bits */
+    const u64 ea = static_cast<u64>(e < 0 ? -e : e);
+    u64 EL[4];
+    {
+        u64 prod[5];
+        u64 carry = 0;
+        for (int i = 3; i >= 0; --i) {
+            const u128 tt = static_cast<u128>(kLn2_256[i]) * ea + carry;
+            prod[i + 1] = static_cast<u64>(tt);
+            carry = static_cast<u64>(tt >> 64);
+        }
+        prod[0] = carry;
+        EL[0] = prod[0];
+        EL[1] = prod[1];
+        EL[2] = prod[2];
+        EL[3] = prod[3];
+    }
+    /* |ln y| with 192 fraction bits: P 2^(1-t), i.e. P shifted right by
+     * t - 1 >= 1 (below 2^191, so the integer limb ends up zero) */
+    u64 LY[4] = {0, 0, 0, 0};
+    if (num != 0)
+        shr_n<4>(LY, P, t - 1);
+    u64 R[4];
+    const bool same_sign = (e > 0) == !ylt1;
+    if (same_sign)
+        add_n<4>(R, EL, LY);
+    else
+        sub_n<4>(R, EL, LY);
+    const double m = round_to_double(R, -192);
+    return e < 0 ? -m : m;
+}
+
+[[gnu::noinline]] double log_accurate_counted(double x)
+{
+    VRQ_LOG_COUNT_ACCURATE();
+    return log_accurate(x);
+}
+
+[[gnu::always_inline]] inline double log_normal(uint64_t ix, int64_t eadj, double x)
+{
+    double h, l, err;
+    log_fast(ix, eadj, h, l, err);
+    const double u = h + (l - err), v = h + (l + err);
+    if (u == v) [[likely]]
+        return u;
+    return log_accurate_counted(x);
+}
+
+/* x <= 0, subnormal, infinite or NaN. */
+[[gnu::noinline]] double log_special(double x)
+{
+    const uint64_t ix = to_bits(x);
+    const uint64_t ax = ix & 0x7fffffffffffffffULL;
+    if (ax > 0x7ff0000000000000ULL)
+        return x + x; /* NaN, quieted */
+    if (ax == 0)
+        return from_bits(0xfff0000000000000ULL); /* -inf */
+    if (ix >> 63)
+        return from_bits(0x7ff8000000000000ULL); /* x < 0: NaN */
+    if (ix == 0x7ff0000000000000ULL)
+        return x; /* +inf */
+    /* positive subnormal: x 2^52 is normal and exact */
+    return log_normal(to_bits(x * 0x1p52), -52, x);
+}
+
+} // namespace
+
+extern "C" double VRQ_LOG_ENTRY(double x)
+{
+    const uint64_t ix = to_bits(x);
+    /* x negative, zero, subnormal, infinite or NaN */
+    if ((ix >> 52) - 1 >= 0x7fe) [[unlikely]]
+        return log_special(x);
+    return log_normal(ix, 0, x);
+}
+
+#if defined(VRQ_EXPLOG_TEST_HOOKS)
+extern "C" double vrq_test_log_accurate(double x) { return log_accurate(x); }
+
+/* The fast path's approximation for a positive normal x != 1: ln x ~ h + l
+ * within err (absolute). */
+extern "C" void vrq_test_log_fast(double x, double *h, double *l, double *err)
+{
+    log_fast(to_bits(x), 0, *h, *l, *err);
+}
+#endif
