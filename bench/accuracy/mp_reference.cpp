@@ -209,29 +209,29 @@ void ref_mills(mpfr_ptr out, double x)
 
 void ref_quantile(mpfr_ptr out, double p, double guess)
 {
-    Mp target, g_lcdf, g_ld;
-    if (p <= 0.5) {
-        Mp pm(p);
-        mpfr_log(target, pm, MPFR_RNDN);
-        solve_increasing(out, guess, -40.0, 0.5, [&](mpfr_srcptr z, mpfr_ptr g, mpfr_ptr dg) {
-            ref_log_cdf(g_lcdf, z);
-            ref_log_density(g_ld, z);
-            mpfr_sub(g, g_lcdf, target, MPFR_RNDN);
-            mpfr_sub(dg, g_ld, g_lcdf, MPFR_RNDN);
-            mpfr_exp(dg, dg, MPFR_RNDN);
-        });
-    } else {
-        Mp q;
-        mpfr_ui_sub(q, 1, Mp(p), MPFR_RNDN); // exact
-        mpfr_log(target, q, MPFR_RNDN);
-        solve_increasing(out, guess, -0.5, 9.0, [&](mpfr_srcptr z, mpfr_ptr g, mpfr_ptr dg) {
-            ref_log_sf(g_lcdf, z);
-            ref_log_density(g_ld, z);
-            mpfr_sub(g, target, g_lcdf, MPFR_RNDN);
-            mpfr_sub(dg, g_ld, g_lcdf, MPFR_RNDN);
-            mpfr_exp(dg, dg, MPFR_RNDN);
-        });
-    }
+    // Below the median G(z) = log Phi(z) - log p, above it
+    // G(z) = log(1 - p) - log(1 - Phi(z)) (1 - p exact); either way G is
+    // increasing with G'(z) = exp(log phi(z) - log tail(z)).
+    const bool upper = p > 0.5;
+    Mp target, tail, ld;
+    if (upper)
+        mpfr_ui_sub(target, 1, Mp(p), MPFR_RNDN);
+    else
+        mpfr_set_d(target, p, MPFR_RNDN);
+    mpfr_log(target, target, MPFR_RNDN);
+    solve_increasing(out, guess, upper ? -0.5 : -40.0, upper ? 9.0 : 0.5,
+                     [&](mpfr_srcptr z, mpfr_ptr g, mpfr_ptr dg) {
+                         if (upper) {
+                             ref_log_sf(tail, z);
+                             mpfr_sub(g, target, tail, MPFR_RNDN);
+                         } else {
+                             ref_log_cdf(tail, z);
+                             mpfr_sub(g, tail, target, MPFR_RNDN);
+                         }
+                         ref_log_density(ld, z);
+                         mpfr_sub(dg, ld, tail, MPFR_RNDN);
+                         mpfr_exp(dg, dg, MPFR_RNDN);
+                     });
 }
 
 void ref_cdf_diff(mpfr_ptr out, double a, double b)

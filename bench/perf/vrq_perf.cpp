@@ -76,17 +76,16 @@ using Scalar = double (*)(double);
 
 struct Contender {
     std::string name;
-    std::function<double(double)> call; // used when `direct` is null
+    std::function<double(double)> call; // used when `direct` and `slot` are null
     Scalar direct = nullptr;
+    mcn_entry_fn FunctionTable::*slot = nullptr; // an entry of the function table
 };
 
-template <mcn_entry_fn FunctionTable::*Slot>
-double through_table(double x)
+Contender entry(const char *name, mcn_entry_fn FunctionTable::*slot)
 {
-    double out;
-    const std::int32_t status = (g_table->*Slot)(x, &out);
-    benchmark::DoNotOptimize(status);
-    return out;
+    Contender c{name, {}};
+    c.slot = slot;
+    return c;
 }
 
 double k_log_lower(double x)
@@ -152,7 +151,17 @@ void add(const std::string &function, const Mix &mix, const Contender &c)
     auto args = std::make_shared<std::vector<double>>(mix.args);
     const std::string name = bench_name(function, mix.name, c.name);
     benchmark::RegisterBenchmark(name.c_str(), [args, c](benchmark::State &st) {
-        if (c.direct != nullptr) {
+        if (c.slot != nullptr) {
+            // As the host calls an entry: through the pointer in the table.
+            const mcn_entry_fn f = g_table->*c.slot;
+            for (auto _ : st)
+                for (double x : *args) {
+                    double out;
+                    std::int32_t status = f(x, &out);
+                    benchmark::DoNotOptimize(status);
+                    benchmark::DoNotOptimize(out);
+                }
+        } else if (c.direct != nullptr) {
             const Scalar f = c.direct;
             for (auto _ : st)
                 for (double x : *args) {
@@ -237,20 +246,20 @@ void register_all()
     add_all("erf", erf_mixes,
             with_entry({{"nd_erf", {}, nd_erf}, {"glibc", {}, glibc_erf}, {"Boost", {}, boost_erf},
                         {"Boost (no promotion)", {}, boost_erf_np}, {"GSL", {}, gsl_erf}},
-                       {"entry_erf", {}, through_table<&FunctionTable::erf>}));
+                       entry("entry_erf", &FunctionTable::erf)));
     add_all("erfc", erfc_mixes,
             with_entry({{"nd_erfc", {}, nd_erfc}, {"glibc", {}, glibc_erfc}, {"Boost", {}, boost_erfc},
                         {"Boost (no promotion)", {}, boost_erfc_np}, {"GSL", {}, gsl_erfc}},
-                       {"entry_erfc", {}, through_table<&FunctionTable::erfc>}));
+                       entry("entry_erfc", &FunctionTable::erfc)));
     add_all("cdf", cdf_mixes,
             with_entry({{"nd_cdf", {}, nd_cdf}, {"glibc", {}, glibc_cdf}, {"Boost", {}, boost_cdf},
                         {"Boost (no promotion)", {}, boost_cdf_np}, {"R", {}, r_cdf}, {"GSL", {}, gsl_cdf}},
-                       {"entry_cdf", {}, through_table<&FunctionTable::cdf>}));
+                       entry("entry_cdf", &FunctionTable::cdf)));
     add_all("quantile", quantile_mixes,
             with_entry({{"nd_quantile", {}, nd_quantile}, {"Boost", {}, boost_quantile},
                         {"Boost (no promotion)", {}, boost_quantile_np}, {"R", {}, r_quantile},
                         {"GSL", {}, gsl_quantile}},
-                       {"entry_quantile", {}, through_table<&FunctionTable::quantile>}));
+                       entry("entry_quantile", &FunctionTable::quantile)));
     add_all("log_cdf", tails_mixes,
             {{"nd_log_tails", {}, k_log_lower}, {"R", {}, r_log_cdf}, {"GSL", {}, gsl_log_cdf}});
     add_all("mills", mills_mix, {{"nd_mills", {}, k_mills}, {"R", {}, r_mills}, {"GSL", {}, gsl_mills}});
