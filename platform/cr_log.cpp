@@ -9,9 +9,8 @@
  * with e ln 2 and -ln c as double-doubles whose high parts are multiples of
  * 2^-42 (so their sum H is exact), and log1p(z) - z a polynomial of degree 6
  * (degree 7 where c = 1).  The fast path gives h + l with absolute error
- * below 2^-69.83, or, when e = 0 and c = 1 (x within 2^-9 of 1, H = 0),
- * relative error below 2^-69.65 with z^2 split exactly; derivations next to
- * the code.  If
+ * below 2^-69.83, or, within 2^-5 of 1, relative error below 2^-69.55 with
+ * z^2 split exactly; derivations next to the code.  If
  * both ends of h + l -+ err round to the same double, that is the result;
  * otherwise (on random inputs about once in 10^5 calls, more often for x
  * within 2^-8 of 1) the accurate path decides: ln y = 2 atanh(u),
@@ -33,16 +32,20 @@
 
 #if defined(VRQ_EXPLOG_TEST_HOOKS)
 /* Test-only build (tests/platform compiles this file a second time with this
- * macro): the entry point is renamed, calls of the accurate path are counted
- * and both paths can be called on their own.  The library never defines it. */
+ * macro): the entry point is renamed, calls of the second step and of the
+ * accurate path are counted and the paths can be called on their own.  The
+ * library never defines it. */
 extern "C" {
 double vrq_test_cr_log(double x);
+unsigned long long vrq_test_log_second_calls = 0;
 unsigned long long vrq_test_log_accurate_calls = 0;
 }
 #define VRQ_LOG_ENTRY vrq_test_cr_log
+#define VRQ_LOG_COUNT_SECOND() (++vrq_test_log_second_calls)
 #define VRQ_LOG_COUNT_ACCURATE() (++vrq_test_log_accurate_calls)
 #else
 #define VRQ_LOG_ENTRY cr_log
+#define VRQ_LOG_COUNT_SECOND() ((void)0)
 #define VRQ_LOG_COUNT_ACCURATE() ((void)0)
 #endif
 
@@ -59,23 +62,56 @@ constexpr uint64_t kOff = 0x3fe6a00000000000ULL;
 /* Table index of y in [1, 1 + 2^-9); c = 1 for the entries kLogOne-2..kLogOne. */
 constexpr unsigned kLogOne = 300;
 
-/* Error bounds of the fast path, rounding test included (derivations at
- * log_fast): absolute for c != 1 (7.37 * 2^-73 < 2^-70.12) and for c = 1,
- * e != 0 (4.51 * 2^-72 < 2^-69.83); relative for e = 0, c = 1 (2^-69.65 |z|,
- * |z| <= (1 + 2^-9.9) |h|). */
+/* Error bounds, rounding test included (derivations at log_fast and
+ * log_second).  Fast path: absolute for c != 1 (7.37 * 2^-73 < 2^-70.12)
+ * and for c = 1, e != 0 (4.51 * 2^-72 < 2^-69.83), relative for c = 1,
+ * e = 0 (2^-69.55 |h|).  Second step: 2^-78.57 + 2^-105 |h| absolute, or
+ * for c = 1, e = 0 the relative 2^-69.55 |h|, 2^-101.23 |h| if |z| < 2^-26. */
 constexpr double kErrAbs = 0x1.1p-70;    /* 2^-69.91 */
 constexpr double kErrAbsOne = 0x1.3p-70; /* 2^-69.75 */
-constexpr double kErrRel = 0x1.6p-70;    /* 2^-69.54 */
+constexpr double kErrRel = 0x1.7p-70;    /* 2^-69.48 */
+constexpr double kErrSecond = 0x1.6p-79; /* 2^-78.54 */
+constexpr double kErrSecondRel = 0x1p-104;
+constexpr double kErrTiny = 0x1p-100;
 
 inline double from_bits(uint64_t b) { return std::bit_cast<double>(b); }
 inline uint64_t to_bits(double d) { return std::bit_cast<uint64_t>(d); }
 inline double fabs_bits(double d) { return from_bits(to_bits(d) & 0x7fffffffffffffffULL); }
 
-/* ln(x) ~ h + l within err, for x = bits ix (positive normal) times 2^eadj.
- * Roundings are bounded by half an ulp of the binade of the result.
+/* x = 2^e y reduced: z = c y - 1 exactly, for x = bits ix (positive normal)
+ * times 2^eadj. */
+struct Reduced {
+    unsigned i; /* table entry */
+    int64_t e;
+    double ed; /* e as a double */
+    double z;
+    const LogEntry *T;
+};
+
+[[gnu::always_inline]] inline Reduced log_reduce(uint64_t ix, int64_t eadj)
+{
+    Reduced R;
+    const uint64_t tmp = ix - kOff;
+    R.i = static_cast<unsigned>(tmp >> 43) & 511;
+    R.e = (static_cast<int64_t>(tmp) >> 52) + eadj;
+    /* c*y = kLogC[i] * Y * 2^-63 with Y the 53-bit significand of x, and
+     * c*y - 1 is a double, so z_int = kLogC[i] * Y - 2^63 (|z_int| <= 2^54,
+     * even, at most 53 significant bits) converts exactly and z is exact. */
+    const uint64_t Y = ((ix << 12) >> 12) | 0x0010000000000000ULL;
+    const int64_t z_int = static_cast<int64_t>((kLogC[R.i] * Y) ^ 0x8000000000000000ULL);
+    R.z = static_cast<double>(z_int) * 0x1p-63;
+    R.ed = static_cast<double>(R.e);
+    R.T = &kLogT[R.i];
+    return R;
+}
+
+inline bool c_is_one(unsigned i) { return i - (kLogOne - 2) <= 2; }
+
+/* ln(x) ~ h + l within err.  Roundings are bounded by half an ulp of the
+ * binade of the result.
  *
- * c != 1 (|z| <= 2^-9.4301 by the table, and |H| >= 0.00195 > |z| where
- * H = e kLn2Hi + l1):
+ * c != 1 (|z| <= 2^-9.4301 by the table, and H = e kLn2Hi + l1 has |H| >=
+ * 0.00195 > |z|):
  *  - z exact; H exact (both multiples of 2^-42 below 2^10); h + l0 = H + z
  *    exactly (fast two-sum).
  *  - p ~ log1p(z) - z = z^2 B(z): the fit 2^-72.78 (MPFR); z2 = RN(z^2)
@@ -96,41 +132,25 @@ inline double fabs_bits(double d) { return from_bits(to_bits(d) & 0x7fffffffffff
  * 0.5 + 1.007 + 1 = 2.51; l = RN((l0 + m) + p), |l| < 2^-18: 1; the test: 1.
  * Total 4.51 * 2^-72 < 2^-69.83.
  *
- * e = 0 and c = 1 (x within 2^-9 of 1, H = 0): z = x - 1, and ln x =
- * z - z^2/2 + z^3 q(z) with -z^2/2 = a + b, a = -zh^2/2 exact (zh = z
- * rounded to 26 bits) and b = -zl (z + zh)/2 (zl = z - zh exact, |b| <
- * 2^-34 |z|, relative error 2^-52).  Relative to |z|: the fit 2^-73.52
- * (MPFR); tail = RN(RN(z2 z) q) with three roundings and q's own error
- * (2^-52.4 relative): 2^-50.83 of |tail| < 2^-19.58 |z|, i.e. 2^-70.41;
- * h + l0 = z + a exactly (fast two-sum); RN(b + tail), RN(l0 + ...) and
- * the test's rounding of l -+ err: 2^-72.57, 2^-72.56, 2^-72.5.  Total
- * 2^-69.65 |z|, and |z| <= (1 + 2^-9.9) |h|.  For x = 1 every term is zero
- * and err = 0, so the result is +0. */
-[[gnu::always_inline]] inline void log_fast(uint64_t ix, int64_t eadj, double &h, double &l, double &err)
+ * c = 1 and e = 0 (x within 2^-9 of 1): H = 0 and z = x - 1; computed as in
+ * log_second, whose bound for that case is relative. */
+[[gnu::always_inline]] inline void log_second_core(const Reduced &R, double &h, double &l);
+
+[[gnu::always_inline]] inline void log_fast(const Reduced &R, double &h, double &l, double &err)
 {
-    const uint64_t tmp = ix - kOff;
-    const unsigned i = static_cast<unsigned>(tmp >> 43) & 511;
-    const int64_t e = (static_cast<int64_t>(tmp) >> 52) + eadj;
-    /* c*y = kLogC[i] * Y * 2^-63 with Y the 53-bit significand of x, and
-     * c*y - 1 is a double, so z_int = kLogC[i] * Y - 2^63 (|z_int| < 2^54, at
-     * most 53 significant bits) converts exactly and z is exact. */
-    const uint64_t Y = ((ix << 12) >> 12) | 0x0010000000000000ULL;
-    const int64_t z_int = static_cast<int64_t>((kLogC[i] * Y) ^ 0x8000000000000000ULL);
-    const double z = static_cast<double>(z_int) * 0x1p-63;
-    const LogEntry &T = kLogT[i];
-    const double ed = static_cast<double>(e);
+    const double z = R.z, ed = R.ed;
     const double z2 = z * z;
-    if (i - (kLogOne - 2) > 2) [[likely]] { /* c != 1: |z| <= 2^-9.43 */
-        const double H = ed * kLn2Hi + T.l1; /* exact, |H| >= 2^-9.0 > |z| */
+    if (!c_is_one(R.i)) [[likely]] {
+        const double H = ed * kLn2Hi + R.T->l1; /* exact */
         const double p = z2 * ((kLogP2 + z * kLogP3) + z2 * ((kLogP4 + z * kLogP5) + z2 * kLogP6));
         h = H + z;
         const double l0 = (H - h) + z;
-        l = (l0 + (T.l2 + ed * kLn2Lo)) + p;
+        l = (l0 + (R.T->l2 + ed * kLn2Lo)) + p;
         err = kErrAbs;
         return;
     }
-    const double q = (kLogQ0 + z * kLogQ1) + z2 * ((kLogQ2 + z * kLogQ3) + z2 * (kLogQ4 + z * kLogQ5));
-    if (e != 0) { /* c = 1 (l1 = l2 = 0), |z| <= 2^-9, |H| >= ln 2 */
+    if (R.e != 0) {
+        const double q = (kLogQ0 + z * kLogQ1) + z2 * ((kLogQ2 + z * kLogQ3) + z2 * (kLogQ4 + z * kLogQ5));
         const double H = ed * kLn2Hi;
         const double p = z2 * (-0.5 + z * q);
         h = H + z;
@@ -139,17 +159,53 @@ inline double fabs_bits(double d) { return from_bits(to_bits(d) & 0x7fffffffffff
         err = kErrAbsOne;
         return;
     }
-    /* x within 2^-9 of 1: z = x - 1 */
+    log_second_core(R, h, l);
+    err = fabs_bits(h) * kErrRel;
+}
+
+/* The second step, run when the fast path's rounding test fails: z^2 split
+ * exactly and a two-level sum, for every x.  ln x = H + z - z^2/2 + z^3 q(z)
+ * + m with H = e kLn2Hi + l1 (exact), m ~ l2 + e ln(2)_lo, q of degree 5,
+ * -z^2/2 = a + b with a = -zh^2/2 exact (zh = z rounded to 26 bits) and
+ * b = -zl (z + zh)/2 (zl = z - zh exact, |zl| <= 2^-25 |z|, so |b| <=
+ * 2^-25 z^2, relative error 2^-52); h1 + l1 = H + z and h + l2 = h1 + a
+ * exactly (fast two-sums: |H| >= |z| or H = 0, and |h1| >= |a|).
+ *  - H != 0 (|z| <= 2^-9): the fit 2^-82.52 (MPFR); tail = RN(RN(z2 z) q)
+ *    with three roundings and q's own error (2^-52.4 relative): 2^-50.83 of
+ *    |tail| < 2^-28.58, i.e. 2^-79.41; b within 2^-95; m within 2^-86;
+ *    RN(b + tail) and RN(... + m), |.| < 2^-28.5: 2^-82 each; RN(l1 + l2):
+ *    2^-105 |h|; l = RN(... + ...), |l| < 2^-28.4: 2^-82; the test: 2^-82;
+ *    tables 2^-91.9.  In units of 2^-82: 0.70 + 5.99 + 0.06 + 2 + 1 + 1 +
+ *    0.02 = 10.8, i.e. 2^-78.57 + 2^-105 |h|.
+ *  - H = 0 (e = 0, c = 1, so m = 0): relative to |z|, the fit 2^-73.52
+ *    (MPFR); the tail 2^-50.83 of |tail| < 2^-19.58 |z|, i.e. 2^-70.41;
+ *    RN(b + tail), |.| < 2^-19.57 |z|: 2^-72.57; l = RN(l2 + ...): 2^-72.56;
+ *    the test: 2^-72.5.  Total 10.84 * 2^-73 |z| = 2^-69.56 |z| <= 2^-69.55
+ *    |h| (|z| <= (1 + 2^-9.9) |h|).  Where |z| < 2^-26 (x - 1 then often has
+ *    few bits and ln x lies very close to a midpoint) the same terms are far
+ *    smaller: the fit error is below 2^-55.52 |z|^3, the tail's 2^-50.83 *
+ *    0.334 |z|^3, b's 2^-52 * 2^-25 z^2, RN(b + tail) (|.| < 2^-50.8 |z|),
+ *    l and the test (|l| < 2^-50.5 |h|): in units of 2^-104 |z|, 0.09 + 0.76
+ *    + 2 + 1.15 + 1.41 + 1.41 = 6.8, i.e. 2^-101.23 |h|.
+ *  For x = 1 every term is zero, err = 0 and the result is +0. */
+[[gnu::always_inline]] inline void log_second_core(const Reduced &R, double &h, double &l)
+{
+    const double z = R.z, ed = R.ed;
+    const double z2 = z * z;
+    const double H = ed * kLn2Hi + R.T->l1; /* exact */
+    const double m = R.T->l2 + ed * kLn2Lo;
+    const double q = (kLogQ0 + z * kLogQ1) + z2 * ((kLogQ2 + z * kLogQ3) + z2 * (kLogQ4 + z * kLogQ5));
     const double w = z * 0x1p27;
-    const double zh = (z + w) - w; /* z rounded to 26 bits */
-    const double zl = z - zh;      /* exact */
+    const double zh = (z + w) - w;     /* z rounded to 26 bits */
+    const double zl = z - zh;          /* exact */
     const double a = -0.5 * (zh * zh); /* exact */
     const double b = -0.5 * (zl * (z + zh));
     const double tail = (z2 * z) * q;
-    h = z + a;
-    const double l0 = (z - h) + a;
-    l = l0 + (b + tail);
-    err = fabs_bits(h) * kErrRel;
+    const double h1 = H + z;
+    const double l1 = (H - h1) + z;
+    h = h1 + a;
+    const double l2 = (h1 - h) + a;
+    l = (l1 + l2) + ((b + tail) + m);
 }
 
 /* Accurate path: ln x for positive finite x != 1.
@@ -276,20 +332,38 @@ double log_accurate(double x)
     return e < 0 ? -m : m;
 }
 
-[[gnu::noinline]] double log_accurate_counted(double x)
+/* The second step's error bound (see log_second_core). */
+inline double log_second_err(const Reduced &R, double h)
 {
+    if (R.e == 0 && c_is_one(R.i))
+        return fabs_bits(h) * (fabs_bits(R.z) < 0x1p-26 ? kErrTiny : kErrRel);
+    return kErrSecond + fabs_bits(h) * kErrSecondRel;
+}
+
+/* After a failed rounding test: the second step, then the accurate path. */
+[[gnu::noinline]] double log_retry(uint64_t ix, int64_t eadj, double x)
+{
+    VRQ_LOG_COUNT_SECOND();
+    const Reduced R = log_reduce(ix, eadj);
+    double h, l;
+    log_second_core(R, h, l);
+    const double err = log_second_err(R, h);
+    const double u = h + (l - err), v = h + (l + err);
+    if (u == v)
+        return u;
     VRQ_LOG_COUNT_ACCURATE();
     return log_accurate(x);
 }
 
 [[gnu::always_inline]] inline double log_normal(uint64_t ix, int64_t eadj, double x)
 {
+    const Reduced R = log_reduce(ix, eadj);
     double h, l, err;
-    log_fast(ix, eadj, h, l, err);
+    log_fast(R, h, l, err);
     const double u = h + (l - err), v = h + (l + err);
     if (u == v) [[likely]]
         return u;
-    return log_accurate_counted(x);
+    return log_retry(ix, eadj, x);
 }
 
 /* x <= 0, subnormal, infinite or NaN. */
@@ -323,10 +397,16 @@ extern "C" double VRQ_LOG_ENTRY(double x)
 #if defined(VRQ_EXPLOG_TEST_HOOKS)
 extern "C" double vrq_test_log_accurate(double x) { return log_accurate(x); }
 
-/* The fast path's approximation for a positive normal x != 1: ln x ~ h + l
- * within err (absolute). */
+/* The fast path's and the second step's approximations for a positive
+ * normal x: ln x ~ h + l within err. */
 extern "C" void vrq_test_log_fast(double x, double *h, double *l, double *err)
 {
-    log_fast(to_bits(x), 0, *h, *l, *err);
+    log_fast(log_reduce(to_bits(x), 0), *h, *l, *err);
+}
+extern "C" void vrq_test_log_second(double x, double *h, double *l, double *err)
+{
+    const Reduced R = log_reduce(to_bits(x), 0);
+    log_second_core(R, *h, *l);
+    *err = log_second_err(R, *h);
 }
 #endif

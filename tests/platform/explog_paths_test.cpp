@@ -4,8 +4,9 @@
 // of the accurate path):
 //  - the accurate path alone is correctly rounded on random arguments (the
 //    full functions reach it only on hard cases);
-//  - the fast path's approximation stays within the error bound that its
-//    rounding test assumes (measured against MPFR at 300 bits);
+//  - the fast path's approximation (and cr_log's second step) stays within
+//    the error bound that its rounding test assumes (measured against MPFR
+//    at 300 bits);
 //  - how often the accurate path runs on random arguments (printed).
 #include <vrqwuerf/platform.h>
 
@@ -30,6 +31,8 @@ extern unsigned long long vrq_test_exp_accurate_calls;
 double vrq_test_cr_log(double x);
 double vrq_test_log_accurate(double x);
 void vrq_test_log_fast(double x, double *h, double *l, double *err);
+void vrq_test_log_second(double x, double *h, double *l, double *err);
+extern unsigned long long vrq_test_log_second_calls;
 extern unsigned long long vrq_test_log_accurate_calls;
 }
 
@@ -135,34 +138,48 @@ TEST(ExpLogFastPath, ExpErrorWithinBound)
     EXPECT_LE(worst, std::exp2(-71.84) * (1 + 0x1p-19)); // hi is within 2^-20 of y
 }
 
-TEST(ExpLogFastPath, LogErrorWithinBound)
+double log_argument(Rng &r)
 {
-    // cr_log.cpp returns h + l and the error bound err its rounding test uses
-    // (absolute; relative near 1); check |ln x - (h + l)| <= err.
-    Rng r(402);
+    const u64 w = r.bits() % 5;
+    if (w == 0)
+        return std::bit_cast<double>(0x0010000000000000ULL + r.bits() % (0x7ff0000000000000ULL - 0x0010000000000000ULL));
+    if (w == 1)
+        return 1.0 + r.uniform(-1.0, 1.0) * std::ldexp(1.0, -r.integer(1, 52));
+    if (w == 2)
+        return r.uniform(0.5, 2.0);
+    if (w == 3)
+        return 1.0 + r.uniform(-1.0, 1.0) * std::ldexp(1.0, -r.integer(27, 52));
+    return std::ldexp(1.0 + r.integer(0, 511) * 0x1p-9 + r.uniform(-0x1p-20, 0x1p-20), r.integer(-1000, 1000));
+}
+
+void check_log_bound(const char *what, void (*approx)(double, double *, double *, double *), u64 seed)
+{
+    // |ln x - (h + l)| <= err, err the bound the rounding test uses
+    Rng r(seed);
     double worst = 0;
     const int n = 200000;
     for (int i = 0; i < n; ++i) {
-        double x;
-        const u64 w = r.bits() % 4;
-        if (w == 0)
-            x = std::bit_cast<double>(0x0010000000000000ULL + r.bits() % (0x7ff0000000000000ULL - 0x0010000000000000ULL));
-        else if (w == 1)
-            x = 1.0 + r.uniform(-1.0, 1.0) * std::ldexp(1.0, -r.integer(1, 52));
-        else if (w == 2)
-            x = r.uniform(0.5, 2.0);
-        else
-            x = std::ldexp(1.0 + r.integer(0, 511) * 0x1p-9 + r.uniform(-0x1p-20, 0x1p-20), r.integer(-1000, 1000));
+        const double x = log_argument(r);
         double h, l, err;
-        vrq_test_log_fast(x, &h, &l, &err);
+        approx(x, &h, &l, &err);
         if (err == 0)
             continue; // x = 1, exact
         const double ratio = excess(mpfr_log, x, 0, h, l, err);
         worst = std::max(worst, ratio);
     }
-    std::cout << "[ info     ] log fast path: largest error over " << n << " arguments = " << worst
+    std::cout << "[ info     ] " << what << ": largest error over " << n << " arguments = " << worst
               << " of the bound used by the rounding test\n";
     EXPECT_LE(worst, 1.0);
+}
+
+TEST(ExpLogFastPath, LogErrorWithinBound)
+{
+    check_log_bound("log fast path", vrq_test_log_fast, 402);
+}
+
+TEST(ExpLogFastPath, LogSecondStepErrorWithinBound)
+{
+    check_log_bound("log second step", vrq_test_log_second, 403);
 }
 
 struct Mix {
@@ -199,19 +216,21 @@ TEST(ExpLogAccuratePath, FrequencyOnRandomArguments)
         {"log, x uniform in [0.5, 2]", [](Rng &r) { return r.uniform(0.5, 2.0); }},
         {"log, random positive bit patterns", [](Rng &r) { return std::bit_cast<double>(r.bits() >> 1); }},
         {"log, x = 1 + u 2^-k, k in 1..40", [](Rng &r) { return 1.0 + r.uniform(-1, 1) * std::ldexp(1.0, -r.integer(1, 40)); }},
+        {"log, x in [1 - 2^-7, 1 + 2^-7]", [](Rng &r) { return 1.0 + r.uniform(-1, 1) * 0x1p-7; }},
     };
     for (const auto &m : log_mixes) {
         Rng r(502);
-        const unsigned long long before = vrq_test_log_accurate_calls;
+        const unsigned long long before = vrq_test_log_accurate_calls, before2 = vrq_test_log_second_calls;
         for (int i = 0; i < n; ++i) {
             const double x = m.gen(r);
             const double a = vrq_test_cr_log(x), b = cr_log(x);
             ASSERT_TRUE(vrqref::same(a, b)) << vrqref::describe(x);
         }
         const unsigned long long calls = vrq_test_log_accurate_calls - before;
-        std::printf("[ info     ] %-40s accurate path %llu times in %d (%.2g)\n", m.name, calls, n,
-                    static_cast<double>(calls) / n);
-        EXPECT_LT(static_cast<double>(calls) / n, 1e-3);
+        const unsigned long long second = vrq_test_log_second_calls - before2;
+        std::printf("[ info     ] %-40s second step %llu times, accurate path %llu times in %d (%.2g)\n", m.name,
+                    second, calls, n, static_cast<double>(calls) / n);
+        EXPECT_LT(static_cast<double>(calls) / n, 1e-4);
     }
 }
 
