@@ -102,6 +102,32 @@ double k_mills(double x)
     return m;
 }
 
+template <double (*Cdf)(double), double (*Sf)(double)>
+double peer_diff(double a, double b)
+{
+    return a > 0 && b > 0 ? Sf(b) - Sf(a) : Cdf(a) - Cdf(b);
+}
+
+// The accuracy report's three-component mixture, solved for p (the record
+// and its arrays filled afresh: validation orders them in place).
+double mixture_quantile(double p)
+{
+    const vrqacc::MixtureSpec &spec = vrqacc::test_mixture();
+    double w[3], mu[3], s[3];
+    std::copy(spec.weight, spec.weight + 3, w);
+    std::copy(spec.location, spec.location + 3, mu);
+    std::copy(spec.scale, spec.scale + 3, s);
+    NormalMixture m{};
+    m.request = MIX_QUANTILE;
+    m.p = p;
+    m.count = spec.count;
+    m.weight = w;
+    m.location = mu;
+    m.scale = s;
+    mix_evaluate(&m);
+    return m.x;
+}
+
 double std_exp(double x) { return std::exp(x); }
 double std_log(double x) { return std::log(x); }
 
@@ -267,6 +293,29 @@ void register_all()
             {{"ig_cdf", [](double a) { return ig_cdf(a, g_ig_b[ig_index(a)]); }},
              {"Boost", [](double a) { return boost_ig_cdf(a, g_ig_b[ig_index(a)]); }},
              {"Boost (no promotion)", [](double a) { return boost_ig_cdf_np(a, g_ig_b[ig_index(a)]); }}});
+
+    // Phi(a) - Phi(b): the array holds b, a = b + step; the peers take the
+    // difference of their Phi (upper tails when both are positive).
+    const std::vector<Mix> diff_mixes = {
+        {"close pairs, h = 1e-6, b in [-8, 8]", make_args(81, [](double u, double) { return uniform(-8, 8, u); })},
+        {"upper-tail pairs, h = 0.5, b in [0, 30]", make_args(82, [](double u, double) { return uniform(0, 30, u); })},
+    };
+    const double steps[2] = {1e-6, 0.5};
+    for (int i = 0; i < 2; ++i) {
+        const double s = steps[i];
+        add_all("cdf_diff", {diff_mixes[i]},
+                {{"nd_cdf_diff", [s](double b) { const double a = b + s; return nd_cdf_diff(a, b, a - b); }},
+                 {"glibc", [s](double b) { return peer_diff<glibc_cdf, glibc_sf>(b + s, b); }},
+                 {"R", [s](double b) { return peer_diff<r_cdf, r_sf>(b + s, b); }},
+                 {"GSL", [s](double b) { return peer_diff<gsl_cdf, gsl_sf>(b + s, b); }}});
+    }
+
+    // The mixture quantile through mix_evaluate (a fresh record per call, as
+    // a caller with one request fills it); no peer has it.
+    add_all("mix_quantile",
+            {{"p log-uniform in [1e-300, 0.5]", make_args(91, [](double u, double) { return log_uniform(1e-300, 0.5, u); })},
+             {"p in [0.02, 0.98]", quantile_mixes[0].args}},
+            {{"mix_evaluate", mixture_quantile}});
 }
 
 // The b paired with an a: a cheap hash of its bits into the b array (the
@@ -375,7 +424,17 @@ void write_markdown(const std::string &path, int repetitions)
                << (std::isnan(r) ? "not measured" : r <= t.limit ? "met" : "**missed**") << " |\n";
         }
     }
-    md << "\n";
+    // The floor of a Cody-style branch against the central-mix yardsticks.
+    const std::string central = "central |x| < 2";
+    const double floor_ns = ns("yardstick", central, "micro-kernel");
+    md << "\nThe micro-kernel (one exp, one division, two 10-step Horner chains: what "
+          "Cody's branches with an exponential cost at least) takes "
+       << fmt(floor_ns, "%.1f") << " ns, " << fmt(floor_ns / ns("erf", central, "glibc"), "%.2f")
+       << " × glibc's erf, " << fmt(floor_ns / ns("erfc", central, "glibc"), "%.2f")
+       << " × its erfc and " << fmt(floor_ns / ns("cdf", central, "glibc"), "%.2f")
+       << " × its Φ recipe on the central mix, where glibc's erf and erfc need no exponential "
+          "below |x| = 1.25. Ratios move by about ±10 % between runs on this shared "
+          "machine.\n\n";
 
     // One table per function: contenders as rows, mixes as columns.
     std::vector<std::string> functions;
