@@ -68,7 +68,7 @@ constexpr double kMaxZero = -0x1.74910d52d3052p+9;
 inline double from_bits(uint64_t b) { return std::bit_cast<double>(b); }
 inline uint64_t to_bits(double d) { return std::bit_cast<uint64_t>(d); }
 
-/* e^x ~ 2^e (hi + lo) for |x| < 746, x not NaN.  Roundings are bounded by
+/* e^x ~ 2^e (hi + lo), e = k >> 9, for |x| < 746.  Roundings are bounded by
  * half an ulp of the binade of the result.  Errors relative to tau (1 <=
  * tau < 2, y = 2^-e e^x = tau e^r >= 0.99932 tau), in units of 2^-76:
  *  - k = round(x * kInvLn2N) has |x 512/ln 2 - k| <= 1/2 + 2^-33.9 and
@@ -90,11 +90,11 @@ inline uint64_t to_bits(double d) { return std::bit_cast<uint64_t>(d); }
  *  Total 17.83 units relative to tau, 17.84 relative to y (2^-71.84); the
  *  rounding of lo -+ err in the test adds 2^-74 (4 units): 21.85 units,
  *  2^-71.55 relative, 2^-70.55 absolute as y < 2. */
-[[gnu::always_inline]] inline void exp_fast(double x, double &hi, double &lo, int64_t &e)
+[[gnu::always_inline]] inline void exp_fast(double x, double &hi, double &lo, int64_t &k)
 {
     const double kd0 = x * kInvLn2N + kShift;
-    const int64_t k = static_cast<int64_t>(to_bits(kd0) - to_bits(kShift));
-    const double kd = kd0 - kShift;               /* k, exactly */
+    k = static_cast<int64_t>(to_bits(kd0) - to_bits(kShift));
+    const double kd = kd0 - kShift;               /* k, exactly (|k| < 2^51) */
     const ExpEntry &T = kExpT[k & 511];
     const double r0 = x - kd * kLn2NHi;           /* exact */
     const double d = kd * kLn2NLo + T.delta;
@@ -105,14 +105,14 @@ inline uint64_t to_bits(double d) { return std::bit_cast<uint64_t>(d); }
     const double q = rr * ((kExpC2 + rh * kExpC3) + rr * (kExpC4 + rh * kExpC5));
     hi = T.tau + T.tau * r1; /* exact */
     lo = T.tau * ((r2 - d) + q);
-    e = k >> 9;
 }
 
 /* 2^e as a double, -1022 <= e <= 1023. */
 inline double pow2(int64_t e) { return from_bits(static_cast<uint64_t>(e + 1023) << 52); }
 
-/* Accurate path: e^x for 2^-54 <= |x| < 746, with 192-bit fixed point.
- *  - X = |x| 2^192 is an exact integer (x is a multiple of 2^-106 here).
+/* Accurate path: e^x for |x| < 746, with 192-bit fixed point.
+ *  - |x| < 2^-54: e^x lies in (1 - 2^-54, 1 + 2^-53), so RN(e^x) = 1 = RN(1 + x).
+ *  - X = |x| 2^192 is an exact integer (x is now a multiple of 2^-106).
  *  - k = floor(x/ln 2) and r = x - k ln 2 in [0, ln 2): k ln 2 from ln 2 to
  *    256 bits (error <= 1076 * 2^-257) truncated to 192 fraction bits
  *    (< 2^-192); an adjustment of k by one adds or subtracts ln 2 to 192 bits
@@ -129,6 +129,8 @@ double exp_accurate(double x)
 {
     using namespace vrq_fixed;
     const uint64_t bits = to_bits(x);
+    if ((bits & 0x7fffffffffffffffULL) < 0x3c90000000000000ULL)
+        return 1.0 + x;
     const bool negative = (bits >> 63) != 0;
     const int biased = static_cast<int>((bits >> 52) & 0x7ff);
     const uint64_t mx = (bits & 0x000fffffffffffffULL) | 0x0010000000000000ULL;
@@ -216,12 +218,10 @@ double exp_accurate(double x)
     return round_to_double(M, static_cast<int>(k) - 192);
 }
 
-/* |x| < 2^-54, |x| >= 512, infinities and NaN. */
+/* |x| >= 706.7, infinities and NaN. */
 [[gnu::noinline]] double exp_special(double x)
 {
     const uint64_t ax = to_bits(x) & 0x7fffffffffffffffULL;
-    if (ax < 0x3c90000000000000ULL) /* |x| < 2^-54: e^x in (1 - 2^-54, 1 + 2^-53) */
-        return 1.0 + x;
     if (ax >= 0x7ff0000000000000ULL) {
         if (ax > 0x7ff0000000000000ULL)
             return x + x; /* NaN, quieted */
@@ -233,8 +233,9 @@ double exp_accurate(double x)
         return 0.0;
 
     double hi, lo;
-    int64_t e;
-    exp_fast(x, hi, lo, e);
+    int64_t k;
+    exp_fast(x, hi, lo, k);
+    const int64_t e = k >> 9;
     const double err = kFastErr;
     if (e < -1022 || (e == -1022 && hi + lo < 1.0)) {
         /* Subnormal result.  With s = 2^(e+1022), V = s (hi + lo) < 1 and the
@@ -269,16 +270,19 @@ double exp_accurate(double x)
 
 extern "C" double VRQ_EXP_ENTRY(double x)
 {
-    const uint64_t top = (to_bits(x) >> 52) & 0x7ff;
-    /* 2^-54 <= |x| < 512: the result is a normal number 2^e y, |e| <= 739 */
-    if (top - 0x3c9 >= 0x408 - 0x3c9) [[unlikely]]
-        return exp_special(x);
     double hi, lo;
-    int64_t e;
-    exp_fast(x, hi, lo, e);
+    int64_t k;
+    exp_fast(x, hi, lo, k);
+    /* |k| <= 522000 means |x| < 706.7: a normal result 2^e y with |e| <=
+     * 1020 and 0.9993 < y < 2.  Every other x, NaN and infinities included,
+     * gives a k outside that range (k is then 2^51 or more in magnitude, or
+     * garbage of that size) and goes to exp_special, which starts again from
+     * x. */
+    if (static_cast<uint64_t>(k + 522000) > 1044000) [[unlikely]]
+        return exp_special(x);
     const double u = hi + (lo - kFastErr), v = hi + (lo + kFastErr);
     if (u == v) [[likely]]
-        return u * pow2(e);
+        return u * pow2(k >> 9);
     VRQ_EXP_COUNT_ACCURATE();
     return exp_accurate(x);
 }
@@ -289,8 +293,8 @@ extern "C" double vrq_test_exp_accurate(double x) { return exp_accurate(x); }
 /* The fast path's approximation: e^x ~ 2^e (hi + lo), |x| < 746. */
 extern "C" void vrq_test_exp_fast(double x, double *hi, double *lo, int *e)
 {
-    int64_t ee;
-    exp_fast(x, *hi, *lo, ee);
-    *e = static_cast<int>(ee);
+    int64_t k;
+    exp_fast(x, *hi, *lo, k);
+    *e = static_cast<int>(k >> 9);
 }
 #endif

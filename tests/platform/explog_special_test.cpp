@@ -94,6 +94,13 @@ TEST(CrExpSpecial, BordersAgainstMpfr)
         const double want = vrqref::exp_rn(x);
         EXPECT_BITS(want, cr_exp(x), "exp(" << vrqref::describe(x) << ")");
     }
+    // where the main path hands over to the special one (|k| = 522000,
+    // |x| ~ 706.7) and where the table index wraps
+    for (long k : {-522001L, -522000L, -521999L, 521999L, 522000L, 522001L, -512L, -511L, 511L, 512L, 1L, -1L}) {
+        const double base = static_cast<double>(k) * 0x1.62e42fefa39efp-10;
+        for (double x : {base, next_up(base), next_down(base), base + 0x1p-11, base - 0x1p-11})
+            EXPECT_BITS(vrqref::exp_rn(x), cr_exp(x), "exp(" << vrqref::describe(x) << ")");
+    }
     // every subnormal quantum from 2^-1074 up to 2^-1060 is reachable
     for (int k = 0; k < 200; ++k) {
         const double x = kExpMinNonZero + k * 0x1p-44;
