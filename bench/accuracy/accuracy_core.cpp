@@ -59,24 +59,7 @@ double k_mills(const Point &p)
 }
 double k_ig(const Point &p) { return ig_cdf(p.a, p.b); }
 double k_diff(const Point &p) { return nd_cdf_diff(p.a, p.b, p.c); }
-// The mixture quantile through the mixture's entry; a non-zero code is a
-// failure (NaN).
-double k_mix(const Point &p)
-{
-    const MixtureSpec &spec = test_mixture();
-    double w[3], mu[3], s[3];
-    std::copy(spec.weight, spec.weight + 3, w);
-    std::copy(spec.location, spec.location + 3, mu);
-    std::copy(spec.scale, spec.scale + 3, s);
-    NormalMixture m{};
-    m.request = MIX_QUANTILE;
-    m.p = p.a;
-    m.count = spec.count;
-    m.weight = w;
-    m.location = mu;
-    m.scale = s;
-    return mix_evaluate(&m) == 0 ? m.x : kNaN;
-}
+double k_mix(const Point &p) { return test_mixture_quantile(p.a); }
 
 } // namespace
 
@@ -89,6 +72,23 @@ const MixtureSpec &test_mixture()
     static const double s[3] = {0.5, 1.0, 2.0};
     static const MixtureSpec spec{3, w, mu, s};
     return spec;
+}
+
+double test_mixture_quantile(double p)
+{
+    const MixtureSpec &spec = test_mixture();
+    double w[3], mu[3], s[3];
+    std::copy(spec.weight, spec.weight + 3, w);
+    std::copy(spec.location, spec.location + 3, mu);
+    std::copy(spec.scale, spec.scale + 3, s);
+    NormalMixture m{};
+    m.request = MIX_QUANTILE;
+    m.p = p;
+    m.count = spec.count;
+    m.weight = w;
+    m.location = mu;
+    m.scale = s;
+    return mix_evaluate(&m) == 0 ? m.x : kNaN;
 }
 
 const std::vector<FamilyInfo> &families()

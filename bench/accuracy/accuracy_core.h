@@ -78,6 +78,9 @@ std::vector<Contender> kernel_contenders(Family f);
 
 // The fixed three-component mixture of the mixture-quantile domain.
 const MixtureSpec &test_mixture();
+// Its quantile through mix_evaluate, a fresh record and arrays per call
+// (validation orders them in place); NaN when the code is not 0.
+double test_mixture_quantile(double p);
 
 // The points of a domain: `count` random points, then `grid` grid points.
 std::vector<Point> domain_points(const Domain &d, std::size_t count, std::size_t grid);

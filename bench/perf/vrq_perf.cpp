@@ -108,26 +108,6 @@ double peer_diff(double a, double b)
     return a > 0 && b > 0 ? Sf(b) - Sf(a) : Cdf(a) - Cdf(b);
 }
 
-// The accuracy report's three-component mixture, solved for p (the record
-// and its arrays filled afresh: validation orders them in place).
-double mixture_quantile(double p)
-{
-    const vrqacc::MixtureSpec &spec = vrqacc::test_mixture();
-    double w[3], mu[3], s[3];
-    std::copy(spec.weight, spec.weight + 3, w);
-    std::copy(spec.location, spec.location + 3, mu);
-    std::copy(spec.scale, spec.scale + 3, s);
-    NormalMixture m{};
-    m.request = MIX_QUANTILE;
-    m.p = p;
-    m.count = spec.count;
-    m.weight = w;
-    m.location = mu;
-    m.scale = s;
-    mix_evaluate(&m);
-    return m.x;
-}
-
 double std_exp(double x) { return std::exp(x); }
 double std_log(double x) { return std::log(x); }
 
@@ -315,7 +295,7 @@ void register_all()
     add_all("mix_quantile",
             {{"p log-uniform in [1e-300, 0.5]", make_args(91, [](double u, double) { return log_uniform(1e-300, 0.5, u); })},
              {"p in [0.02, 0.98]", quantile_mixes[0].args}},
-            {{"mix_evaluate", mixture_quantile}});
+            {{"mix_evaluate", {}, vrqacc::test_mixture_quantile}});
 }
 
 // The b paired with an a: a cheap hash of its bits into the b array (the
