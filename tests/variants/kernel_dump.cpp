@@ -99,7 +99,8 @@ int main(int argc, char **argv)
         q.scale = sigma;
         q.request = MIX_QUANTILE;
         q.p = cr_exp(-__builtin_fabs(x));
-        std::printf(" %d %d", mix_evaluate(&q), q.state);
+        const int solved = mix_evaluate(&q);
+        std::printf(" %d %d", solved, q.state);
         put(q.x);
     });
     return 0;
