@@ -10,6 +10,7 @@
 //  - how often the accurate path runs on random arguments (printed).
 #include <vrqwuerf/platform.h>
 
+#include "explog_digest.h"
 #include "mpfr_ref.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,18 @@ struct Rng {
     int integer(int lo, int hi) { return lo + static_cast<int>(g() % static_cast<u64>(hi - lo + 1)); }
 };
 
-double log_uniform(Rng &r, int lo, int hi) { return std::ldexp(1.0 + r.u01(), r.integer(lo, hi)); }
+double log_uniform(Rng &r, int lo, int hi)
+{
+    const double m = 1.0 + r.u01();
+    return std::ldexp(m, r.integer(lo, hi));
+}
+
+// 1 + u 2^-k, u uniform in [-1, 1), k uniform in [klo, khi]
+double near_one(Rng &r, int klo, int khi)
+{
+    const double u = r.uniform(-1.0, 1.0);
+    return 1.0 + u * std::ldexp(1.0, -r.integer(klo, khi));
+}
 
 void check_accurate(const char *name, double (*acc)(double), double (*ref)(double), int n, u64 seed,
                     const std::function<double(Rng &)> &gen)
@@ -72,7 +84,10 @@ TEST(ExpLogAccuratePath, ExpCorrectlyRoundedOnRandomArguments)
     check_accurate("exp accurate path, uniform [-745.13, 709.78]", vrq_test_exp_accurate, vrqref::exp_rn, 20000,
                    301, [](Rng &r) { return r.uniform(-745.13, 709.78); });
     check_accurate("exp accurate path, log-uniform |x| in [2^-54, 2^9)", vrq_test_exp_accurate, vrqref::exp_rn,
-                   10000, 302, [](Rng &r) { return ((r.bits() & 1) ? -1 : 1) * log_uniform(r, -54, 8); });
+                   10000, 302, [](Rng &r) {
+                       const double sign = (r.bits() & 1) ? -1 : 1;
+                       return sign * log_uniform(r, -54, 8);
+                   });
 }
 
 TEST(ExpLogAccuratePath, LogCorrectlyRoundedOnRandomArguments)
@@ -85,7 +100,7 @@ TEST(ExpLogAccuratePath, LogCorrectlyRoundedOnRandomArguments)
     check_accurate("log accurate path, near 1", vrq_test_log_accurate, vrqref::log_rn, 10000, 304, [](Rng &r) {
         double x;
         do
-            x = 1.0 + r.uniform(-1.0, 1.0) * std::ldexp(1.0, -r.integer(1, 53));
+            x = near_one(r, 1, 53);
         while (x == 1.0);
         return x;
     });
@@ -122,11 +137,17 @@ TEST(ExpLogFastPath, ExpErrorWithinBound)
         if (w == 0)
             x = r.uniform(-745.13, 709.78);
         else if (w == 1)
-            x = ((r.bits() & 1) ? -1 : 1) * log_uniform(r, -54, 8);
+        {
+            const double sign = (r.bits() & 1) ? -1 : 1;
+            x = sign * log_uniform(r, -54, 8);
+        }
         else if (w == 2)
             x = r.uniform(-0.01, 0.01);
         else
-            x = r.integer(-550000, 520000) * 0x1.62e42fefa39efp-10 + r.uniform(-0x1p-11, 0x1p-11);
+        {
+            const double k = r.integer(-550000, 520000);
+            x = k * 0x1.62e42fefa39efp-10 + r.uniform(-0x1p-11, 0x1p-11);
+        }
         double hi, lo;
         int e;
         vrq_test_exp_fast(x, &hi, &lo, &e);
@@ -144,12 +165,14 @@ double log_argument(Rng &r)
     if (w == 0)
         return std::bit_cast<double>(0x0010000000000000ULL + r.bits() % (0x7ff0000000000000ULL - 0x0010000000000000ULL));
     if (w == 1)
-        return 1.0 + r.uniform(-1.0, 1.0) * std::ldexp(1.0, -r.integer(1, 52));
+        return near_one(r, 1, 52);
     if (w == 2)
         return r.uniform(0.5, 2.0);
     if (w == 3)
-        return 1.0 + r.uniform(-1.0, 1.0) * std::ldexp(1.0, -r.integer(27, 52));
-    return std::ldexp(1.0 + r.integer(0, 511) * 0x1p-9 + r.uniform(-0x1p-20, 0x1p-20), r.integer(-1000, 1000));
+        return near_one(r, 27, 52);
+    const double i = r.integer(0, 511);
+    const double m = 1.0 + i * 0x1p-9 + r.uniform(-0x1p-20, 0x1p-20);
+    return std::ldexp(m, r.integer(-1000, 1000));
 }
 
 void check_log_bound(const char *what, void (*approx)(double, double *, double *, double *), u64 seed)
@@ -180,6 +203,34 @@ TEST(ExpLogFastPath, LogErrorWithinBound)
 TEST(ExpLogFastPath, LogSecondStepErrorWithinBound)
 {
     check_log_bound("log second step", vrq_test_log_second, 403);
+}
+
+TEST(ExpLogFastPath, IntermediateDigests)
+{
+    // Digests of the fast paths' unrounded approximations (not only of the
+    // results): equal on every build when every operation is rounded alike.
+    using vrqdigest::fnv;
+    u64 s = 12345, he = 0xcbf29ce484222325ULL, hl = he;
+    for (long i = 0; i < (1L << 20); ++i) {
+        const double x = vrqdigest::exp_argument(s);
+        if (!(x > -746.0 && x < 746.0))
+            continue;
+        double hi, lo;
+        int e;
+        vrq_test_exp_fast(x, &hi, &lo, &e);
+        he = fnv(fnv(fnv(he, std::bit_cast<u64>(hi)), std::bit_cast<u64>(lo)), static_cast<u64>(e));
+    }
+    s = 67890;
+    for (long i = 0; i < (1L << 20); ++i) {
+        const double x = vrqdigest::log_argument(s);
+        if (!(x >= 0x1p-1022 && x <= 0x1.fffffffffffffp+1023))
+            continue;
+        double h, l, err;
+        vrq_test_log_fast(x, &h, &l, &err);
+        hl = fnv(fnv(fnv(hl, std::bit_cast<u64>(h)), std::bit_cast<u64>(l)), std::bit_cast<u64>(err));
+    }
+    std::printf("[ info     ] fast-path digests: exp %016llx, log %016llx\n", static_cast<unsigned long long>(he),
+                static_cast<unsigned long long>(hl));
 }
 
 struct Mix {
@@ -215,7 +266,7 @@ TEST(ExpLogAccuratePath, FrequencyOnRandomArguments)
         {"log, x uniform in (0, 10]", [](Rng &r) { return 10.0 - 10.0 * r.u01(); }},
         {"log, x uniform in [0.5, 2]", [](Rng &r) { return r.uniform(0.5, 2.0); }},
         {"log, random positive bit patterns", [](Rng &r) { return std::bit_cast<double>(r.bits() >> 1); }},
-        {"log, x = 1 + u 2^-k, k in 1..40", [](Rng &r) { return 1.0 + r.uniform(-1, 1) * std::ldexp(1.0, -r.integer(1, 40)); }},
+        {"log, x = 1 + u 2^-k, k in 1..40", [](Rng &r) { return near_one(r, 1, 40); }},
         {"log, x in [1 - 2^-7, 1 + 2^-7]", [](Rng &r) { return 1.0 + r.uniform(-1, 1) * 0x1p-7; }},
     };
     for (const auto &m : log_mixes) {

@@ -6,6 +6,7 @@
 // Every result must equal MPFR's correctly rounded value bit for bit.
 #include <vrqwuerf/platform.h>
 
+#include "explog_digest.h"
 #include "mpfr_ref.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -34,7 +36,8 @@ double scale()
 long count(long base) { return static_cast<long>(static_cast<double>(base) * scale()); }
 
 // Reproducible uniform numbers from the raw 64-bit stream of mt19937_64
-// (the standard fixes that stream, not the distributions).
+// (the standard fixes that stream, not the distributions); the generators
+// draw in statement order, so every compiler sees the same arguments.
 struct Rng {
     std::mt19937_64 g;
     explicit Rng(u64 seed) : g(seed) {}
@@ -90,7 +93,10 @@ TEST(CrExpSweep, LogUniformMagnitudes)
 {
     // |x| = m 2^k, k uniform in [-60, 9], both signs
     sweep("exp log-uniform |x| in [2^-60, 2^10)", cr_exp, vrqref::exp_rn, count(200000), 103,
-          [](Rng &r) { return r.sign() * std::ldexp(1.0 + r.u01(), static_cast<int>(r.integer(-60, 9))); });
+          [](Rng &r) {
+              const double sign = r.sign(), m = 1.0 + r.u01();
+              return sign * std::ldexp(m, static_cast<int>(r.integer(-60, 9)));
+          });
 }
 
 TEST(CrExpSweep, OverflowBorder)
@@ -125,7 +131,10 @@ TEST(CrExpSweep, ReductionBoundaries)
     // x next to k ln(2)/512, where the table index changes, and tiny |x|
     sweep("exp near k ln2/512 and tiny x", cr_exp, vrqref::exp_rn, count(50000), 107, [](Rng &r) {
         if (r.bits() % 4 == 0)
-            return r.sign() * std::ldexp(1.0 + r.u01(), static_cast<int>(r.integer(-60, -40)));
+        {
+            const double sign = r.sign(), m = 1.0 + r.u01();
+            return sign * std::ldexp(m, static_cast<int>(r.integer(-60, -40)));
+        }
         const double k = static_cast<double>(r.integer(-550000, 520000));
         const double x = k * 0x1.62e42fefa39efp-10; // k ln(2)/512, rounded
         return ulps_from(x, r.integer(-1000, 1000));
@@ -144,7 +153,10 @@ TEST(CrLogSweep, LogUniformWholeRange)
 {
     // x = m 2^k, k uniform over every binade of normal numbers
     sweep("log log-uniform normal range", cr_log, vrqref::log_rn, count(250000), 202,
-          [](Rng &r) { return std::ldexp(1.0 + r.u01(), static_cast<int>(r.integer(-1022, 1023))); });
+          [](Rng &r) {
+              const double m = 1.0 + r.u01();
+              return std::ldexp(m, static_cast<int>(r.integer(-1022, 1023)));
+          });
 }
 
 TEST(CrLogSweep, SubnormalArguments)
@@ -194,9 +206,29 @@ TEST(CrLogSweep, ReductionBoundaries)
             y = 1.0 + static_cast<double>(r.integer(0, 212)) * 0x1p-9;
         else
             y = (r.bits() & 1) ? 0x1.6ap+0 : 0x1.6a09e667f3bccp+0;
-        const double x = std::ldexp(ulps_from(y, r.integer(-300, 300)), static_cast<int>(r.integer(-1000, 1000)));
-        return x;
+        const double m = ulps_from(y, r.integer(-300, 300));
+        return std::ldexp(m, static_cast<int>(r.integer(-1000, 1000)));
     });
+}
+
+// ------------------------------------------------------------- digest ----
+
+// The digests of explog_digest.h's 2^20 arguments per function: those of the
+// correctly rounded values (MPFR), which every build must reproduce; compare
+// them with tests/platform/explog_digest_main.cpp on builds without MPFR.
+constexpr std::uint64_t kExpDigest = 0x57be69d394b1ae41ULL;
+constexpr std::uint64_t kLogDigest = 0x46ed5a67fb8db294ULL;
+
+TEST(CrExpLogDigest, MatchesMpfrAndReference)
+{
+    const vrqdigest::Digest ref = vrqdigest::compute(vrqref::exp_rn, vrqref::log_rn, 1L << 20);
+    const vrqdigest::Digest got = vrqdigest::compute(cr_exp, cr_log, 1L << 20);
+    std::printf("[ info     ] digests: cr_exp %016llx, cr_log %016llx\n",
+                static_cast<unsigned long long>(got.exp_results), static_cast<unsigned long long>(got.log_results));
+    EXPECT_EQ(ref.exp_results, kExpDigest);
+    EXPECT_EQ(ref.log_results, kLogDigest);
+    EXPECT_EQ(got.exp_results, kExpDigest);
+    EXPECT_EQ(got.log_results, kLogDigest);
 }
 
 } // namespace
