@@ -3,9 +3,10 @@
  * Method.  k = round(512 x/ln 2) = 512 e + j, and the table gives tau_j,
  * 2^(j/512) rounded to 26 bits, with delta_j ~ ln(tau_j) - j ln(2)/512, so
  *     e^x = 2^e tau_j e^r,   r = x - k ln(2)/512 - delta_j,   |r| < 2^-10.52.
- * r is kept as r1 + s where r1 is r rounded to a multiple of 2^-27: then
- * tau*r1 and hi = tau + tau*r1 are exact, and e^x 2^-e = hi + lo with
- * lo = tau (s + e^r - 1 - r), the polynomial of degree 5 evaluated in double.
+ * r is kept as r1 + s, r1 = x - k (ln(2)/512)_hi rounded to a multiple of
+ * 2^-27: then tau*r1 and hi = tau + tau*r1 are exact, and e^x 2^-e = hi + lo
+ * with lo = tau (s + e^r - 1 - r), e^r - 1 - r a polynomial of degree 5
+ * evaluated in double.
  * The relative error of hi + lo is below 2^-71.84 (derivation next to the
  * code); if both ends of hi + lo -+ 2^-70.41 round to the same double, that
  * double is RN(2^-e e^x) and the result is it times 2^e.  Otherwise (on

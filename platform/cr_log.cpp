@@ -9,14 +9,17 @@
  * with e ln 2 and -ln c as double-doubles whose high parts are multiples of
  * 2^-42 (so their sum H is exact), and log1p(z) - z a polynomial of degree 6
  * (degree 7 where c = 1).  The fast path gives h + l with absolute error
- * below 2^-69.83, or, within 2^-5 of 1, relative error below 2^-69.55 with
- * z^2 split exactly; derivations next to the code.  If
- * both ends of h + l -+ err round to the same double, that is the result;
- * otherwise (on random inputs about once in 10^5 calls, more often for x
- * within 2^-8 of 1) the accurate path decides: ln y = 2 atanh(u),
- * u = (y-1)/(y+1), summed in 192-bit fixed point with u normalised, relative
- * error below 2^-185, far below the 2^-120 that the hardest binary64 cases
- * of log need, and rounded once.
+ * below 2^-69.83, or, for x within 2^-9 of 1 (e = 0, c = 1), relative error
+ * below 2^-69.55 with z^2 split exactly; derivations next to the code.  If
+ * both ends of h + l -+ err round to the same double, that is the result.
+ * Otherwise (on random inputs between never and once in 10^4 calls, a few
+ * times in 10^3 for x within 2^-7 of 1) a second step with z^2 split exactly
+ * and a two-level sum (absolute error below 2^-78.57, relative near 1)
+ * tries again, and if that is inconclusive too (a few times in 10^5 calls
+ * for x near 1, almost never elsewhere) the accurate path decides:
+ * ln y = 2 atanh(u), u = (y-1)/(y+1), summed in 192-bit fixed point with u
+ * normalised, relative error below 2^-185, far below the 2^-120 that the
+ * hardest binary64 cases of log need, and rounded once.
  *
  * Only +, -, * of doubles (no fused multiply-add, no long double, no libm)
  * and integer arithmetic are used, so every compiler and target that honours
