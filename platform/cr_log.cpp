@@ -211,7 +211,7 @@ inline bool c_is_one(unsigned i) { return i - (kLogOne - 2) <= 2; }
     l = (l1 + l2) + ((b + tail) + m);
 }
 
-/* Accurate path: ln x for positive finite x != 1.
+/* Accurate path: ln x for positive finite x.
  *  - x = 2^e y with y = Y 2^-53 in [sqrt(2)/2, sqrt(2)); u = (Y - 2^53)/
  *    (Y + 2^53) = A/den * 2^-t with A/den in [1/2, 1), t >= 2, and
  *    U = floor(2^192 A/den) by long division: u is known with relative
@@ -299,7 +299,9 @@ double log_accurate(double x)
     }
 
     if (e == 0) {
-        const double m = round_to_double(P, -191 - t); /* num != 0 since x != 1 */
+        if (num == 0) /* x = 1 (the fast path never sends it here) */
+            return 0.0;
+        const double m = round_to_double(P, -191 - t);
         return ylt1 ? -m : m;
     }
 

@@ -85,19 +85,6 @@ inline void mul3(u64 *r, const u64 *a, const u64 *b)
     r[2] = p[3];
 }
 
-/* r = a * k (exact) for a 192-bit a and k < 2^64; returns the limb that
- * overflows above the three, so the exact product is (ret, r[0], r[1], r[2]). */
-inline u64 mul3_small(u64 *r, const u64 *a, u64 k)
-{
-    u64 carry = 0;
-    for (int i = 2; i >= 0; --i) {
-        const u128 t = static_cast<u128>(a[i]) * k + carry;
-        r[i] = static_cast<u64>(t);
-        carry = static_cast<u64>(t >> 64);
-    }
-    return carry;
-}
-
 /* r = a >> s (logical) over n limbs, s >= 0; bits shifted out are lost. */
 template <int n>
 inline void shr_n(u64 *r, const u64 *a, int s)
