@@ -136,9 +136,8 @@ inline bool c_is_one(unsigned i) { return i - (kLogOne - 2) <= 2; }
  * Total 4.51 * 2^-72 < 2^-69.83.
  *
  * c = 1 and e = 0 (x within 2^-9 of 1): H = 0 and z = x - 1; computed as in
- * log_second, whose bound for that case is relative. */
-[[gnu::always_inline]] inline void log_second_core(const Reduced &R, double &h, double &l);
-
+ * log_second_core (the same values, without its zero terms), whose bound for
+ * that case is relative. */
 [[gnu::always_inline]] inline void log_fast(const Reduced &R, double &h, double &l, double &err)
 {
     const double z = R.z, ed = R.ed;
@@ -162,7 +161,18 @@ inline bool c_is_one(unsigned i) { return i - (kLogOne - 2) <= 2; }
         err = kErrAbsOne;
         return;
     }
-    log_second_core(R, h, l);
+    /* log_second_core with H = 0 and m = 0 (the zero terms dropped, which
+     * changes no value) */
+    const double q = (kLogQ0 + z * kLogQ1) + z2 * ((kLogQ2 + z * kLogQ3) + z2 * (kLogQ4 + z * kLogQ5));
+    const double w = z * 0x1p27;
+    const double zh = (z + w) - w;
+    const double zl = z - zh;
+    const double a = -0.5 * (zh * zh);
+    const double b = -0.5 * (zl * (z + zh));
+    const double tail = (z2 * z) * q;
+    h = z + a;
+    const double l2 = (z - h) + a;
+    l = l2 + (b + tail);
     err = fabs_bits(h) * kErrRel;
 }
 
