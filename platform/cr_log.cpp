@@ -356,7 +356,7 @@ inline double log_second_err(const Reduced &R, double h)
 }
 
 /* After a failed rounding test: the second step, then the accurate path. */
-[[gnu::noinline]] double log_retry(uint64_t ix, int64_t eadj, double x)
+[[gnu::noinline]] double log_retry(uint64_t ix, int64_t eadj)
 {
     VRQ_LOG_COUNT_SECOND();
     const Reduced R = log_reduce(ix, eadj);
@@ -367,10 +367,13 @@ inline double log_second_err(const Reduced &R, double h)
     if (u == v)
         return u;
     VRQ_LOG_COUNT_ACCURATE();
+    /* the argument itself: ix is x 2^-eadj, exactly (eadj = -52 scales a
+     * subnormal x back) */
+    const double x = eadj == 0 ? from_bits(ix) : from_bits(ix) * 0x1p-52;
     return log_accurate(x);
 }
 
-[[gnu::always_inline]] inline double log_normal(uint64_t ix, int64_t eadj, double x)
+[[gnu::always_inline]] inline double log_normal(uint64_t ix, int64_t eadj)
 {
     const Reduced R = log_reduce(ix, eadj);
     double h, l, err;
@@ -378,7 +381,7 @@ inline double log_second_err(const Reduced &R, double h)
     const double u = h + (l - err), v = h + (l + err);
     if (u == v) [[likely]]
         return u;
-    return log_retry(ix, eadj, x);
+    return log_retry(ix, eadj);
 }
 
 /* x <= 0, subnormal, infinite or NaN. */
@@ -395,7 +398,7 @@ inline double log_second_err(const Reduced &R, double h)
     if (ix == 0x7ff0000000000000ULL)
         return x; /* +inf */
     /* positive subnormal: x 2^52 is normal and exact */
-    return log_normal(to_bits(x * 0x1p52), -52, x);
+    return log_normal(to_bits(x * 0x1p52), -52);
 }
 
 } // namespace
@@ -406,7 +409,7 @@ extern "C" double VRQ_LOG_ENTRY(double x)
     /* x negative, zero, subnormal, infinite or NaN */
     if ((ix >> 52) - 1 >= 0x7fe) [[unlikely]]
         return log_special(x);
-    return log_normal(ix, 0, x);
+    return log_normal(ix, 0);
 }
 
 #if defined(VRQ_EXPLOG_TEST_HOOKS)
