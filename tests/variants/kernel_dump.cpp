@@ -32,7 +32,18 @@ double uniform(double lo, double hi)
 
 double raw() { return std::bit_cast<double>(next()); }
 
-void put(double v) { std::printf(" %016" PRIx64, std::bit_cast<std::uint64_t>(v)); }
+// Results print as bit patterns, except that every NaN prints as "nan":
+// which NaN comes out (its sign and payload) follows the order of operands
+// the compiler chose and is no part of the results' contract.
+void put(double v)
+{
+    if (v != v)
+        std::printf(" nan");
+    else
+        std::printf(" %016" PRIx64, std::bit_cast<std::uint64_t>(v));
+}
+
+void put_argument(double v) { std::printf(" %016" PRIx64, std::bit_cast<std::uint64_t>(v)); }
 
 template <class F>
 void each(const char *name, int n, double lo, double hi, F f)
@@ -40,7 +51,7 @@ void each(const char *name, int n, double lo, double hi, F f)
     for (int i = 0; i < 2 * n; ++i) {
         const double x = (i < n) ? uniform(lo, hi) : raw();
         std::printf("%s", name);
-        put(x);
+        put_argument(x);
         f(x);
         std::printf("\n");
     }
