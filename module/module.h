@@ -23,7 +23,10 @@ namespace vrqmod {
  * call.  Relaxed loads and stores: the host stores it before it can know the
  * factory or any entry, and a late mcn_main on another thread is then no
  * data race.  An atomic pointer costs the same as a plain one here. */
-extern std::atomic<HostInterface *> host_interface;
+// A declaration, constant-initialised where it is defined (constinit makes
+// the compiler check that); the check below mistakes it for a definition.
+// NOLINTNEXTLINE(bugprone-dynamic-static-initializers)
+extern constinit std::atomic<HostInterface *> host_interface;
 
 /* ImageInformation, the module list and the ModuleRecord in one object, so
  * that the three blocks lie directly after one another. */
@@ -33,7 +36,8 @@ struct ImageBlocks {
     ModuleRecord record;
 };
 
-extern ImageBlocks image_blocks;
+// NOLINTNEXTLINE(bugprone-dynamic-static-initializers): as above
+extern constinit ImageBlocks image_blocks;
 
 } // namespace vrqmod
 

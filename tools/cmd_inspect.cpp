@@ -121,7 +121,7 @@ bool is_build_date(const char *bytes, std::size_t size)
         return false;
     bool month = false;
     for (int m = 0; m < 12; ++m)
-        month = month || std::memcmp(bytes, kMonths + 3 * m, 3) == 0;
+        month = month || std::memcmp(bytes, kMonths + static_cast<std::ptrdiff_t>(3) * m, 3) == 0;
     const int day = (bytes[4] - '0') * 10 + (bytes[5] - '0');
     return month && day >= 1 && day <= 31;
 }

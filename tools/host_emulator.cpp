@@ -294,7 +294,9 @@ int parse_host_options(int argc, char **argv, int *next, unsigned allowed, HostO
                 return usage_error("--missing wants a 64-bit pattern of 1 to 16 hex digits, not '" +
                                    value + "'");
         } else {
-            return usage_error("unknown option '" + option + "' for " + command);
+            std::string message = "unknown option '";
+            message.append(option).append("' for ").append(command);
+            return usage_error(message);
         }
     }
     return kExitOk;
