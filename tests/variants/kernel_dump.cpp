@@ -6,6 +6,10 @@
 #include <vrqwuerf/platform.h>
 
 #include <bit>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <string>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -57,11 +61,50 @@ void each(const char *name, int n, double lo, double hi, F f)
     }
 }
 
+// exp or log at every hex-float line of a hard-to-round list (these take
+// the functions' slow paths).
+template <class F>
+void each_listed(const char *name, const std::string &path, F f)
+{
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "kernel_dump: cannot read %s\n", path.c_str());
+        std::exit(1);
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        const bool negative = !line.empty() && line[0] == '-';
+        const std::size_t start = (!line.empty() && (line[0] == '-' || line[0] == '+')) ? 1 : 0;
+        if (line.compare(start, 2, "0x") != 0)
+            continue;
+        double x = 0.0;
+        const char *first = line.data() + start + 2;
+        const auto [end, ec] = std::from_chars(first, line.data() + line.size(), x,
+                                               std::chars_format::hex);
+        if (ec != std::errc())
+            continue;
+        (void)end;
+        x = negative ? -x : x;
+        std::printf("%s", name);
+        put_argument(x);
+        put(f(x));
+        std::printf("\n");
+    }
+}
+
 } // namespace
 
+// Usage: kernel_dump [N [WORST-CASE-DIR]]: N random arguments of each kind
+// per routine (default 20000), and with a folder, exp and log at every input
+// of its exp.wc and log.wc.
 int main(int argc, char **argv)
 {
     const int n = (argc > 1) ? std::atoi(argv[1]) : 20000;
+    if (argc > 2) {
+        const std::string dir = argv[2];
+        each_listed("exp_hard", dir + "/exp.wc", cr_exp);
+        each_listed("log_hard", dir + "/log.wc", cr_log);
+    }
     each("exp", n, -746.0, 710.0, [](double x) { put(cr_exp(x)); });
     each("log", n, 0.0, 1e6, [](double x) { put(cr_log(x)); });
     each("erf", n, -7.0, 7.0, [](double x) { put(nd_erf(x)); });
