@@ -3,14 +3,15 @@
 // holds it to a bound a little above what was measured, so that a change
 // that costs accuracy shows.
 //
-// True values: Phi(x) = erfc(-x/sqrt 2)/2 at high precision with MPFR's
-// exponent range widened to its limits (e^{2b} and Phi(-d sqrt 2) over- and
-// underflow a double long before they do there), every operation on the
-// doubles the routines were given.
+// True values: the MPFR references of the accuracy report (256 bits, MPFR's
+// exponent range widened to its limits, so e^{2b} and Phi(-d sqrt 2) neither
+// over- nor underflow), on the doubles the routines were given.
 #include <vrqwuerf/kernel.h>
 
 #include <gtest/gtest.h>
 #include <mpfr.h>
+
+#include "mp_reference.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,87 +20,33 @@
 
 namespace {
 
-// 160 bits: the differences of nd_cdf_diff's grid lose up to 70 bits to
-// cancellation; no other true value here loses any.
-constexpr mpfr_prec_t kPrecision = 160;
-
-// An MPFR number with this test's precision and RAII clean-up.
-struct Big {
-    mpfr_t v;
-    Big() { mpfr_init2(v, kPrecision); }
-    explicit Big(double d) : Big() { mpfr_set_d(v, d, MPFR_RNDN); }
-    ~Big() { mpfr_clear(v); }
-    Big(const Big &) = delete;
-    Big &operator=(const Big &) = delete;
-    operator mpfr_ptr() { return v; }
-};
-
 class MpfrRange : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
-        mpfr_set_emin(mpfr_get_emin_min());
-        mpfr_set_emax(mpfr_get_emax_max());
-    }
+    void SetUp() override { vrqacc::widen_exponent_range(); }
 };
 const auto *const kRange = ::testing::AddGlobalTestEnvironment(new MpfrRange);
 
-// out = Phi(x)
-void phi_cdf(mpfr_ptr out, mpfr_ptr x)
-{
-    Big t;
-    mpfr_sqrt_ui(t, 2, MPFR_RNDN);
-    mpfr_div(t, x, t, MPFR_RNDN);
-    mpfr_neg(t, t, MPFR_RNDN);
-    mpfr_erfc(out, t, MPFR_RNDN);
-    mpfr_div_2ui(out, out, 1, MPFR_RNDN);
-}
+using vrqacc::Mp;
 
 // Phi(sqrt(b)(sqrt(a) - 1/sqrt(a))) + e^{2b} Phi(-sqrt(b)(sqrt(a) + 1/sqrt(a)))
 double true_ig_cdf(double a, double b)
 {
-    Big ra(a), inv, tb(b), x, first, second, growth;
-    mpfr_sqrt(ra, ra, MPFR_RNDN);
-    mpfr_ui_div(inv, 1, ra, MPFR_RNDN);
-    mpfr_sqrt(tb, tb, MPFR_RNDN);
-    mpfr_sub(x, ra, inv, MPFR_RNDN);
-    mpfr_mul(x, x, tb, MPFR_RNDN);
-    phi_cdf(first, x);
-    mpfr_add(x, ra, inv, MPFR_RNDN);
-    mpfr_mul(x, x, tb, MPFR_RNDN);
-    mpfr_neg(x, x, MPFR_RNDN);
-    phi_cdf(second, x);
-    mpfr_set_d(growth, b, MPFR_RNDN);
-    mpfr_mul_2ui(growth, growth, 1, MPFR_RNDN);
-    mpfr_exp(growth, growth, MPFR_RNDN);
-    mpfr_mul(second, second, growth, MPFR_RNDN);
-    mpfr_add(first, first, second, MPFR_RNDN);
-    return mpfr_get_d(first, MPFR_RNDN);
+    Mp v;
+    vrqacc::ref_ig_cdf(v, a, b);
+    return mpfr_get_d(v, MPFR_RNDN);
 }
 
-// Phi(a) - Phi(b), as the difference of lower tails when a + b <= 0 and of
-// upper tails otherwise, so that the larger tail's leading 1 never costs
-// precision.
+// Phi(a) - Phi(b) for the exact doubles a and b.
 double true_cdf_diff(double a, double b)
 {
-    Big x(a), y(b), fa, fb;
-    if (a + b > 0.0) {
-        mpfr_neg(x, x, MPFR_RNDN);
-        mpfr_neg(y, y, MPFR_RNDN);
-        phi_cdf(fa, x);
-        phi_cdf(fb, y);
-        mpfr_sub(fa, fb, fa, MPFR_RNDN);
-    } else {
-        phi_cdf(fa, x);
-        phi_cdf(fb, y);
-        mpfr_sub(fa, fa, fb, MPFR_RNDN);
-    }
-    return mpfr_get_d(fa, MPFR_RNDN);
+    Mp v;
+    vrqacc::ref_cdf_diff(v, a, b);
+    return mpfr_get_d(v, MPFR_RNDN);
 }
 
 double true_logsumexp(double a, double b)
 {
-    Big x(a), y(b);
+    Mp x(a), y(b);
     mpfr_exp(x, x, MPFR_RNDN);
     mpfr_exp(y, y, MPFR_RNDN);
     mpfr_add(x, x, y, MPFR_RNDN);
