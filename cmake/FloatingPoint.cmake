@@ -13,7 +13,9 @@ add_compile_options(${VRQWUERF_FP_FLAGS} -Wall -Wextra)
 foreach(lang C CXX)
   string(TOUPPER "${CMAKE_BUILD_TYPE}" _bt)
   set(_all "${CMAKE_${lang}_FLAGS} ${CMAKE_${lang}_FLAGS_${_bt}}")
-  if(_all MATCHES "-ffast-math|-Ofast|-funsafe-math-optimizations|-ffp-contract=fast")
+  # -f followed by fast-math, unsafe-math-optimizations or fp-contract=fast,
+  # and -O followed by fast.
+  if(_all MATCHES "-f(fast-math|unsafe-math-optimizations|fp-contract=fast)|-O(fast)")
     message(FATAL_ERROR "vrqwuerf: '${_all}' would change floating-point results; remove it")
   endif()
 endforeach()

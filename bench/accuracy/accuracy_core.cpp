@@ -70,21 +70,21 @@ const MixtureSpec &test_mixture()
     static const double w[3] = {0.25, 0.5, 0.25};
     static const double mu[3] = {-3.0, 0.0, 2.5};
     static const double s[3] = {0.5, 1.0, 2.0};
-    static const MixtureSpec spec{3, w, mu, s};
-    return spec;
+    static const MixtureSpec mixture{3, w, mu, s};
+    return mixture;
 }
 
 double test_mixture_quantile(double p)
 {
-    const MixtureSpec &spec = test_mixture();
+    const MixtureSpec &mixture = test_mixture();
     double w[3], mu[3], s[3];
-    std::copy(spec.weight, spec.weight + 3, w);
-    std::copy(spec.location, spec.location + 3, mu);
-    std::copy(spec.scale, spec.scale + 3, s);
+    std::copy(mixture.weight, mixture.weight + 3, w);
+    std::copy(mixture.location, mixture.location + 3, mu);
+    std::copy(mixture.scale, mixture.scale + 3, s);
     NormalMixture m{};
     m.request = MIX_QUANTILE;
     m.p = p;
-    m.count = spec.count;
+    m.count = mixture.count;
     m.weight = w;
     m.location = mu;
     m.scale = s;

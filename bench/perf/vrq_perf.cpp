@@ -331,12 +331,12 @@ double ns(const std::string &f, const std::string &m, const std::string &c)
     return it == g_ns.end() ? NAN : it->second;
 }
 
-std::string fmt(double v, const char *spec)
+std::string fmt(double v, const char *format)
 {
     if (std::isnan(v))
         return "–";
     char b[32];
-    std::snprintf(b, sizeof b, spec, v);
+    std::snprintf(b, sizeof b, format, v);
     return b;
 }
 
