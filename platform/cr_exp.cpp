@@ -153,22 +153,6 @@ double exp_accurate(double x)
     /* ln 2 to 192 fraction bits (truncated), as a 4-limb fixed-point number. */
     const u64 ln2[4] = {0, kLn2_256[0], kLn2_256[1], kLn2_256[2]};
 
-    /* |k| ln 2 with 192 fraction bits, truncated. */
-    auto k_ln2 = [&](u64 kabs, u64 *out) {
-        u64 prod[5];
-        u64 carry = 0;
-        for (int i = 3; i >= 0; --i) {
-            const u128 t = static_cast<u128>(kLn2_256[i]) * kabs + carry;
-            prod[i + 1] = static_cast<u64>(t);
-            carry = static_cast<u64>(t >> 64);
-        }
-        prod[0] = carry;
-        out[0] = prod[0];
-        out[1] = prod[1];
-        out[2] = prod[2];
-        out[3] = prod[3];
-    };
-
     const double ax = negative ? -x : x;
     int64_t k;
     u64 R[4];
@@ -176,7 +160,7 @@ double exp_accurate(double x)
         /* k = floor(x/ln 2), R = X - k ln 2 */
         u64 kk = static_cast<u64>(ax * 0x1.71547652b82fep+0);
         u64 KL[4];
-        k_ln2(kk, KL);
+        mul_ln2(kk, KL); /* |k| ln 2 with 192 fraction bits, truncated */
         if (sub_n<4>(R, X, KL)) { /* k one too large */
             --kk;
             add_n<4>(R, R, ln2);
@@ -190,10 +174,10 @@ double exp_accurate(double x)
         /* k = -ceil(|x|/ln 2), R = |k| ln 2 - X */
         u64 kk = static_cast<u64>(ax * 0x1.71547652b82fep+0) + 1;
         u64 KL[4];
-        k_ln2(kk, KL);
+        mul_ln2(kk, KL);
         while (sub_n<4>(R, KL, X)) { /* |k| too small */
             ++kk;
-            k_ln2(kk, KL);
+            mul_ln2(kk, KL);
         }
         while (cmp_n<4>(R, ln2) >= 0) {
             --kk;

@@ -318,20 +318,7 @@ double log_accurate(double x)
     /* |e| ln 2 with 192 fraction bits */
     const u64 ea = static_cast<u64>(e < 0 ? -e : e);
     u64 EL[4];
-    {
-        u64 prod[5];
-        u64 carry = 0;
-        for (int i = 3; i >= 0; --i) {
-            const u128 tt = static_cast<u128>(kLn2_256[i]) * ea + carry;
-            prod[i + 1] = static_cast<u64>(tt);
-            carry = static_cast<u64>(tt >> 64);
-        }
-        prod[0] = carry;
-        EL[0] = prod[0];
-        EL[1] = prod[1];
-        EL[2] = prod[2];
-        EL[3] = prod[3];
-    }
+    mul_ln2(ea, EL);
     /* |ln y| with 192 fraction bits: P 2^(1-t), i.e. P shifted right by
      * t - 1 >= 1 (below 2^191, so the integer limb ends up zero) */
     u64 LY[4] = {0, 0, 0, 0};

@@ -17,6 +17,8 @@
 #define VRQWUERF_PLATFORM_EXPLOG_FIXED_H
 
 #include <bit>
+#include "platform/explog_fixed_consts.h"
+
 #include <cstdint>
 
 namespace vrq_fixed {
@@ -159,6 +161,21 @@ inline double round_to_double(const u64 *m, int e)
     if (bits >= 0x7ff0000000000000ULL)
         return std::bit_cast<double>(0x7ff0000000000000ULL);
     return std::bit_cast<double>(bits);
+}
+
+/* out = n ln 2 in fixed point, truncated: out[0] the integer part, out[1..3]
+ * 192 fraction bits; the product of n with the 256-bit ln 2 drops its last
+ * limb, so the error is below 2^-192 (n < 2^64). */
+inline void mul_ln2(u64 n, u64 *out)
+{
+    u64 carry = 0;
+    for (int i = 3; i >= 0; --i) {
+        const u128 t = static_cast<u128>(kLn2_256[i]) * n + carry;
+        if (i < 3)
+            out[i + 1] = static_cast<u64>(t);
+        carry = static_cast<u64>(t >> 64);
+    }
+    out[0] = carry;
 }
 
 } // namespace vrq_fixed

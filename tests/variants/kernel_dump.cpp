@@ -136,21 +136,21 @@ int main(int argc, char **argv)
     each("ig_cdf", n, 0.0, 20.0, [](double a) { put(ig_cdf(a, cr_exp(uniform(-7.0, 14.0)))); });
     each("mixture", n / 10, -30.0, 30.0, [](double x) {
         double w[3] = {0.2, 0.5, 0.3}, mu[3] = {-3.0, 0.5, 4.0}, sigma[3] = {0.5, 2.0, 1.0};
-        NormalMixture m{};
-        m.count = 3;
-        m.weight = w;
-        m.location = mu;
-        m.scale = sigma;
+        const auto record = [&] {
+            NormalMixture m{};
+            m.count = 3;
+            m.weight = w;
+            m.location = mu;
+            m.scale = sigma;
+            return m;
+        };
+        NormalMixture m = record();
         m.x = x;
         std::printf(" %d", mix_evaluate(&m));
         put(m.log_cdf);
         put(m.log_sf);
         put(m.log_pdf);
-        NormalMixture q{};
-        q.count = 3;
-        q.weight = w;
-        q.location = mu;
-        q.scale = sigma;
+        NormalMixture q = record();
         q.request = MIX_QUANTILE;
         q.p = cr_exp(-__builtin_fabs(x));
         const int solved = mix_evaluate(&q);
