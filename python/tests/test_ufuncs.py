@@ -1,0 +1,171 @@
+"""Ufunc behaviour: broadcasting, out=, where=, strides, dtypes, scalars,
+the floating-point flags and mode, and the help texts."""
+
+import ctypes
+import ctypes.util
+import platform
+
+import numpy as np
+import pytest
+
+import vrqwuerf
+from conftest import bits
+
+ONE_INPUT = [vrqwuerf.erf, vrqwuerf.erfc, vrqwuerf.cdf, vrqwuerf.quantile, vrqwuerf.log1p,
+             vrqwuerf.mills, vrqwuerf.log_tails]
+ALL = ONE_INPUT + [vrqwuerf.cdf_diff, vrqwuerf.logsumexp, vrqwuerf.ig_cdf]
+
+# Special and ordinary doubles: zeros, subnormals, extremes, infinities, a
+# quiet and a signalling NaN, probabilities and tail arguments.
+SPECIAL = np.array([0x0000000000000000, 0x8000000000000000, 0x0000000000000001,
+                    0x800fffffffffffff, 0x7fefffffffffffff, 0xffefffffffffffff,
+                    0x7ff0000000000000, 0xfff0000000000000, 0x7ff8000000000000,
+                    0x7ff0000000000001, 0xfff8000000000bad],
+                   dtype=np.uint64).view(np.float64)
+VALUES = np.concatenate([SPECIAL, [0.5, 1e-300, 1 - 2**-53, 1.0, -1.0, 0.975, 5.0, -37.6,
+                                   -38.5, 26.6, 40.0, -1e5, 1e6, 3.0, -0.25]])
+
+
+def reference(ufunc, *args):
+    """Element by element through 0-d calls: the scalar route, no broadcasting."""
+    args = np.broadcast_arrays(*[np.asarray(a, dtype=np.float64) for a in args])
+    out = [np.empty(args[0].shape) for _ in range(ufunc.nout)]
+    for index in np.ndindex(args[0].shape):
+        r = ufunc(*[a[index] for a in args])
+        for k, v in enumerate(r if ufunc.nout > 1 else (r,)):
+            out[k][index] = v
+    return out
+
+
+def same_bits(a, b):
+    return np.array_equal(bits(a), bits(b))
+
+
+@pytest.mark.parametrize("ufunc", ALL, ids=lambda u: u.__name__)
+def test_no_floating_point_warning_and_flags_unchanged(ufunc):
+    """Every input combination of special values under errstate(all='raise')."""
+    grids = np.meshgrid(*([VALUES] * ufunc.nin), indexing="ij")
+    with np.errstate(all="raise"):
+        ufunc(*grids)
+        ufunc(*[g[:, ::-3] if g.ndim > 1 else g[::-3] for g in grids])  # scalar path
+
+
+def test_broadcasting_matches_elementwise_calls():
+    a = np.linspace(-40, 5, 6).reshape(3, 2, 1)
+    b = np.array([-1.0, 0.0, 2.5, np.inf])
+    h = np.array([[1e-5], [0.5]])
+    for ufunc, args in [(vrqwuerf.logsumexp, (a, b)), (vrqwuerf.ig_cdf, (np.abs(a), np.abs(b))),
+                        (vrqwuerf.cdf_diff, (a, b, h))]:
+        got = ufunc(*args)
+        assert got.shape == (3, 2, 4)
+        assert same_bits(got, reference(ufunc, *args)[0])
+
+
+def test_out_and_where():
+    x = np.linspace(-9, 9, 101)
+    out = np.full(101, 7.0)
+    mask = x > 0
+    r = vrqwuerf.cdf(x, out=out, where=mask)
+    assert r is out
+    assert same_bits(out[mask], vrqwuerf.cdf(x[mask]))
+    assert (out[~mask] == 7.0).all()
+    outs = tuple(np.full(101, 7.0) for _ in range(3))
+    r = vrqwuerf.log_tails(x, out=outs, where=mask)
+    assert all(a is b for a, b in zip(r, outs))
+    for got, want in zip(outs, vrqwuerf.log_tails(x[mask])):
+        assert same_bits(got[mask], want)
+        assert (got[~mask] == 7.0).all()
+
+
+def test_in_place_on_the_input():
+    x = np.linspace(-30, 30, 1001)
+    want = vrqwuerf.log_tails(x)
+    y = x.copy()
+    vrqwuerf.log_tails(y, out=(y, np.empty_like(y), np.empty_like(y)))
+    assert same_bits(y, want[0])
+    y = x.copy()
+    vrqwuerf.erfc(y, out=y)
+    assert same_bits(y, vrqwuerf.erfc(x))
+
+
+@pytest.mark.parametrize("ufunc", ONE_INPUT, ids=lambda u: u.__name__)
+def test_strided_and_reordered_views_give_the_contiguous_bits(ufunc):
+    base = np.linspace(-12, 12, 4096) ** 3 / 100
+    if ufunc is vrqwuerf.quantile:
+        base = np.linspace(0, 1, 4096)
+    want = ufunc(base)
+    want = want if isinstance(want, tuple) else (want,)
+    grid = base.reshape(64, 64)
+    views = [(base[::-1], lambda w: w[::-1]), (base[1::7], lambda w: w[1::7]),
+             (np.asfortranarray(grid), lambda w: w.reshape(64, 64)),
+             (grid.T, lambda w: w.reshape(64, 64).T)]
+    for view, pick in views:
+        got = ufunc(view)
+        got = got if isinstance(got, tuple) else (got,)
+        for g, w in zip(got, want):
+            assert same_bits(g, pick(w))
+
+
+@pytest.mark.parametrize("dtype", [np.float32, np.int8, np.int32, np.int64, np.uint16, bool])
+def test_other_dtypes_are_evaluated_at_their_float64_value(dtype):
+    x = np.array([0, 1, 3, 7, 100], dtype=dtype)
+    if dtype is np.float32:
+        x = np.array([0.1, -2.7, 0.975, 1e-30, 6.5], dtype=np.float32)
+    for ufunc in [vrqwuerf.erf, vrqwuerf.cdf, vrqwuerf.mills]:
+        got = ufunc(x)
+        assert got.dtype == np.float64
+        assert same_bits(got, ufunc(x.astype(np.float64)))
+    got = vrqwuerf.logsumexp(x, np.float32(0.5))
+    assert same_bits(got, vrqwuerf.logsumexp(x.astype(np.float64), 0.5))
+
+
+def test_scalar_in_scalar_out():
+    for value in [0.3, 2, np.float32(0.3), np.float64(-1.5)]:
+        r = vrqwuerf.erf(value)
+        assert type(r) is np.float64
+        assert bits(r) == bits(vrqwuerf.erf(np.array([float(value)])))
+    lo, up, dens = vrqwuerf.log_tails(-40.0)
+    assert all(type(v) is np.float64 for v in (lo, up, dens))
+    assert (lo, up) == (-804.6084420137538, -0.0)
+    assert type(vrqwuerf.cdf_diff(1.0, 0.0, 1.0)) is np.float64
+
+
+def test_values_known_from_the_kernel():
+    assert vrqwuerf.quantile(0.5) == 0.0 and np.signbit(vrqwuerf.quantile(0.5))
+    assert vrqwuerf.quantile(0.0) == -37.64030867301701
+    assert vrqwuerf.quantile(1.0) == 7.941345326170997
+    assert vrqwuerf.cdf(0.0) == 0.5
+    assert vrqwuerf.logsumexp(1000.0, 0.0) == 1000.0
+    assert vrqwuerf.cdf_diff(np.inf, -np.inf, np.inf) == 1.0
+
+
+# The rounding-mode constants of <fenv.h> on the two architectures the mode
+# rule covers.
+FE_MODES = {"x86_64": (0x000, 0x400, 0x800, 0xc00), "aarch64": (0x000, 0x800000, 0x400000, 0xc00000)}
+
+
+@pytest.mark.skipif(platform.machine() not in FE_MODES, reason="mode constants unknown here")
+def test_caller_rounding_mode_neither_changes_bits_nor_is_changed():
+    libm = ctypes.CDLL(ctypes.util.find_library("m"))
+    nearest, *others = FE_MODES[platform.machine()]
+    x = np.linspace(-38, 38, 20001)
+    p = np.linspace(0, 1, 20001)
+    want = [vrqwuerf.cdf(x), vrqwuerf.quantile(p), *vrqwuerf.log_tails(x),
+            vrqwuerf.ig_cdf(np.abs(x), 3.0)]
+    for mode in others:
+        assert libm.fesetround(mode) == 0
+        try:
+            got = [vrqwuerf.cdf(x), vrqwuerf.quantile(p), *vrqwuerf.log_tails(x),
+                   vrqwuerf.ig_cdf(np.abs(x), 3.0)]
+            assert libm.fegetround() == mode
+        finally:
+            libm.fesetround(nearest)
+        assert all(same_bits(g, w) for g, w in zip(got, want))
+
+
+@pytest.mark.parametrize("ufunc", ALL, ids=lambda u: u.__name__)
+def test_help_text(ufunc):
+    doc = ufunc.__doc__
+    assert doc.startswith(ufunc.__name__ + "(")
+    for part in ("Parameters", "Returns", "Edge values", "Accuracy", "RuntimeWarning"):
+        assert part in doc
