@@ -10,12 +10,20 @@ namespace {
 // the continued fraction above (MPFR's erfc is slow between 3 and 30).
 constexpr double kMpfrErfcUpTo = 2.0;
 constexpr double kContinuedFractionFrom = 6.0;
+// log Phi(x) is formed on the log scale below x = -kLogFormBelow.
+constexpr double kLogFormBelow = 40.0;
 // The continued fraction stops once a step changes it by less than 2^-240.
 constexpr long kFractionTolExp = -240;
 // Newton stops once a step is below 2^-220 relative (or 2^-240 absolute).
 constexpr long kNewtonRelExp = -220;
 constexpr long kNewtonAbsExp = -240;
 constexpr int kNewtonPasses = 200;
+// The bracket of the quantile from log p: below -sqrt(2 DBL_MAX) and above
+// the quantile of log p = -2^-1074.
+constexpr double kQuantileLogBracket = 2e154;
+constexpr double kQuantileLogUpper = 40.0;
+// sqrt 2 to double precision suffices for a Newton slope.
+constexpr double kSqrt2 = 1.4142135623730951;
 
 // 1/sqrt(2) and log sqrt(2 pi) at the working precision.
 void inv_sqrt2(mpfr_ptr out)
@@ -32,10 +40,11 @@ void log_sqrt_2pi(mpfr_ptr out)
     mpfr_div_2ui(out, out, 1, MPFR_RNDN);
 }
 
-// erfc(y) for y > 2.5 by Laplace's continued fraction, modified Lentz.
-void erfc_fraction(mpfr_ptr out, mpfr_srcptr y)
+// f(y) = y + (1/2)/(y + 1/(y + (3/2)/(y + ...))) for y > 2.5, modified
+// Lentz, so that erfc(y) = exp(-y^2) / (sqrt(pi) f(y)).
+void erfc_fraction_denominator(mpfr_ptr f, mpfr_srcptr y)
 {
-    Mp f, c, d, delta, a, t;
+    Mp c, d, delta, a, t;
     mpfr_set(f, y, MPFR_RNDN);
     mpfr_set(c, y, MPFR_RNDN);
     mpfr_set_zero(d, 1);
@@ -52,6 +61,13 @@ void erfc_fraction(mpfr_ptr out, mpfr_srcptr y)
         if (mpfr_zero_p(t) || mpfr_get_exp(t) < kFractionTolExp)
             break;
     }
+}
+
+// erfc(y) for y > 2.5 by Laplace's continued fraction.
+void erfc_fraction(mpfr_ptr out, mpfr_srcptr y)
+{
+    Mp f, t, a;
+    erfc_fraction_denominator(f, y);
     // erfc(y) = exp(-y^2) / (sqrt(pi) f)
     mpfr_sqr(t, y, MPFR_RNDN);
     mpfr_neg(t, t, MPFR_RNDN);
@@ -170,7 +186,22 @@ void ref_sf(mpfr_ptr out, mpfr_srcptr x)
 
 void ref_log_cdf(mpfr_ptr out, mpfr_srcptr x)
 {
-    if (mpfr_sgn(x) <= 0) {
+    if (mpfr_cmp_d(x, -kLogFormBelow) < 0) {
+        // -y^2 - ln(sqrt(pi) f(y)) - ln 2 with y = -x/sqrt 2: Phi(x) itself
+        // would leave even MPFR's exponent range below x = -3e9.
+        Mp y, t;
+        scale_to_erf(y, x);
+        mpfr_neg(y, y, MPFR_RNDN);
+        erfc_fraction_denominator(out, y);
+        mpfr_const_pi(t, MPFR_RNDN);
+        mpfr_sqrt(t, t, MPFR_RNDN);
+        mpfr_mul(out, out, t, MPFR_RNDN);
+        mpfr_mul_ui(out, out, 2, MPFR_RNDN);
+        mpfr_log(out, out, MPFR_RNDN);
+        mpfr_sqr(t, y, MPFR_RNDN);
+        mpfr_add(out, out, t, MPFR_RNDN);
+        mpfr_neg(out, out, MPFR_RNDN);
+    } else if (mpfr_sgn(x) <= 0) {
         ref_cdf(out, x);
         mpfr_log(out, out, MPFR_RNDN);
     } else {
@@ -230,6 +261,30 @@ void ref_quantile(mpfr_ptr out, double p, double guess)
                          }
                          ref_log_density(ld, z);
                          mpfr_sub(dg, ld, tail, MPFR_RNDN);
+                         mpfr_exp(dg, dg, MPFR_RNDN);
+                     });
+}
+
+void ref_quantile_log(mpfr_ptr out, double log_p, double guess)
+{
+    // G(z) = log Phi(z) - log_p, increasing, G'(z) = phi(z)/Phi(z): far out
+    // sqrt(2) f(-z/sqrt 2) from the continued fraction (the difference of
+    // the two logs would cancel every working bit), else
+    // exp(log phi(z) - log Phi(z)).
+    Mp lc, ld, y;
+    solve_increasing(out, guess, -kQuantileLogBracket, kQuantileLogUpper,
+                     [&](mpfr_srcptr z, mpfr_ptr g, mpfr_ptr dg) {
+                         ref_log_cdf(lc, z);
+                         mpfr_sub_d(g, lc, log_p, MPFR_RNDN);
+                         if (mpfr_cmp_d(z, -kLogFormBelow) < 0) {
+                             scale_to_erf(y, z);
+                             mpfr_neg(y, y, MPFR_RNDN);
+                             erfc_fraction_denominator(dg, y);
+                             mpfr_mul_d(dg, dg, kSqrt2, MPFR_RNDN);
+                             return;
+                         }
+                         ref_log_density(ld, z);
+                         mpfr_sub(dg, ld, lc, MPFR_RNDN);
                          mpfr_exp(dg, dg, MPFR_RNDN);
                      });
 }

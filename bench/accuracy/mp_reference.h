@@ -52,6 +52,9 @@ void ref_mills(mpfr_ptr out, double x);              // (1 - Phi(x)) / phi(x)
 // Phi^-1(p) for 0 < p < 1; Newton starts at `guess` (any double: a guess
 // outside the bracket is replaced by its middle).
 void ref_quantile(mpfr_ptr out, double p, double guess = 0.0);
+// The z with log Phi(z) = log_p for log_p < 0 (down to -DBL_MAX); Newton
+// starts at `guess` as for ref_quantile.
+void ref_quantile_log(mpfr_ptr out, double log_p, double guess = 0.0);
 // Phi(a) - Phi(b) for the exact doubles a and b.
 void ref_cdf_diff(mpfr_ptr out, double a, double b);
 // Phi(sqrt(b)(sqrt(a) - 1/sqrt(a))) + e^{2b} Phi(-sqrt(b)(sqrt(a) + 1/sqrt(a))).

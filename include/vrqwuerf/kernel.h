@@ -107,6 +107,40 @@ int nd_mills_cf(double x, double *out);
 double nd_log1p(double x);
 
 /* ---------------------------------------------------------------------------
+ * Density and the quantile from log p
+ *
+ * Routines of their own design rather than fixed host formulas: double-
+ * double steps over cr_exp, cr_log and cr_sqrt, held to a measured accuracy
+ * against MPFR (docs/accuracy.md), the same bits on every platform.
+ * ------------------------------------------------------------------------- */
+
+/* phi(x) = exp(-x^2/2) / sqrt(2 pi), the standard normal density, within
+ * 1 ulp everywhere, subnormal results included (x^2 and the exponent are
+ * carried in double-double, a subnormal result is rounded once).  +-inf
+ * give +0, NaN gives NaN; +0 from |x| = 38.6 on. */
+double nd_pdf(double x);
+
+/* ln phi(x) = -x^2/2 - ln sqrt(2 pi), formed in double-double and rounded
+ * once (within 0.6 ulp; -inf beyond |x| of about 1.8961e154).  +-inf give
+ * -inf, NaN gives NaN.  It may differ in the last bits from nd_log_tails'
+ * *log_density, which keeps the fixed chain (-0.5 x) x - 0.9189385332046728
+ * of two roundings, the one the host's arithmetic and the entries use. */
+double nd_log_pdf(double x);
+
+/* The standard normal quantile from the log of the probability: z with
+ * ln Phi(z) = log_p, within 2 ulps for every finite log_p < 0: p is never
+ * formed, so log_p far below ln 2^-1074 (down to -DBL_MAX, where z is about
+ * -1.9e154) and log_p a hair below 0 (z up to about 38.5, through
+ * 1 - p = -expm1(log_p)) keep full accuracy, and so does z near 0 (log_p
+ * near -ln 2, where log_p + ln 2 is carried in double-double).
+ * Edges: -inf gives -inf; +-0 give +inf; NaN and log_p > 0 give NaN.
+ *
+ * The upper-tail forms follow by symmetry and are not separate routines:
+ * z with ln(1 - Phi(z)) = L is -nd_quantile_log(L), and z with
+ * 1 - Phi(z) = q is -nd_quantile(q). */
+double nd_quantile_log(double log_p);
+
+/* ---------------------------------------------------------------------------
  * Interval probability, log-sum-exp and the inverse Gaussian distribution
  * function
  * ------------------------------------------------------------------------- */

@@ -1,0 +1,36 @@
+/* nd_log_pdf: ln phi(x) = -x^2/2 - ln sqrt(2 pi), the log of the standard
+ * normal density.
+ *
+ * Method: x^2/2 exactly as a double-double (Dekker's product of x and x/2),
+ * ln sqrt(2 pi) as a double-double constant, the sum formed in double-double
+ * and rounded once.  Beyond |x| = 2^513 the result is -inf (the true value
+ * is below -DBL_MAX there; x^2/2 itself rounds to +inf from about
+ * 1.8961e154 on, which the sum keeps).
+ *
+ * Accuracy: at most 0.5 ulp plus the double-double error (about 2^-100
+ * relative), i.e. correctly rounded except within 2^-48 ulp of a midpoint.
+ * Measured 0.5 ulp at most against MPFR (tests/normal/log_pdf_pdf_test.cpp).
+ *
+ * Edges: +-inf give -inf, NaN gives NaN; +-0 give -ln sqrt(2 pi).
+ *
+ * References: T. J. Dekker, Numer. Math. 18 (1971) 224-242 (exact product). */
+#include "normal/double_double.h"
+#include "platform/fp_guard.h"
+#include <vrqwuerf/kernel.h>
+
+namespace {
+constexpr double kMinusInfFrom = 0x1p513; /* |x| above: -x^2/2 < -DBL_MAX */
+}
+
+extern "C" double nd_log_pdf(double x)
+{
+    using namespace vrq::dd;
+    const double ax = __builtin_fabs(x);
+    if (!(ax <= kMinusInfFrom))
+        return (ax > kMinusInfFrom) ? -__builtin_inf() : x + x;
+    const DD h = half_square(ax);
+    if (h.hi > __DBL_MAX__)
+        return -__builtin_inf();
+    const DD s = add(neg(h), neg(kLnSqrt2Pi));
+    return s.hi + s.lo;
+}

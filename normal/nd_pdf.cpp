@@ -1,0 +1,78 @@
+/* nd_pdf: phi(x) = exp(-x^2/2) / sqrt(2 pi), the standard normal density.
+ *
+ * Method: the exponent E = -x^2/2 - ln sqrt(2 pi) is formed as a
+ * double-double (x^2/2 exactly by Dekker's product of x and x/2, the
+ * constant as a double-double), so neither the rounding of x^2 nor that of
+ * the constant reaches the result.  With E = Eh + El, phi = e^Eh (1 + El):
+ * y = cr_exp(Eh), then y + y El.  Where phi is near or below 2^-1022
+ * (Eh < -600) the exponent is first raised by 600 ln 2, the sum y + y El
+ * kept as a double-double s and scaled by 2^-600 with one rounding: the
+ * scaled high part rounds to the subnormal quantum, and its rounding error
+ * together with the low part decides a correction of one quantum, so a
+ * subnormal result is rounded once from the double-double value.
+ * |x| >= 38.6 gives +0 (phi < 2^-1075 there).
+ *
+ * Accuracy: the error is that of cr_exp (half an ulp) plus the final
+ * rounding (half an ulp), so below 1 ulp everywhere, the subnormal range
+ * included.  Measured against MPFR: see tests/normal/log_pdf_pdf_test.cpp
+ * and docs/accuracy.md.
+ *
+ * Edges: +-inf give +0, NaN gives NaN, +-0 give 1/sqrt(2 pi) rounded.
+ *
+ * References: T. J. Dekker, Numer. Math. 18 (1971) 224-242 (exact product
+ * and sum). */
+#include "normal/double_double.h"
+#include "platform/fp_guard.h"
+#include <vrqwuerf/kernel.h>
+#include <vrqwuerf/platform.h>
+
+#include <bit>
+#include <cstdint>
+
+namespace {
+constexpr double kZeroFrom = 38.6;      /* |x| at or above: phi < 2^-1075, result +0 */
+constexpr double kScaledBelow = -600.0; /* Eh below: evaluate at e^(E + 600 ln 2) */
+constexpr double kScaleSteps = 600.0;   /* the raise, in units of ln 2 */
+constexpr double kUnscale = 0x1p-600;   /* 2^-600 */
+constexpr double kRescale = 0x1p600;    /* 2^600 */
+constexpr double kHalfQuantum = 0x1p-475; /* half of 2^-1074, scaled by 2^600 */
+constexpr double kQuantum = 0x1p-1074;    /* the smallest subnormal */
+constexpr double kMinNormal = 0x1p-1022;
+
+/* RN((s.hi + s.lo) 2^-600) for s.hi > 0, with one rounding also when the
+ * result is subnormal. */
+double scale_down(vrq::dd::DD s)
+{
+    const double r = s.hi * kUnscale;
+    if (r >= kMinNormal)
+        return r; /* exact scaling; s.hi is already the rounded sum */
+    const double err = s.hi - r * kRescale; /* exact: the bits the scaling dropped */
+    const vrq::dd::DD d = vrq::dd::two_sum(err, s.lo);
+    if (d.hi > kHalfQuantum || (d.hi == kHalfQuantum && d.lo > 0.0))
+        return r + kQuantum;
+    if (d.hi < -kHalfQuantum || (d.hi == -kHalfQuantum && d.lo < 0.0))
+        return r - kQuantum;
+    if ((d.hi == kHalfQuantum || d.hi == -kHalfQuantum) && d.lo == 0.0 && err != d.hi) {
+        /* an exact tie that the scaling did not see: ties to even */
+        const double other = (d.hi > 0.0) ? r + kQuantum : r - kQuantum;
+        return ((std::bit_cast<std::uint64_t>(r) & 1u) == 0) ? r : other;
+    }
+    return r;
+}
+} // namespace
+
+extern "C" double nd_pdf(double x)
+{
+    using namespace vrq::dd;
+    const double ax = __builtin_fabs(x);
+    if (!(ax < kZeroFrom))
+        return (ax >= kZeroFrom) ? 0.0 : x + x;
+    const DD e = add(neg(half_square(ax)), neg(kLnSqrt2Pi));
+    if (e.hi >= kScaledBelow) {
+        const double y = cr_exp(e.hi);
+        return y + y * e.lo;
+    }
+    const DD es = add(e, mul(kLn2, kScaleSteps));
+    const double y = cr_exp(es.hi);
+    return scale_down(two_sum(y, y * es.lo));
+}
