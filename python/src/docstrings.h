@@ -306,4 +306,83 @@
     "\n"                                                                                \
     "See also: scipy.stats.invgauss.\n"
 
+#define VRQ_DOC_QUANTILE_LOG                                                            \
+    "Standard normal quantile from the logarithm of the probability.\n"                 \
+    "\n"                                                                                \
+    "    quantile_log(log_p) = z with ln Phi(z) = log_p\n"                              \
+    "\n"                                                                                \
+    "p itself is never formed, so log_p far below ln(2**-1074), down to\n"             \
+    "-DBL_MAX (z about -1.9e154), and log_p a hair below 0 (z up to about\n"           \
+    "38.5, through 1 - p = -expm1(log_p)) keep full accuracy; so does z near 0\n"      \
+    "(log_p near -ln 2, where log_p + ln 2 is carried in double-double).\n"            \
+    "\n"                                                                                \
+    "Parameters\n"                                                                      \
+    "----------\n"                                                                      \
+    "log_p : array_like\n"                                                              \
+    "    ln p, log_p <= 0.\n"                                                           \
+    "\n"                                                                                \
+    "Returns\n"                                                                         \
+    "-------\n"                                                                         \
+    "ndarray or scalar\n"                                                               \
+    "    The quantile z.\n"                                                             \
+    "\n"                                                                                \
+    "Edge values: -inf gives -inf; +-0 give +inf; nan and log_p > 0 give nan.\n"       \
+    "The upper-tail forms: z with ln(1 - Phi(z)) = L is -quantile_log(L).\n"           \
+    "\n"                                                                                \
+    "Accuracy: within 2 ulp for every finite log_p < 0.\n"                              \
+    VRQ_DOC_COMMON                                                                      \
+    "\n"                                                                                \
+    "See also: quantile, log_tails; scipy.special.ndtri_exp.\n"
+
+#define VRQ_DOC_PDF                                                                     \
+    "Standard normal density.\n"                                                        \
+    "\n"                                                                                \
+    "    pdf(x) = exp(-x**2/2) / sqrt(2 pi)\n"                                          \
+    "\n"                                                                                \
+    "x**2 and the exponent are carried in double-double and the result is\n"           \
+    "rounded once, subnormal results included.\n"                                       \
+    "\n"                                                                                \
+    "Parameters\n"                                                                      \
+    "----------\n"                                                                      \
+    "x : array_like\n"                                                                  \
+    "    Real argument, any double.\n"                                                  \
+    "\n"                                                                                \
+    "Returns\n"                                                                         \
+    "-------\n"                                                                         \
+    "ndarray or scalar\n"                                                               \
+    "    phi(x) >= 0.\n"                                                                \
+    "\n"                                                                                \
+    "Edge values: pdf(+-inf) = 0, pdf(nan) = nan; +0 from |x| = 38.6 on.\n"            \
+    "\n"                                                                                \
+    "Accuracy: within 1 ulp everywhere, its subnormal range included.\n"               \
+    VRQ_DOC_COMMON                                                                      \
+    "\n"                                                                                \
+    "See also: log_pdf, cdf; scipy.stats.norm.pdf.\n"
+
+#define VRQ_DOC_LOG_PDF                                                                 \
+    "Logarithm of the standard normal density.\n"                                       \
+    "\n"                                                                                \
+    "    log_pdf(x) = -x**2/2 - ln sqrt(2 pi)\n"                                        \
+    "\n"                                                                                \
+    "Formed in double-double and rounded once.  It may differ in the last\n"           \
+    "bits from log_tails' log_density, which keeps a fixed chain of two\n"             \
+    "roundings.\n"                                                                      \
+    "\n"                                                                                \
+    "Parameters\n"                                                                      \
+    "----------\n"                                                                      \
+    "x : array_like\n"                                                                  \
+    "    Real argument, any double.\n"                                                  \
+    "\n"                                                                                \
+    "Returns\n"                                                                         \
+    "-------\n"                                                                         \
+    "ndarray or scalar\n"                                                               \
+    "\n"                                                                                \
+    "Edge values: log_pdf(+-inf) = -inf, log_pdf(nan) = nan; -inf beyond |x|\n"        \
+    "of about 1.8961e154.\n"                                                            \
+    "\n"                                                                                \
+    "Accuracy: within 0.6 ulp.\n"                                                       \
+    VRQ_DOC_COMMON                                                                      \
+    "\n"                                                                                \
+    "See also: pdf, log_tails; scipy.stats.norm.logpdf.\n"
+
 #endif

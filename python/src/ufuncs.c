@@ -113,6 +113,9 @@ static unary_routine erf_routine = {nd_erf, VRQ_BATCH(nd_erf_batch)};
 static unary_routine erfc_routine = {nd_erfc, VRQ_BATCH(nd_erfc_batch)};
 static unary_routine cdf_routine = {nd_cdf, VRQ_BATCH(nd_cdf_batch)};
 static unary_routine quantile_routine = {nd_quantile, VRQ_BATCH(nd_quantile_batch)};
+static unary_routine quantile_log_routine = {nd_quantile_log, VRQ_BATCH(nd_quantile_log_batch)};
+static unary_routine pdf_routine = {nd_pdf, VRQ_BATCH(nd_pdf_batch)};
+static unary_routine log_pdf_routine = {nd_log_pdf, VRQ_BATCH(nd_log_pdf_batch)};
 static unary_routine log1p_routine = {nd_log1p, VRQ_BATCH(nd_log1p_batch)};
 static unary_routine mills_routine = {mills_value, VRQ_BATCH(mills_batch)};
 
@@ -265,6 +268,10 @@ static ufunc_spec ufunc_specs[] = {
     {"erfc", VRQ_DOC_ERFC, 1, 1, {unary_loop}, {&erfc_routine}, {VRQ_D, VRQ_D}},
     {"cdf", VRQ_DOC_CDF, 1, 1, {unary_loop}, {&cdf_routine}, {VRQ_D, VRQ_D}},
     {"quantile", VRQ_DOC_QUANTILE, 1, 1, {unary_loop}, {&quantile_routine}, {VRQ_D, VRQ_D}},
+    {"quantile_log", VRQ_DOC_QUANTILE_LOG, 1, 1, {unary_loop}, {&quantile_log_routine},
+     {VRQ_D, VRQ_D}},
+    {"pdf", VRQ_DOC_PDF, 1, 1, {unary_loop}, {&pdf_routine}, {VRQ_D, VRQ_D}},
+    {"log_pdf", VRQ_DOC_LOG_PDF, 1, 1, {unary_loop}, {&log_pdf_routine}, {VRQ_D, VRQ_D}},
     {"log1p", VRQ_DOC_LOG1P, 1, 1, {unary_loop}, {&log1p_routine}, {VRQ_D, VRQ_D}},
     {"mills", VRQ_DOC_MILLS, 1, 1, {unary_loop}, {&mills_routine}, {VRQ_D, VRQ_D}},
     {"log_tails", VRQ_DOC_LOG_TAILS, 1, 3, {log_tails_loop}, {NULL},

@@ -11,8 +11,8 @@ import pytest
 import vrqwuerf
 from conftest import bits
 
-ONE_INPUT = [vrqwuerf.erf, vrqwuerf.erfc, vrqwuerf.cdf, vrqwuerf.quantile, vrqwuerf.log1p,
-             vrqwuerf.mills, vrqwuerf.log_tails]
+ONE_INPUT = [vrqwuerf.erf, vrqwuerf.erfc, vrqwuerf.cdf, vrqwuerf.quantile, vrqwuerf.quantile_log,
+             vrqwuerf.pdf, vrqwuerf.log_pdf, vrqwuerf.log1p, vrqwuerf.mills, vrqwuerf.log_tails]
 ALL = ONE_INPUT + [vrqwuerf.cdf_diff, vrqwuerf.logsumexp, vrqwuerf.ig_cdf]
 
 # Special and ordinary doubles: zeros, subnormals, extremes, infinities, a
@@ -93,6 +93,8 @@ def test_strided_and_reordered_views_give_the_contiguous_bits(ufunc):
     base = np.linspace(-12, 12, 4096) ** 3 / 100
     if ufunc is vrqwuerf.quantile:
         base = np.linspace(0, 1, 4096)
+    if ufunc is vrqwuerf.quantile_log:
+        base = -np.geomspace(1e-300, 1e300, 4096)
     want = ufunc(base)
     want = want if isinstance(want, tuple) else (want,)
     grid = base.reshape(64, 64)

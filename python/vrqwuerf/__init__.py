@@ -8,6 +8,8 @@ Ufuncs (broadcasting, ``out=``, ``where=``, any strides; float64 results):
 
     erf, erfc          error function and its complement
     cdf, quantile      standard normal distribution function and its inverse
+    quantile_log       the quantile from ln p
+    pdf, log_pdf       standard normal density and its logarithm
     log_tails          ln Phi(x), ln(1 - Phi(x)), ln phi(x)  (three outputs)
     mills              Mills ratio (1 - Phi(x)) / phi(x)
     log1p              ln(1 + x)
@@ -31,11 +33,13 @@ import warnings
 import numpy as np
 
 from . import _ufuncs
-from ._ufuncs import cdf, cdf_diff, erf, erfc, ig_cdf, log1p, log_tails, logsumexp, mills, quantile
+from ._ufuncs import (cdf, cdf_diff, erf, erfc, ig_cdf, log1p, log_pdf, log_tails, logsumexp, mills,
+                      pdf, quantile, quantile_log)
 
 __all__ = [
-    "erf", "erfc", "cdf", "quantile", "log1p", "mills", "log_tails", "cdf_diff", "logsumexp",
-    "ig_cdf", "mixture_cdf", "mixture_quantile", "ConvergenceWarning", "array_target",
+    "erf", "erfc", "cdf", "quantile", "quantile_log", "pdf", "log_pdf", "log1p", "mills",
+    "log_tails", "cdf_diff", "logsumexp", "ig_cdf", "mixture_cdf", "mixture_quantile",
+    "ConvergenceWarning", "array_target",
 ]
 
 __version__ = "0.1.0"
