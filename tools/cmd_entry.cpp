@@ -1,10 +1,10 @@
 // `vrqwuerf erf|erfc|cdf|quantile [--bits] [--module PATH] [--missing BITS]
 // [X...]`: the module's four functions as the host sees them.  Loads the
-// module through the host emulator, builds a function table and calls the
+// module through the host emulation, builds a function table and calls the
 // named entry once per argument (or per line of standard input), printing
 // the value written through `out` and the status name.
 #include "tools/cli.h"
-#include "tools/host_emulator.h"
+#include "tools/module_file.h"
 
 #include <cstdio>
 #include <cstring>
@@ -23,9 +23,9 @@ int cmd_entry(int argc, char **argv)
         return status;
     const std::vector<std::string> args(argv + i, argv + argc);
 
-    Host host;
+    vrqhost::Host host(options.missing_bits);
     std::string error;
-    if (!host_open(host, options.module, options.missing_bits, error))
+    if (!open_module(host, options.module, error))
         return failure(error);
     const FunctionTable &table = *host.table;
     const mcn_entry_fn entry = name == "erf"    ? table.erf
@@ -41,7 +41,7 @@ int cmd_entry(int argc, char **argv)
             return usage_error("not a number: '" + group[0] + "'");
         double out = 0.0;
         const std::int32_t status = entry(x, &out);
-        std::printf("%s %s\n", format_number(out, format).c_str(), status_name(status).c_str());
+        std::printf("%s %s\n", format_number(out, format).c_str(), vrqhost::status_name(status).c_str());
         return kExitOk;
     });
 }

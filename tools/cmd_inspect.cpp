@@ -4,9 +4,10 @@
 // each checked against the layout the host expects.  Exit status 1 when a
 // check fails.
 #include "tools/cli.h"
-#include "tools/host_emulator.h"
+#include "tools/module_file.h"
 
 #include <cctype>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -22,16 +23,22 @@ struct Report {
     int wrong = 0;
 };
 
-void heading(const char *what, const void *address)
+void heading(const char *what, std::size_t size, const void *address)
 {
-    std::printf("%s at %p\n", what, address);
+    std::printf("%s (%zu bytes) at %p\n", what, size, address);
 }
 
-constexpr int kNoOffset = -1; // a row about the table as a whole
+constexpr long kNoOffset = -1; // a row about the table as a whole
+
+// Where the module list and the ModuleRecord lie after ImageInformation, and
+// where the three blocks end.
+constexpr std::size_t kListOffset = sizeof(ImageInformation);
+constexpr std::size_t kRecordOffset = kListOffset + sizeof(ModuleList);
+constexpr std::size_t kBlocksEnd = kRecordOffset + sizeof(ModuleRecord);
 
 // One field: offset, name, what it holds, and "ok" or what was expected.
 // An empty `expected` marks a field shown but not checked.
-void row(Report &report, int offset, const char *field, const std::string &value, bool ok,
+void row(Report &report, long offset, const char *field, const std::string &value, bool ok,
          const std::string &expected)
 {
     const char *verdict = "";
@@ -48,7 +55,7 @@ void row(Report &report, int offset, const char *field, const std::string &value
     }
     char at[16] = "";
     if (offset != kNoOffset)
-        std::snprintf(at, sizeof at, "+%d", offset);
+        std::snprintf(at, sizeof at, "+%ld", offset);
     if (*verdict == '\0')
         std::printf("  %-5s %-14s %s\n", at, field, value.c_str());
     else
@@ -133,6 +140,24 @@ std::string u32_text(std::uint32_t v)
     return buf;
 }
 
+std::string hex32_text(std::uint32_t v)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%08x", v);
+    return buf;
+}
+
+// "\"TEXT\" + N zero" for a field of `size` bytes that holds TEXT.
+std::string filled_text(const char *text, std::size_t size)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "\"%s\" + %zu zero", text, size - std::strlen(text));
+    return buf;
+}
+
+// offsetof as a row's offset.
+#define AT(record, field) static_cast<long>(offsetof(record, field))
+
 // The notice: a zero-terminated line of printable characters within 4 KiB.
 bool notice_ok(const char *notice, std::string &shown)
 {
@@ -147,102 +172,117 @@ bool notice_ok(const char *notice, std::string &shown)
 void inspect_image(Report &report, const ImageInformation &image)
 {
     const char *base = reinterpret_cast<const char *>(&image);
-    heading("ImageInformation (112 bytes)", &image);
-    row(report, 0, "tag", text_of(image.tag, sizeof image.tag),
+    heading("ImageInformation", sizeof image, &image);
+    row(report, AT(ImageInformation, tag), "tag", text_of(image.tag, sizeof image.tag),
         text_is(image.tag, sizeof image.tag, IMAGE_INFORMATION_TAG),
-        "\"" IMAGE_INFORMATION_TAG "\" + 2 zero");
-    char magic[16];
-    std::snprintf(magic, sizeof magic, "0x%08x", image.magic);
-    row(report, 24, "magic", magic, image.magic == IMAGE_INFORMATION_MAGIC, "0xb0bdebed");
-    row(report, 28, "fixed_word", u32_text(image.fixed_word),
-        image.fixed_word == IMAGE_INFORMATION_FIXED_WORD, "8");
-    row(report, 32, "release", text_of(image.release, sizeof image.release),
+        filled_text(IMAGE_INFORMATION_TAG, sizeof image.tag));
+    row(report, AT(ImageInformation, magic), "magic", hex32_text(image.magic),
+        image.magic == IMAGE_INFORMATION_MAGIC, hex32_text(IMAGE_INFORMATION_MAGIC));
+    row(report, AT(ImageInformation, fixed_word), "fixed_word", u32_text(image.fixed_word),
+        image.fixed_word == IMAGE_INFORMATION_FIXED_WORD,
+        std::to_string(IMAGE_INFORMATION_FIXED_WORD));
+    row(report, AT(ImageInformation, release), "release", text_of(image.release, sizeof image.release),
         text_ok(image.release, sizeof image.release, 4,
                 [](std::size_t k, char c) { return k == 1 ? c == '.' : is_digit(c); }),
         "digit, point, two digits, zero-filled");
-    row(report, 38, "level", text_of(image.level, sizeof image.level),
+    row(report, AT(ImageInformation, level), "level", text_of(image.level, sizeof image.level),
         text_ok(image.level, sizeof image.level, 16, [](std::size_t, char) { return true; }),
         "16 characters, zero-filled");
-    row(report, 58, "build_date", text_of(image.build_date, sizeof image.build_date),
+    row(report, AT(ImageInformation, build_date), "build_date", text_of(image.build_date, sizeof image.build_date),
         is_build_date(image.build_date, sizeof image.build_date), "\"Mmm DD YYYY\", zero-filled");
-    row(report, 88, "modules", pointer_text(image.modules),
-        reinterpret_cast<const char *>(image.modules) == base + sizeof image,
+    row(report, AT(ImageInformation, modules), "modules", pointer_text(image.modules),
+        reinterpret_cast<const char *>(image.modules) == base + kListOffset,
         "the address right after ImageInformation");
     std::string notice;
     const bool separate = image.notice != nullptr &&
-                          (image.notice < base || image.notice >= base + 176);
+                          (image.notice < base || image.notice >= base + kBlocksEnd);
     const bool notice_good = separate && notice_ok(image.notice, notice);
-    row(report, 96, "notice", pointer_text(image.notice), notice_good,
+    row(report, AT(ImageInformation, notice), "notice", pointer_text(image.notice), notice_good,
         "a one-line text outside the blocks");
     if (image.notice != nullptr)
         std::printf("  %-20s\"%s\"\n", "", notice.c_str());
-    row(report, 104, "number_text", text_of(image.number_text, sizeof image.number_text),
+    row(report, AT(ImageInformation, number_text), "number_text",
+        text_of(image.number_text, sizeof image.number_text),
         text_is(image.number_text, sizeof image.number_text, IMAGE_INFORMATION_NUMBER_TEXT),
-        "\"001\" + 5 zero");
+        filled_text(IMAGE_INFORMATION_NUMBER_TEXT, sizeof image.number_text));
 }
 
 void inspect_record(Report &report, const ModuleRecord &record)
 {
-    heading("ModuleRecord (48 bytes)", &record);
+    heading("ModuleRecord", sizeof record, &record);
     char bytes[32];
     std::snprintf(bytes, sizeof bytes, "%02x %02x %02x %02x", record.fixed_a[0], record.fixed_a[1],
                   record.fixed_a[2], record.fixed_a[3]);
     const unsigned char fixed_a[4] = {0x00, 0x00, 0xFF, 0xFF};
-    row(report, 0, "fixed_a", bytes, std::memcmp(record.fixed_a, fixed_a, 4) == 0, "00 00 ff ff");
-    row(report, 4, "fixed_b", u32_text(record.fixed_b), record.fixed_b == MODULE_RECORD_FIXED_B, "1024");
-    row(report, 8, "fixed_c", u32_text(record.fixed_c), record.fixed_c == MODULE_RECORD_FIXED_C, "1024");
-    row(report, 12, "name", text_of(record.name, sizeof record.name),
-        text_is(record.name, sizeof record.name, MODULE_NAME), "\"" MODULE_NAME "\" + 4 zero");
-    row(report, 24, "factory", pointer_text(reinterpret_cast<const void *>(record.factory)),
+    row(report, AT(ModuleRecord, fixed_a), "fixed_a", bytes, std::memcmp(record.fixed_a, fixed_a, 4) == 0, "00 00 ff ff");
+    row(report, AT(ModuleRecord, fixed_b), "fixed_b", u32_text(record.fixed_b),
+        record.fixed_b == MODULE_RECORD_FIXED_B, std::to_string(MODULE_RECORD_FIXED_B));
+    row(report, AT(ModuleRecord, fixed_c), "fixed_c", u32_text(record.fixed_c),
+        record.fixed_c == MODULE_RECORD_FIXED_C, std::to_string(MODULE_RECORD_FIXED_C));
+    row(report, AT(ModuleRecord, name), "name", text_of(record.name, sizeof record.name),
+        text_is(record.name, sizeof record.name, MODULE_NAME),
+        filled_text(MODULE_NAME, sizeof record.name));
+    row(report, AT(ModuleRecord, factory), "factory", pointer_text(reinterpret_cast<const void *>(record.factory)),
         record.factory != nullptr, "an address");
-    row(report, 32, "fixed_d", u32_text(record.fixed_d), true, "");
-    row(report, 36, "fixed_e", u32_text(record.fixed_e), true, "");
-    row(report, 40, "fixed_f", u32_text(record.fixed_f), true, "");
-    row(report, 44, "fixed_g", u32_text(record.fixed_g), true, "");
+    row(report, AT(ModuleRecord, fixed_d), "fixed_d", u32_text(record.fixed_d), true, "");
+    row(report, AT(ModuleRecord, fixed_e), "fixed_e", u32_text(record.fixed_e), true, "");
+    row(report, AT(ModuleRecord, fixed_f), "fixed_f", u32_text(record.fixed_f), true, "");
+    row(report, AT(ModuleRecord, fixed_g), "fixed_g", u32_text(record.fixed_g), true, "");
 }
 
-void inspect_table(Report &report, Host &host)
+void inspect_table(Report &report, vrqhost::Host &host)
 {
-    FakeMemory &memory = host.memory;
+    vrqhost::Memory &memory = host.memory;
     memory.calls = 0;
     FunctionTable *table = host.record->factory();
     std::printf("FunctionTable from the factory at %p\n", static_cast<void *>(table));
     char call[96];
     std::snprintf(call, sizeof call, "%d call(s), size %llu, flags 0x%x", memory.calls,
                   static_cast<unsigned long long>(memory.last_size), memory.last_flags);
+    char expected_call[96];
+    std::snprintf(expected_call, sizeof expected_call,
+                  "1 call on the host's service, size %d, flags 0x%x", FUNCTION_TABLE_SIZE,
+                  FUNCTION_TABLE_ALLOCATE_FLAGS);
     row(report, kNoOffset, "allocate", call,
         memory.calls == 1 && memory.last_service == &memory.service &&
             memory.last_size == FUNCTION_TABLE_SIZE && memory.last_flags == FUNCTION_TABLE_ALLOCATE_FLAGS,
-        "1 call on the host's service, size 40, flags 0x2006");
+        expected_call);
     if (table == nullptr || memory.blocks.empty() || table != memory.blocks.back()) {
         row(report, kNoOffset, "table", pointer_text(table), false, "the block allocate returned");
         return;
     }
-    unsigned char slot0[8];
-    std::memcpy(slot0, table, sizeof slot0);
+    unsigned char slot0[sizeof table->host_slot];
+    std::memcpy(slot0, reinterpret_cast<const unsigned char *>(table) +
+                           offsetof(FunctionTable, host_slot), sizeof slot0);
     bool untouched = true;
     for (unsigned char b : slot0)
         untouched = untouched && b == memory.fill;
     char shown[40];
     std::snprintf(shown, sizeof shown, "%02x %02x %02x %02x %02x %02x %02x %02x", slot0[0], slot0[1],
                   slot0[2], slot0[3], slot0[4], slot0[5], slot0[6], slot0[7]);
-    row(report, 0, "slot 0", shown, untouched, "untouched (a5 a5 a5 a5 a5 a5 a5 a5)");
+    std::string fill = "untouched (";
+    for (std::size_t k = 0; k < sizeof slot0; ++k) {
+        char byte[4];
+        std::snprintf(byte, sizeof byte, k == 0 ? "%02x" : " %02x", memory.fill);
+        fill += byte;
+    }
+    fill += ")";
+    row(report, AT(FunctionTable, host_slot), "slot 0", shown, untouched, fill);
     const struct {
-        int offset;
+        long offset;
         const char *name;
         mcn_entry_fn entry;
-    } slots[] = {{8, "entry_erf", table->erf},
-                 {16, "entry_erfc", table->erfc},
-                 {24, "entry_quantile", table->quantile},
-                 {32, "entry_cdf", table->cdf}};
+    } slots[] = {{AT(FunctionTable, erf), "entry_erf", table->erf},
+                 {AT(FunctionTable, erfc), "entry_erfc", table->erfc},
+                 {AT(FunctionTable, quantile), "entry_quantile", table->quantile},
+                 {AT(FunctionTable, cdf), "entry_cdf", table->cdf}};
     for (const auto &s : slots)
         row(report, s.offset, s.name, pointer_text(reinterpret_cast<const void *>(s.entry)),
             s.entry != nullptr, "an address");
 
     // Every entry answers a NaN with the host's missing value, read through
-    // HostInterface +72 and HostValues +368.
-    std::uint64_t missing = 0;
-    std::memcpy(&missing, host.values_bytes + HOST_VALUES_MISSING_OFFSET, sizeof missing);
+    // HostInterface.values and HostValues.missing_value.
+    const std::uint64_t missing = host.values.missing_value;
     bool all_missing = true;
     for (const auto &s : slots) {
         if (s.entry == nullptr)
@@ -257,15 +297,14 @@ void inspect_table(Report &report, Host &host)
         all_missing, "STATUS_MISSING with the host's missing value");
 
     // With allocate failing, the factory returns null and writes nothing.
-    unsigned char before[kHostInterfaceBytes + kHostValuesBytes];
-    std::memcpy(before, host.interface_bytes, kHostInterfaceBytes);
-    std::memcpy(before + kHostInterfaceBytes, host.values_bytes, kHostValuesBytes);
+    const HostInterface interface_before = host.interface;
+    const HostValues values_before = host.values;
     memory.refuse = true;
     FunctionTable *none = host.record->factory();
     memory.refuse = false;
     const bool unchanged =
-        std::memcmp(before, host.interface_bytes, kHostInterfaceBytes) == 0 &&
-        std::memcmp(before + kHostInterfaceBytes, host.values_bytes, kHostValuesBytes) == 0;
+        std::memcmp(&interface_before, &host.interface, sizeof interface_before) == 0 &&
+        std::memcmp(&values_before, &host.values, sizeof values_before) == 0;
     row(report, kNoOffset, "no memory", none == nullptr ? "null table" : pointer_text(none),
         none == nullptr && unchanged, "a null table and nothing written");
 }
@@ -281,24 +320,26 @@ int cmd_inspect(int argc, char **argv)
     if (i < argc)
         return usage_error(std::string("unknown argument '") + argv[i] + "' for inspect");
 
-    Host host;
+    vrqhost::Host host;
+    host.memory.recording = true;
     std::string path;
     std::string error;
-    if (!find_module(options.module, path, error) ||
-        !host_load(host, path, kDefaultMissingBits, error))
+    if (!find_module(options.module, path, error) || !vrqhost::host_load(host, path, error))
         return failure(error);
+    if (vrqhost::host_start(host) == nullptr)
+        return failure("'" + path + "': " MCN_MAIN_SYMBOL " returned no ImageInformation");
     std::printf("module %s\n", host.module_path.c_str());
 
     Report report;
     const ImageInformation &image = *host.image;
     inspect_image(report, image);
     if (image.modules != nullptr) {
-        heading("ModuleList (16 bytes)", image.modules);
+        heading("ModuleList", sizeof *image.modules, image.modules);
         const char *base = reinterpret_cast<const char *>(&image);
-        row(report, 0, "records[0]", pointer_text(image.modules->records[0]),
-            reinterpret_cast<const char *>(image.modules->records[0]) == base + 128,
+        row(report, AT(ModuleList, records), "records[0]", pointer_text(image.modules->records[0]),
+            reinterpret_cast<const char *>(image.modules->records[0]) == base + kRecordOffset,
             "the address right after the list");
-        row(report, 8, "records[1]", pointer_text(image.modules->records[1]),
+        row(report, sizeof(ModuleRecord *), "records[1]", pointer_text(image.modules->records[1]),
             image.modules->records[1] == nullptr, "null");
         if (image.modules->records[0] != nullptr)
             inspect_record(report, *image.modules->records[0]);

@@ -3,7 +3,7 @@
 // the module's function-table entries, loaded as the host loads them; a
 // cell shows the status name instead when an entry does not answer OK.
 #include "tools/cli.h"
-#include "tools/host_emulator.h"
+#include "tools/module_file.h"
 
 #include <cstdio>
 #include <string>
@@ -34,9 +34,9 @@ int cmd_table(int argc, char **argv)
         return status;
     if (i < argc)
         return usage_error(std::string("unknown argument '") + argv[i] + "' for table");
-    Host host;
+    vrqhost::Host host;
     std::string error;
-    if (!host_open(host, options.module, kDefaultMissingBits, error))
+    if (!open_module(host, options.module, error))
         return failure(error);
     const FunctionTable &table = *host.table;
 
@@ -46,7 +46,7 @@ int cmd_table(int argc, char **argv)
     const auto call = [&](mcn_entry_fn entry, double x) {
         double out = 0.0;
         const std::int32_t status = entry(x, &out);
-        return status == STATUS_OK ? cell(out) : status_name(status);
+        return status == STATUS_OK ? cell(out) : vrqhost::status_name(status);
     };
 
     std::printf("%-24s %-24s %-24s %-24s\n", "x", "erf(x)", "erfc(x)", "Phi(x)");

@@ -13,7 +13,7 @@
 // --count is the number of random points per domain (default 200000; 2000
 // is a quick look), --grid the grid points added to them (default 1001).
 #include "accuracy_core.h"
-#include "module_host.h"
+#include "tools/host/host_emulation.h"
 #include "peers.h"
 
 #include <vrqwuerf/kernel.h>
@@ -458,10 +458,10 @@ int main(int argc, char **argv)
                      "[--work DIR] [--module PATH] [--no-plots]\n";
         return 2;
     }
-    static BenchHost host;
+    static vrqhost::Host host;
     if (!o.module.empty()) {
         std::string error;
-        if (open_module(host, o.module.c_str(), &error))
+        if (vrqhost::host_open(host, o.module, error))
             g_table = host.table;
         else
             std::cerr << "vrq_accuracy: module not measured: " << error << "\n";

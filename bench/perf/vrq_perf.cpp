@@ -14,7 +14,7 @@
 // With --markdown the medians (of --benchmark_repetitions) are written as
 // ns per call and as ratios to std::exp of the same run, with the speed
 // targets and whether they are met.
-#include "module_host.h"
+#include "tools/host/host_emulation.h"
 #include "peers.h"
 
 #include <vrqwuerf/kernel.h>
@@ -478,10 +478,10 @@ int main(int argc, char **argv)
         else
             rest.push_back(argv[i]);
     }
-    static vrqacc::BenchHost host;
+    static vrqhost::Host host;
     if (!module.empty()) {
         std::string error;
-        if (vrqacc::open_module(host, module.c_str(), &error))
+        if (vrqhost::host_open(host, module, error))
             g_table = host.table;
         else
             std::cerr << "vrq_perf: entries not measured: " << error << "\n";

@@ -1,50 +1,29 @@
 // Fuzz target: the four entries through the function table of the built
-// module (loaded with dlopen as the host loads it), with a fuzzed argument
+// module (loaded by the host emulation as the host loads it), with a fuzzed argument
 // and a fuzzed host missing-value pattern.  Checked on every call: a
 // non-finite argument is STATUS_MISSING with the exact missing bits; the
 // quantile outside (0, 1) is STATUS_INVALID with the missing bits; any other
 // argument is STATUS_OK with erf in [-1, 1], erfc in [0, 2], Phi in [0, 1]
 // and a finite quantile.
 #include "fuzz_common.h"
+#include "tools/host/host_emulation.h"
 
-#include <vrqwuerf/host.h>
-
-#include <dlfcn.h>
+#include <string>
 
 using vrqfuzz::Input;
 
 namespace {
 
-struct Host {
-    HostInterface interface{};
-    HostValues values{};
-    MemoryService memory{};
-    alignas(8) unsigned char block[FUNCTION_TABLE_SIZE]{};
-};
-
-void *allocate(MemoryService *service, std::size_t size, std::uint32_t)
-{
-    Host *host = reinterpret_cast<Host *>(reinterpret_cast<unsigned char *>(service) -
-                                          offsetof(Host, memory));
-    return size <= sizeof host->block ? host->block : nullptr;
-}
-
-Host host;
-FunctionTable *table = nullptr;
+vrqhost::Host host;
 
 FunctionTable *load()
 {
-    void *library = dlopen(VRQ_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr)
+    std::string error;
+    if (!vrqhost::host_open(host, VRQ_MODULE_PATH, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return nullptr;
-    const auto main_entry = reinterpret_cast<mcn_main_fn>(dlsym(library, MCN_MAIN_SYMBOL));
-    if (main_entry == nullptr)
-        return nullptr;
-    host.interface.values = &host.values;
-    host.interface.memory = &host.memory;
-    host.memory.allocate = allocate;
-    ImageInformation *image = main_entry(&host.interface, nullptr);
-    return image->modules->records[0]->factory();
+    }
+    return host.table;
 }
 
 bool finite(std::uint64_t bits) { return (bits & 0x7ff0000000000000ULL) != 0x7ff0000000000000ULL; }
@@ -53,10 +32,9 @@ bool finite(std::uint64_t bits) { return (bits & 0x7ff0000000000000ULL) != 0x7ff
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    if (table == nullptr && (table = load()) == nullptr) {
-        std::fprintf(stderr, "cannot load %s\n", VRQ_MODULE_PATH);
+    static FunctionTable *const table = load();
+    if (table == nullptr)
         std::abort();
-    }
     Input in(data, size);
     host.values.missing_value = in.bits();
     while (!in.empty()) {

@@ -19,7 +19,7 @@
 
 namespace {
 
-using vrqtest::FakeHost;
+using vrqhost::Host;
 using vrqtest::from_bits;
 using vrqtest::hex_bits;
 using vrqtest::to_bits;
@@ -54,7 +54,7 @@ Answer call(mcn_entry_fn entry, std::uint64_t x_bits)
 
 class ModuleEntries : public ::testing::Test {
 protected:
-    FakeHost host{kQuietNaN};
+    Host host{kQuietNaN};
     FunctionTable *table = nullptr;
     void SetUp() override
     {
@@ -204,18 +204,19 @@ TEST_F(ModuleEntries, ThreadsOnOneTableGiveTheSingleThreadBits)
     std::vector<Answer> single;
     run_all(single);
 
-    FakeHost other{kQuietNaN};
+    Host other{kQuietNaN};
     std::atomic<bool> done{false};
     int restarts = 0;
     std::thread restarter([&] {
         while (!done.load(std::memory_order_acquire)) {
-            FakeHost &h = (restarts % 2 == 0) ? other : host;
+            Host &h = (restarts % 2 == 0) ? other : host;
             // Only the other host's memory service is used here, so the
             // table the workers read is never rewritten.
             if (vrqtest::start_module(h) == nullptr)
                 break;
             if (&h == &other && vrqtest::start_module(other)->modules->records[0]->factory() == nullptr)
                 break;
+            vrqhost::host_free_blocks(other);
             ++restarts;
         }
     });

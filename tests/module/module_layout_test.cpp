@@ -20,7 +20,7 @@
 
 namespace {
 
-using vrqtest::FakeHost;
+using vrqhost::Host;
 
 std::uint64_t le64(const unsigned char *p)
 {
@@ -85,7 +85,7 @@ bool writable(const void *p)
 
 TEST(ModuleLayout, BlocksByteByByte)
 {
-    FakeHost host(0x7FF8000000000000ULL);
+    Host host;
     const unsigned char *p = reinterpret_cast<const unsigned char *>(vrqtest::start_module(host));
     ASSERT_NE(p, nullptr);
 
@@ -144,17 +144,21 @@ TEST(ModuleLayout, TextsHaveTheirForms)
 
 TEST(ModuleFactory, FillsSlots8To32AndLeavesSlot0)
 {
-    FakeHost host(0x7FF8000000000000ULL);
+    Host host;
+    host.memory.recording = true;
     FunctionTable *table = vrqtest::make_table(host);
-    ASSERT_EQ(static_cast<void *>(table), static_cast<void *>(host.memory.block));
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(host.memory.blocks.size(), 1u);
+    ASSERT_EQ(static_cast<void *>(table), host.memory.blocks[0]);
     EXPECT_EQ(host.memory.calls, 1);
-    EXPECT_EQ(host.memory.seen_service, &host.memory.service);
-    EXPECT_EQ(host.memory.seen_size, 40u);
-    EXPECT_EQ(host.memory.seen_flags, 0x2006u);
+    EXPECT_EQ(host.memory.last_service, &host.memory.service);
+    EXPECT_EQ(host.memory.last_size, 40u);
+    EXPECT_EQ(host.memory.last_flags, 0x2006u);
+    const unsigned char *block = static_cast<const unsigned char *>(host.memory.blocks[0]);
     for (int k = 0; k < 8; ++k)
-        EXPECT_EQ(host.memory.block[k], vrqtest::kFill) << "slot 0 byte " << k;
-    for (int k = 40; k < 64; ++k)
-        ASSERT_EQ(host.memory.block[k], vrqtest::kFill) << "nothing past the 40 bytes";
+        EXPECT_EQ(block[k], host.memory.fill) << "slot 0 byte " << k;
+    for (std::size_t k = 40; k < 40 + vrqhost::kGuardBytes; ++k)
+        ASSERT_EQ(block[k], host.memory.fill) << "nothing past the 40 bytes";
     const std::set<mcn_entry_fn> entries = {table->erf, table->erfc, table->quantile, table->cdf};
     EXPECT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries.count(nullptr), 0u);
@@ -162,27 +166,26 @@ TEST(ModuleFactory, FillsSlots8To32AndLeavesSlot0)
 
 TEST(ModuleFactory, NoMemoryGivesNoTableAndWritesNothing)
 {
-    FakeHost host(0x7FF8000000000000ULL);
+    Host host;
+    host.memory.recording = true;
     host.memory.refuse = true;
     const HostInterface interface = host.interface;
     const HostValues values = host.values;
     const FunctionTable *table = vrqtest::make_table(host);
     EXPECT_EQ(table, nullptr);
     EXPECT_EQ(host.memory.calls, 1);
+    EXPECT_TRUE(host.memory.blocks.empty());
     EXPECT_EQ(std::memcmp(&interface, &host.interface, sizeof interface), 0);
     EXPECT_EQ(std::memcmp(&values, &host.values, sizeof values), 0);
-    for (unsigned char b : host.memory.block)
-        ASSERT_EQ(b, vrqtest::kFill);
 }
 
 TEST(ModuleMain, ReturnsTheSameBlocksAndKeepsTheLatestHost)
 {
-    FakeHost first(0x7FF800000000AAAAULL);
-    FakeHost second(0xFFF800000000BBBBULL);
-    const mcn_main_fn main_entry = vrqtest::module_main();
-    ASSERT_NE(main_entry, nullptr);
+    Host first(0x7FF800000000AAAAULL);
+    Host second(0xFFF800000000BBBBULL);
     FunctionTable *table = vrqtest::make_table(first);
     ASSERT_NE(table, nullptr);
+    const mcn_main_fn main_entry = first.main;
     const ImageInformation *image = vrqtest::start_module(first);
     // The second argument is ignored; the address replaces the first host's.
     EXPECT_EQ(main_entry(&second.interface, reinterpret_cast<void *>(0x1234)), image);

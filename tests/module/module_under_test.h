@@ -1,45 +1,39 @@
-// The module under test, loaded from its shared library with dlopen as the
-// host loads it, and a host for it: HostInterface, HostValues and a memory
-// service that hands out one fixed block.
+// The module under test: the shared library this build made (its path in
+// VRQ_MODULE_PATH), opened through the host emulation as the host opens it.
+// A failure to load it or to follow its blocks is recorded as a test failure.
 #pragma once
 
-#include <vrqwuerf/host.h>
+#include "tools/host/host_emulation.h"
 
-#include <cstdint>
+#include <gtest/gtest.h>
+
+#include <string>
 
 namespace vrqtest {
 
-// allocate returns `block` (filled with kFill before each call) unless
-// `refuse` is set; every call is recorded.
-struct FakeMemory {
-    MemoryService service; // first member: allocate receives &service
-    bool refuse = false;
-    int calls = 0;
-    const MemoryService *seen_service = nullptr;
-    std::size_t seen_size = 0;
-    std::uint32_t seen_flags = 0;
-    alignas(8) unsigned char block[64];
-};
+// Loads the module into `host` unless it holds it already, then calls
+// mcn_main(&host.interface, nullptr); null when either fails.
+inline ImageInformation *start_module(vrqhost::Host &host)
+{
+    std::string error;
+    if (host.library == nullptr && !vrqhost::host_load(host, VRQ_MODULE_PATH, error)) {
+        ADD_FAILURE() << error;
+        return nullptr;
+    }
+    return vrqhost::host_start(host);
+}
 
-constexpr unsigned char kFill = 0xA5;
-
-struct FakeHost {
-    HostInterface interface;
-    HostValues values;
-    FakeMemory memory;
-    explicit FakeHost(std::uint64_t missing_bits);
-    FakeHost(const FakeHost &) = delete;
-    FakeHost &operator=(const FakeHost &) = delete;
-};
-
-// mcn_main from the library at VRQ_MODULE_PATH (loaded once, never
-// unloaded); null, with a test failure recorded, when that fails.
-mcn_main_fn module_main();
-
-// mcn_main(&host.interface, nullptr).
-ImageInformation *start_module(FakeHost &host);
-
-// start_module, then the factory named in the first ModuleRecord.
-FunctionTable *make_table(FakeHost &host);
+// start_module, then the factory named in the first ModuleRecord; its
+// table, or null when it returned none.
+inline FunctionTable *make_table(vrqhost::Host &host)
+{
+    std::string error;
+    if (start_module(host) == nullptr || !vrqhost::host_follow_blocks(host, error)) {
+        ADD_FAILURE() << "the module's blocks lead to no factory: " << error;
+        return nullptr;
+    }
+    vrqhost::host_make_table(host, error);
+    return host.table;
+}
 
 } // namespace vrqtest

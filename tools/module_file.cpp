@@ -1,0 +1,94 @@
+// Finding the module library for the tool, and the options of the commands
+// that load it.
+#include "tools/module_file.h"
+#include "tools/cli.h"
+#include "tools/host/library.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace vrqcli {
+
+namespace fs = std::filesystem;
+
+bool find_module(const std::string &option, std::string &path, std::string &error)
+{
+    if (!option.empty()) {
+        path = option;
+        return true;
+    }
+    if (const char *env = std::getenv("VRQWUERF_MODULE"); env != nullptr && *env != '\0') {
+        path = env;
+        return true;
+    }
+    const fs::path self = vrqhost::program_file();
+    if (self.empty()) {
+        error = "cannot tell where the tool is; name the module with --module PATH or VRQWUERF_MODULE";
+        return false;
+    }
+    const fs::path dir = self.parent_path();
+    std::vector<fs::path> places = {dir};
+#ifdef VRQWUERF_RELATIVE_LIBDIR
+    places.push_back(dir / VRQWUERF_RELATIVE_LIBDIR);
+#endif
+    std::vector<fs::path> libs;
+    std::error_code ec;
+    for (const auto &entry : fs::directory_iterator(dir.parent_path(), ec))
+        if (entry.path().filename().string().rfind("lib", 0) == 0 && entry.is_directory(ec))
+            libs.push_back(entry.path());
+    std::sort(libs.begin(), libs.end());
+    places.insert(places.end(), libs.begin(), libs.end());
+
+    for (const fs::path &place : places) {
+        const fs::path candidate = place / VRQWUERF_MODULE_FILE;
+        if (fs::is_regular_file(candidate, ec)) {
+            path = candidate.lexically_normal().string();
+            return true;
+        }
+    }
+    error = std::string("cannot find the module ") + VRQWUERF_MODULE_FILE + " beside the tool (" +
+            dir.string() + ") or in " + (dir.parent_path() / "lib*").string() +
+            "; name it with --module PATH or VRQWUERF_MODULE";
+    return false;
+}
+
+bool open_module(vrqhost::Host &host, const std::string &option, std::string &error)
+{
+    std::string path;
+    return find_module(option, path, error) && vrqhost::host_open(host, path, error);
+}
+
+int parse_host_options(int argc, char **argv, int *next, unsigned allowed, HostOptions &options)
+{
+    const std::string command = argv[0];
+    int &i = *next;
+    for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
+        const std::string option = argv[i];
+        if (option == "--bits" && (allowed & kOptBits) != 0) {
+            options.bits = true;
+        } else if ((option == "--module" && (allowed & kOptModule) != 0) ||
+                   (option == "--missing" && (allowed & kOptMissing) != 0)) {
+            if (i + 1 >= argc)
+                return usage_error(option + " needs a value");
+            const std::string value = argv[++i];
+            if (value.empty())
+                return usage_error(option + " needs a value");
+            if (option == "--module")
+                options.module = value;
+            else if (!parse_bits(value, options.missing_bits))
+                return usage_error("--missing wants a 64-bit pattern of 1 to 16 hex digits, not '" +
+                                   value + "'");
+        } else {
+            std::string message = "unknown option '";
+            message.append(option).append("' for ").append(command);
+            return usage_error(message);
+        }
+    }
+    return kExitOk;
+}
+
+} // namespace vrqcli
