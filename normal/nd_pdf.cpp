@@ -4,12 +4,14 @@
  * double-double (x^2/2 exactly by Dekker's product of x and x/2, the
  * constant as a double-double), so neither the rounding of x^2 nor that of
  * the constant reaches the result.  With E = Eh + El, phi = e^Eh (1 + El):
- * y = cr_exp(Eh), then y + y El.  Where phi is near or below 2^-1022
- * (Eh < -600) the exponent is first raised by 600 ln 2, the sum y + y El
- * kept as a double-double s and scaled by 2^-600 with one rounding: the
- * scaled high part rounds to the subnormal quantum, and its rounding error
- * together with the low part decides a correction of one quantum, so a
- * subnormal result is rounded once from the double-double value.
+ * y = cr_exp(Eh), then the double-double y + y El rounded once.  Where phi
+ * is near or below 2^-1022 (Eh < -600) the exponent is first raised by
+ * 600 ln 2 and the double-double y + y El scaled by 2^-600 with one
+ * rounding: the scaled high part rounds to the subnormal quantum, and its
+ * rounding error together with the low part decides a correction of one
+ * quantum, so a subnormal result is rounded once from the double-double
+ * value.  For |x| < 2^-20, phi = (1 - x^2/2) / sqrt(2 pi) in double-double
+ * (the next term is below 2^-83 relative), so phi(0) is correctly rounded.
  * |x| >= 38.6 gives +0 (phi < 2^-1075 there).
  *
  * Accuracy: the error is that of cr_exp (half an ulp) plus the final
@@ -38,6 +40,9 @@ constexpr double kRescale = 0x1p600;    /* 2^600 */
 constexpr double kHalfQuantum = 0x1p-475; /* half of 2^-1074, scaled by 2^600 */
 constexpr double kQuantum = 0x1p-1074;    /* the smallest subnormal */
 constexpr double kMinNormal = 0x1p-1022;
+constexpr double kSeriesBelow = 0x1p-20; /* |x| below: phi = (1 - x^2/2)/sqrt(2 pi) */
+/* 1/sqrt(2 pi) as a double-double (mpmath, 60 digits). */
+constexpr vrq::dd::DD kInvSqrt2Pi = {0x1.9884533d43651p-2, -0x1.cbc0d30ebfd15p-56};
 
 /* RN((s.hi + s.lo) 2^-600) for s.hi > 0, with one rounding also when the
  * result is subnormal. */
@@ -67,12 +72,17 @@ extern "C" double nd_pdf(double x)
     const double ax = __builtin_fabs(x);
     if (!(ax < kZeroFrom))
         return (ax >= kZeroFrom) ? 0.0 : x + x;
-    const DD e = add(neg(half_square(ax)), neg(kLnSqrt2Pi));
-    if (e.hi >= kScaledBelow) {
-        const double y = cr_exp(e.hi);
-        return y + y * e.lo;
+    const DD h = half_square(ax);
+    if (ax < kSeriesBelow) {
+        /* e^-h = 1 - h to within h^2/2 < 2^-83 */
+        const DD v = mul(add(neg(h), 1.0), kInvSqrt2Pi);
+        return v.hi + v.lo;
     }
-    const DD es = add(e, mul(kLn2, kScaleSteps));
-    const double y = cr_exp(es.hi);
-    return scale_down(two_sum(y, y * es.lo));
+    DD e = add(neg(h), neg(kLnSqrt2Pi));
+    const bool scaled = e.hi < kScaledBelow;
+    if (scaled)
+        e = add(e, mul(kLn2, kScaleSteps));
+    const double y = cr_exp(e.hi);
+    const DD v = two_sum(y, y * e.lo);
+    return scaled ? scale_down(v) : v.hi + v.lo;
 }

@@ -22,7 +22,8 @@
  *     neglected terms are below 2^-120 relative.
  * The upper-tail log is ln(1 - Phi(t)) = -t^2/2 - ln 2 + ln erfcx(t/sqrt 2)
  * with t^2/2 exact in double-double and erfcx(y) = e^(y^2) erfc(y) from
- * Cody's rational functions without their exponential; its derivative is
+ * Cody's rational functions without their exponential (in double-double
+ * up to y = 4); its derivative is
  * -1/R(t) with the Mills ratio R(t) = sqrt(pi/2) erfcx(t/sqrt 2).
  *
  * Accuracy: the residual carries about an ulp of ln Phi (of d in the
@@ -105,20 +106,28 @@ double centre_slope(double z)
     return p * z + kG1.hi;
 }
 
-/* erfcx(y) = e^(y^2) erfc(y) for y > 0.46875: Cody's C/D rational up to 4,
- * his asymptotic form (1/sqrt(pi) - P/Q(1/y^2)) / y above. */
-double erfcx(double y)
+/* erfcx(y) = e^(y^2) erfc(y) for y > 0.46875 as a double-double: Cody's
+ * C/D rational up to 4 evaluated in double-double (his approximation error
+ * is about 6e-19), his asymptotic form (1/sqrt(pi) - P/Q(1/y^2)) / y in
+ * double above (there ln(1 - Phi) exceeds 16 in magnitude, so a few ulps
+ * of erfcx are a fraction of an ulp of the log). */
+DD erfcx(double y)
 {
     using namespace vrq::cody;
+    using namespace vrq::dd;
     if (y > kErfcxRationalTo)
-        return (kInvSqrtPi - asymptotic_ratio(1.0 / (y * y))) / y;
-    double n = C[8] * y;
-    double d = y;
+        return {(kInvSqrtPi - asymptotic_ratio(1.0 / (y * y))) / y, 0.0};
+    DD n = two_prod(C[8], y);
+    DD d = {y, 0.0};
     for (int i = 0; i < 7; ++i) {
-        n = (n + C[i]) * y;
-        d = (d + D[i]) * y;
+        n = mul(add(n, C[i]), y);
+        d = mul(add(d, D[i]), y);
     }
-    return (n + C[7]) / (d + D[7]);
+    n = add(n, C[7]);
+    d = add(d, D[7]);
+    const double qh = n.hi / d.hi;
+    const DD r = add(n, neg(mul(d, qh)));
+    return fast_two_sum(qh, r.hi / d.hi);
 }
 
 /* ln(1 - Phi(t)) as a double-double and the Mills ratio R(t), t >= 0.9. */
@@ -130,12 +139,12 @@ struct UpperTail {
 UpperTail upper_tail(double t)
 {
     const DD y = vrq::dd::mul(vrq::dd::kInvSqrt2, t);
-    const double e = erfcx(y.hi);
+    const DD e = erfcx(y.hi);
     /* ln erfcx at y.hi + y.lo: first-order correction with
      * (ln erfcx)'(y) = 2y - 2/(sqrt(pi) erfcx(y)). */
-    const double le = cr_log(e) + y.lo * (2.0 * y.hi - kTwoOverSqrtPi / e);
+    const double le = cr_log(e.hi) + (e.lo / e.hi + y.lo * (2.0 * y.hi - kTwoOverSqrtPi / e.hi));
     const DD s = vrq::dd::add(vrq::dd::neg(vrq::dd::half_square(t)), vrq::dd::neg(vrq::dd::kLn2));
-    return {vrq::dd::add(s, le), e * kSqrtPiOver2};
+    return {vrq::dd::add(s, le), e.hi * kSqrtPiOver2};
 }
 
 /* Newton steps on ln(1 - Phi(t)) = target from t. */

@@ -127,6 +127,16 @@ int main(int argc, char **argv)
         put(m);
     });
     each("log1p", n, -0.1, 0.1, [](double x) { put(nd_log1p(x)); });
+    each("pdf", n, -39.0, 39.0, [](double x) {
+        put(nd_pdf(x));
+        put(nd_log_pdf(x));
+    });
+    each("log_pdf_far", n, 0.0, 700.0, [](double e) { put(nd_log_pdf(cr_exp(e))); });
+    each("quantile_log", n, -2.0, 0.0, [](double lp) { put(nd_quantile_log(lp)); });
+    each("quantile_log_far", n, -745.0, 709.0, [](double e) {
+        put(nd_quantile_log(-cr_exp(e)));
+        put(nd_quantile_log(-cr_exp(-e)));
+    });
     each("cdf_diff", n, -10.0, 10.0, [](double a) {
         const double b = a - uniform(-2e-4, 2e-4);
         put(nd_cdf_diff(a, b, a - b));

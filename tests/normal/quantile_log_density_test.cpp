@@ -1,0 +1,253 @@
+// nd_quantile_log, nd_pdf and nd_log_pdf against MPFR, one table row per
+// range of the argument with the bound the routine promises there, plus the
+// edge values and a round trip through log Phi.  The points are log-uniform
+// (or uniform) with fixed seeds; VRQ_POINTS is their number per range (a few
+// thousand in the unit build, a deep sweep under the label "sweep").
+#include "accuracy_core.h"
+
+#include <vrqwuerf/kernel.h>
+
+#include "support/vectors.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <random>
+
+#ifndef VRQ_POINTS
+#define VRQ_POINTS 2000
+#endif
+
+namespace {
+
+using vrqacc::Mp;
+
+constexpr long kPoints = VRQ_POINTS;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kLn2 = 0.6931471805599453; // the double nearest ln 2
+
+// Reproducible draws from the raw stream of mt19937_64.
+struct Rng {
+    std::mt19937_64 g;
+    explicit Rng(std::uint64_t seed) : g(seed) {}
+    double unit() { return static_cast<double>(g() >> 11) * 0x1p-53; } // [0, 1)
+    double log_uniform(double lo, double hi)
+    {
+        const double l = std::log(lo);
+        return std::fmin(std::exp(l + unit() * (std::log(hi) - l)), hi);
+    }
+    double sign() { return (g() & 1) != 0 ? -1.0 : 1.0; }
+};
+
+double ulps(double got, mpfr_srcptr truth)
+{
+    double rel = 0;
+    bool lost = false;
+    return vrqacc::ulps_error(got, truth, &rel, &lost);
+}
+
+// --- nd_quantile_log ------------------------------------------------------
+
+// log p = -m with m log-uniform in [lo, hi].
+struct QuantileRange {
+    const char *name;
+    double lo, hi;
+    double bound; // ulps
+};
+
+void PrintTo(const QuantileRange &r, std::ostream *os) { *os << r.name; }
+
+class QuantileLogRange : public ::testing::TestWithParam<QuantileRange> {};
+
+TEST_P(QuantileLogRange, WithinBoundOfMpfr)
+{
+    const QuantileRange &r = GetParam();
+    vrqacc::widen_exponent_range();
+    Rng rng(std::hash<std::string>{}(r.name) & 0xffffffffu);
+    double worst = 0, worst_at = 0;
+    for (long i = 0; i < kPoints; ++i) {
+        const double L = -rng.log_uniform(r.lo, r.hi);
+        const double z = nd_quantile_log(L);
+        Mp truth;
+        vrqacc::ref_quantile_log(truth, L, z);
+        const double e = ulps(z, truth);
+        if (!(e <= worst)) {
+            worst = e;
+            worst_at = L;
+        }
+    }
+    EXPECT_LE(worst, r.bound) << "log p = " << worst_at << " (" << vrqtest::hex_of(worst_at) << ")";
+}
+
+const QuantileRange kQuantileRanges[] = {
+    {"subnormal log p", 0x1p-1074, 0x1p-1022, 2.0},
+    {"[-1e-300, -1e-10]", 1e-300, 1e-10, 2.0},
+    {"[-1e-10, -0.7]", 1e-10, 0.7, 2.0},
+    {"[-0.7, -36.8]", 0.7, 36.8, 2.0},
+    {"[-36.8, -744]", 36.8, 744, 2.0},
+    {"[-744, -1e5]", 744, 1e5, 2.0},
+    {"[-1e5, -1e300]", 1e5, 1e300, 2.0},
+    {"[-1e300, -DBL_MAX]", 1e300, DBL_MAX, 2.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Normal, QuantileLogRange, ::testing::ValuesIn(kQuantileRanges));
+
+// Near log p = -ln 2 the quantile is near 0 and keeps its relative accuracy.
+TEST(QuantileLog, NearMinusLn2WithinTwoUlps)
+{
+    vrqacc::widen_exponent_range();
+    Rng rng(0x1a2b);
+    double worst = 0, worst_at = 0;
+    for (long i = 0; i < kPoints; ++i) {
+        const double L = -kLn2 + rng.sign() * rng.log_uniform(1e-17, 1e-3);
+        const double z = nd_quantile_log(L);
+        Mp truth;
+        vrqacc::ref_quantile_log(truth, L, z);
+        const double e = ulps(z, truth);
+        if (!(e <= worst)) {
+            worst = e;
+            worst_at = L;
+        }
+    }
+    EXPECT_LE(worst, 2.0) << "log p = " << worst_at << " (" << vrqtest::hex_of(worst_at) << ")";
+}
+
+// log Phi(nd_quantile_log(L)) against L in the lower tail, where the map
+// from z back to log p magnifies a relative error at most about 2 times.
+TEST(QuantileLog, RoundTripThroughLogPhi)
+{
+    vrqacc::widen_exponent_range();
+    Rng rng(0x2b3c);
+    double worst = 0, worst_at = 0;
+    for (long i = 0; i < kPoints; ++i) {
+        const double L = -rng.log_uniform(2.0, 1e300);
+        Mp back;
+        vrqacc::ref_log_cdf(back, Mp(nd_quantile_log(L)));
+        const double e = ulps(L, back);
+        if (!(e <= worst)) {
+            worst = e;
+            worst_at = L;
+        }
+    }
+    EXPECT_LE(worst, 5.0) << "log p = " << worst_at;
+}
+
+struct Exact {
+    const char *what;
+    double (*f)(double);
+    double x;
+    double expected;
+};
+
+void PrintTo(const Exact &c, std::ostream *os) { *os << c.what << "(" << c.x << ")"; }
+
+class DensityQuantileEdges : public ::testing::TestWithParam<Exact> {};
+
+TEST_P(DensityQuantileEdges, BitForBit)
+{
+    const Exact &c = GetParam();
+    const double got = c.f(c.x);
+    EXPECT_TRUE(vrqtest::bits_match(vrqtest::to_bits(c.expected), vrqtest::to_bits(got)))
+        << c.what << "(" << c.x << ") = " << got << " (" << vrqtest::hex_of(got) << "), expected "
+        << c.expected;
+}
+
+const Exact kEdges[] = {
+    {"nd_quantile_log", nd_quantile_log, -kInf, -kInf},
+    {"nd_quantile_log", nd_quantile_log, 0.0, kInf},
+    {"nd_quantile_log", nd_quantile_log, -0.0, kInf},
+    {"nd_quantile_log", nd_quantile_log, kNaN, kNaN},
+    {"nd_quantile_log", nd_quantile_log, 0x1p-1074, kNaN},
+    {"nd_quantile_log", nd_quantile_log, 1.0, kNaN},
+    {"nd_quantile_log", nd_quantile_log, kInf, kNaN},
+    {"nd_pdf", nd_pdf, kInf, 0.0},
+    {"nd_pdf", nd_pdf, -kInf, 0.0},
+    {"nd_pdf", nd_pdf, kNaN, kNaN},
+    {"nd_pdf", nd_pdf, 38.6, 0.0},
+    {"nd_pdf", nd_pdf, -1e300, 0.0},
+    {"nd_pdf", nd_pdf, 0.0, 0x1.9884533d43651p-2},  // 1/sqrt(2 pi) rounded
+    {"nd_pdf", nd_pdf, -0.0, 0x1.9884533d43651p-2},
+    {"nd_log_pdf", nd_log_pdf, kInf, -kInf},
+    {"nd_log_pdf", nd_log_pdf, -kInf, -kInf},
+    {"nd_log_pdf", nd_log_pdf, kNaN, kNaN},
+    {"nd_log_pdf", nd_log_pdf, 0.0, -0x1.d67f1c864beb5p-1}, // -ln sqrt(2 pi) rounded
+    {"nd_log_pdf", nd_log_pdf, 1.9e154, -kInf},
+    {"nd_log_pdf", nd_log_pdf, -DBL_MAX, -kInf},
+};
+
+INSTANTIATE_TEST_SUITE_P(Normal, DensityQuantileEdges, ::testing::ValuesIn(kEdges));
+
+// The extreme finite arguments, each against MPFR.
+TEST(QuantileLog, ExtremeArgumentsWithinTwoUlps)
+{
+    vrqacc::widen_exponent_range();
+    for (const double L : {-DBL_MAX, -0x1p-1074, -DBL_MIN, -kLn2, -0x1p64, -0x1.fffffffffffffp63, -700.0,
+                           -0.173, -1.84, -1e-3}) {
+        const double z = nd_quantile_log(L);
+        Mp truth;
+        vrqacc::ref_quantile_log(truth, L, z);
+        EXPECT_LE(ulps(z, truth), 2.0) << "log p = " << L << " gives " << z;
+    }
+}
+
+// --- nd_pdf and nd_log_pdf ------------------------------------------------
+
+enum class Draw { Uniform, LogUniform };
+
+struct DensityRange {
+    const char *name;
+    Draw draw;
+    double lo, hi; // |x|, the sign drawn at random
+    double pdf_bound, log_pdf_bound;
+};
+
+void PrintTo(const DensityRange &r, std::ostream *os) { *os << r.name; }
+
+class DensityRangeTest : public ::testing::TestWithParam<DensityRange> {};
+
+TEST_P(DensityRangeTest, WithinBoundOfMpfrAndEven)
+{
+    const DensityRange &r = GetParam();
+    vrqacc::widen_exponent_range();
+    Rng rng(std::hash<std::string>{}(r.name) & 0xffffffffu);
+    double worst_pdf = 0, worst_log = 0, pdf_at = 0, log_at = 0;
+    for (long i = 0; i < kPoints; ++i) {
+        const double m = r.draw == Draw::Uniform ? r.lo + (r.hi - r.lo) * rng.unit()
+                                                 : rng.log_uniform(r.lo, r.hi);
+        const double x = rng.sign() * m;
+        Mp log_density, density;
+        vrqacc::ref_log_density(log_density, Mp(x));
+        mpfr_exp(density, log_density, MPFR_RNDN);
+        const double p = nd_pdf(x), lp = nd_log_pdf(x);
+        ASSERT_EQ(vrqtest::to_bits(p), vrqtest::to_bits(nd_pdf(-x))) << x;
+        ASSERT_EQ(vrqtest::to_bits(lp), vrqtest::to_bits(nd_log_pdf(-x))) << x;
+        const double ep = ulps(p, density), el = ulps(lp, log_density);
+        if (!(ep <= worst_pdf)) {
+            worst_pdf = ep;
+            pdf_at = x;
+        }
+        if (!(el <= worst_log)) {
+            worst_log = el;
+            log_at = x;
+        }
+    }
+    EXPECT_LE(worst_pdf, r.pdf_bound) << "nd_pdf at " << pdf_at << " (" << vrqtest::hex_of(pdf_at) << ")";
+    EXPECT_LE(worst_log, r.log_pdf_bound) << "nd_log_pdf at " << log_at;
+}
+
+const DensityRange kDensityRanges[] = {
+    {"|x| in [1e-300, 1e-3]", Draw::LogUniform, 1e-300, 1e-3, 1.0, 0.6},
+    {"|x| in [0, 2]", Draw::Uniform, 0.0, 2.0, 1.0, 0.6},
+    {"|x| in [2, 37.5]", Draw::Uniform, 2.0, 37.5, 1.0, 0.6},
+    {"subnormal phi, |x| in [37.5, 38.6]", Draw::Uniform, 37.5, 38.6, 1.0, 0.6},
+    {"|x| in [38.6, 1.8e154]", Draw::LogUniform, 38.6, 1.8e154, 0.5, 0.6},
+};
+
+INSTANTIATE_TEST_SUITE_P(Normal, DensityRangeTest, ::testing::ValuesIn(kDensityRanges));
+
+} // namespace
