@@ -31,6 +31,16 @@ def has_array_library():
         os.path.isfile(os.path.join(SOURCE, "batch", "CMakeLists.txt"))
 
 
+def cache_value(build_dir, name):
+    """The value of a variable in the CMake cache of build_dir, or None."""
+    with open(os.path.join(build_dir, "CMakeCache.txt")) as cache:
+        for line in cache:
+            key, _, value = line.rstrip("\n").partition("=")
+            if key.split(":")[0] == name:
+                return value
+    return None
+
+
 def find_library(build_dir, name):
     hits = sorted(glob.glob(os.path.join(build_dir, "**", "lib%s.a" % name), recursive=True))
     if not hits:
@@ -65,7 +75,9 @@ class BuildWithKernel(build_ext):
             ext.depends = ext.depends + ext.extra_objects  # relink when the kernel changes
             if batch:
                 ext.define_macros.append(("VRQWUERF_HAVE_BATCH", "1"))
-                ext.libraries += ["hwy", "stdc++"]
+                # The vector targets are built on Highway, a shared library.
+                if (cache_value(build_dir, "VRQWUERF_BATCH_SIMD") or "").upper() in ("ON", "1", "TRUE"):
+                    ext.libraries.append("hwy")
             ext.libraries.append("m")
         super().run()
 
