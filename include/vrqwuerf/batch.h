@@ -1,0 +1,93 @@
+/*
+ * vrqwuerf array interface: every kernel routine over arrays, on as many
+ * lanes at once as the CPU offers, with the scalar routine's bits in every
+ * element.
+ *
+ * Element i of every output is exactly what the scalar routine of
+ * <vrqwuerf/kernel.h> or <vrqwuerf/platform.h> gives for element i of the
+ * inputs (a NaN result may differ in sign and payload, as it does between
+ * scalar builds).
+ *
+ * Every call:
+ *   - accepts any n, 0 included, and any 8-byte-aligned pointers; reads
+ *     elements 0 .. n-1 of each input and writes elements 0 .. n-1 of each
+ *     output, nothing outside them;
+ *   - allows an output to be the same array as an input (in place); no other
+ *     overlap is allowed;
+ *   - runs in the IEEE default floating-point mode whatever the caller's
+ *     (round to nearest, no flush-to-zero, exceptions masked) and gives the
+ *     caller's mode and exception flags back on return; the switch is made
+ *     once per call, not per element;
+ *   - keeps no state beyond the target chosen on the first call; all may run
+ *     on any number of threads.
+ *
+ * The two size_t forms return the number of elements whose scalar call
+ * would have returned non-zero, and leave those elements' outputs as the
+ * scalar call would.
+ *
+ * Targets.  The work runs on one of these targets, chosen at the first call:
+ *   scalar   a loop over the scalar routines (every platform)
+ *   sse4     SSE4.2, 2 lanes      (x86-64)
+ *   avx2     AVX2, 4 lanes        (x86-64)
+ *   avx512   AVX-512, 8 lanes     (x86-64)
+ *   neon     Advanced SIMD, 2 lanes (aarch64)
+ * The default is the widest target the CPU has.  The environment variable
+ * VRQWUERF_ISA=NAME, read once, forces one: a target the CPU lacks falls
+ * back to the best one below it, an unknown name is ignored.  The Windows
+ * build has the scalar target only.  vrq_batch_target() names the target in
+ * use.
+ *
+ * What runs on the vector lanes: so far nothing; every routine loops over
+ * the scalar routine inside every target (same bits by construction).
+ *
+ * Compiles as C11 and as C++.
+ */
+#ifndef VRQWUERF_BATCH_H
+#define VRQWUERF_BATCH_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* out[i] = nd_erf(x[i]), nd_erfc(x[i]), nd_cdf(x[i]). */
+void nd_erf_batch(const double *x, double *out, size_t n);
+void nd_erfc_batch(const double *x, double *out, size_t n);
+void nd_cdf_batch(const double *x, double *out, size_t n);
+
+/* out[i] = nd_quantile(p[i]). */
+void nd_quantile_batch(const double *p, double *out, size_t n);
+
+/* out[i] = nd_log1p(x[i]). */
+void nd_log1p_batch(const double *x, double *out, size_t n);
+
+/* nd_log_tails(x[i], &log_lower[i], &log_upper[i], &log_density[i]) for
+ * every i; returns how many of the calls returned non-zero. */
+size_t nd_log_tails_batch(const double *x, double *log_lower, double *log_upper,
+                          double *log_density, size_t n);
+
+/* nd_mills(x[i], &out[i]) for every i; returns how many returned non-zero. */
+size_t nd_mills_batch(const double *x, double *out, size_t n);
+
+/* out[i] = nd_cdf_diff(a[i], b[i], h[i]). */
+void nd_cdf_diff_batch(const double *a, const double *b, const double *h, double *out, size_t n);
+
+/* out[i] = nd_logsumexp(a[i], b[i]). */
+void nd_logsumexp_batch(const double *a, const double *b, double *out, size_t n);
+
+/* out[i] = ig_cdf(a[i], b[i]). */
+void ig_cdf_batch(const double *a, const double *b, double *out, size_t n);
+
+/* out[i] = cr_exp(x[i]), cr_log(x[i]). */
+void cr_exp_batch(const double *x, double *out, size_t n);
+void cr_log_batch(const double *x, double *out, size_t n);
+
+/* The target in use: "scalar", "sse4", "avx2", "avx512" or "neon". */
+const char *vrq_batch_target(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

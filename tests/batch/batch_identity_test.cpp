@@ -1,0 +1,273 @@
+// Every array call against its scalar routine, element by element, on the
+// target named by VRQWUERF_ISA (ctest runs this program once per target the
+// build has).  Inputs: the reference vectors' arguments, raw bit patterns
+// (NaNs, infinities, subnormals among them), the hard-to-round arguments of
+// exp and log, and a list of special values.  Every call is made on arrays
+// of exactly n elements, so that a read or write past element n - 1 is
+// caught by AddressSanitizer; lengths 0-17, 31, 64 and 1000 at shifting
+// offsets into the inputs, out of place and in place.
+#include "support/vectors.h"
+#include <vrqwuerf/batch.h>
+#include <vrqwuerf/kernel.h>
+#include <vrqwuerf/platform.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vrqtest::bits_match;
+using vrqtest::from_bits;
+using vrqtest::hex_of;
+using vrqtest::to_bits;
+
+constexpr std::size_t kMaxIn = 3;
+constexpr std::size_t kMaxOut = 3;
+constexpr std::uint64_t kUnwritten = 0x5555aaaa5555aaaaULL; // fills outputs before a call
+
+// One routine under test: its arity, its scalar call (element by element)
+// and its array call.  The scalar call returns the int result (0 for the
+// routines without one) and writes up to three outputs.
+struct Routine {
+    const char *name;
+    const char *vector_file; // its reference vectors, or nullptr
+    std::size_t inputs;
+    std::size_t outputs;
+    int (*scalar)(const double *args, double *outs);
+    std::size_t (*batch)(const double *const *in, double *const *out, std::size_t n);
+};
+
+template <double (*F)(double)>
+int scalar1(const double *a, double *o)
+{
+    o[0] = F(a[0]);
+    return 0;
+}
+template <double (*F)(double, double)>
+int scalar2(const double *a, double *o)
+{
+    o[0] = F(a[0], a[1]);
+    return 0;
+}
+template <void (*B)(const double *, double *, std::size_t)>
+std::size_t batch1(const double *const *in, double *const *out, std::size_t n)
+{
+    B(in[0], out[0], n);
+    return 0;
+}
+template <void (*B)(const double *, const double *, double *, std::size_t)>
+std::size_t batch2(const double *const *in, double *const *out, std::size_t n)
+{
+    B(in[0], in[1], out[0], n);
+    return 0;
+}
+
+const Routine kRoutines[] = {
+    {"nd_erf", "nd_erf.txt", 1, 1, scalar1<nd_erf>, batch1<nd_erf_batch>},
+    {"nd_erfc", "nd_erfc.txt", 1, 1, scalar1<nd_erfc>, batch1<nd_erfc_batch>},
+    {"nd_cdf", "nd_cdf.txt", 1, 1, scalar1<nd_cdf>, batch1<nd_cdf_batch>},
+    {"nd_quantile", "nd_quantile.txt", 1, 1, scalar1<nd_quantile>, batch1<nd_quantile_batch>},
+    {"nd_log1p", "nd_log1p.txt", 1, 1, scalar1<nd_log1p>, batch1<nd_log1p_batch>},
+    {"nd_log_tails", "nd_log_tails.txt", 1, 3,
+     [](const double *a, double *o) { return nd_log_tails(a[0], &o[0], &o[1], &o[2]); },
+     [](const double *const *in, double *const *out, std::size_t n) {
+         return nd_log_tails_batch(in[0], out[0], out[1], out[2], n);
+     }},
+    {"nd_mills", "nd_mills.txt", 1, 1, [](const double *a, double *o) { return nd_mills(a[0], &o[0]); },
+     [](const double *const *in, double *const *out, std::size_t n) {
+         return nd_mills_batch(in[0], out[0], n);
+     }},
+    {"nd_cdf_diff", "nd_cdf_diff.txt", 3, 1,
+     [](const double *a, double *o) {
+         o[0] = nd_cdf_diff(a[0], a[1], a[2]);
+         return 0;
+     },
+     [](const double *const *in, double *const *out, std::size_t n) {
+         nd_cdf_diff_batch(in[0], in[1], in[2], out[0], n);
+         return std::size_t{0};
+     }},
+    {"nd_logsumexp", "nd_logsumexp.txt", 2, 1, scalar2<nd_logsumexp>, batch2<nd_logsumexp_batch>},
+    {"ig_cdf", "ig_cdf.txt", 2, 1, scalar2<ig_cdf>, batch2<ig_cdf_batch>},
+    {"cr_exp", nullptr, 1, 1, scalar1<cr_exp>, batch1<cr_exp_batch>},
+    {"cr_log", nullptr, 1, 1, scalar1<cr_log>, batch1<cr_log_batch>},
+};
+
+// splitmix64, as in the kernel dump.
+struct Bits {
+    std::uint64_t state = 0x9e3779b97f4a7c15ULL;
+    std::uint64_t next()
+    {
+        std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    }
+};
+
+const std::uint64_t kSpecial[] = {
+    0x0000000000000000, 0x8000000000000000, 0x7ff0000000000000, 0xfff0000000000000,
+    0x7ff8000000000000, 0xfff8000000000000, 0x7ff0000000000001, 0xfff4000000000000,
+    0x0000000000000001, 0x8000000000000001, 0x000fffffffffffff, 0x800fffffffffffff,
+    0x0010000000000000, 0x8010000000000000, 0x7fefffffffffffff, 0xffefffffffffffff,
+    0x3ff0000000000000, 0xbff0000000000000, 0x3fe0000000000000, 0xbfe0000000000000,
+    0x4086232bdd7abcd2, 0xc0874910d52d3052, 0xc0874910d52d3051, 0x40862e42fefa39ef,
+    0x40862e42fefa39f0, 0xc086232bdd7abcd3, 0x3c90000000000000, 0xbc8fffffffffffff,
+};
+
+// Hex-float lines of a hard-to-round list.
+void add_listed(std::vector<std::array<double, kMaxIn>> &pool, const std::string &file)
+{
+    std::ifstream in(vrqtest::data_path("worst-cases/" + file));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        pool.push_back({std::strtod(line.c_str(), nullptr), 0.0, 0.0});
+    }
+}
+
+// The argument tuples for one routine, in a fixed order that mixes the
+// branches from one element to the next.
+std::vector<std::array<double, kMaxIn>> arguments(const Routine &r)
+{
+    std::vector<std::array<double, kMaxIn>> pool;
+    if (r.vector_file != nullptr) {
+        const vrqtest::VectorFile f = vrqtest::load_vectors(r.vector_file);
+        EXPECT_FALSE(f.lines.empty()) << r.vector_file;
+        for (const auto &line : f.lines) {
+            std::array<double, kMaxIn> a{};
+            for (std::size_t k = 0; k < r.inputs; ++k)
+                a[k] = vrqtest::parse_double_bits(line.fields[k]);
+            pool.push_back(a);
+        }
+    }
+    if (std::strcmp(r.name, "cr_exp") == 0)
+        add_listed(pool, "exp.wc");
+    if (std::strcmp(r.name, "cr_log") == 0)
+        add_listed(pool, "log.wc");
+    Bits bits;
+    for (std::uint64_t s : kSpecial)
+        for (std::size_t k = 0; k < 4; ++k)
+            pool.push_back({from_bits(s), from_bits(kSpecial[(k * 7 + s) % std::size(kSpecial)]),
+                            from_bits(bits.next())});
+    for (int i = 0; i < 4000; ++i)
+        pool.push_back({from_bits(bits.next()), from_bits(bits.next()), from_bits(bits.next())});
+    // Interleave: element i of the pool moves to a pseudo-random place, so
+    // that neighbouring lanes take different branches.
+    for (std::size_t i = pool.size(); i > 1; --i)
+        std::swap(pool[i - 1], pool[bits.next() % i]);
+    return pool;
+}
+
+// What the scalar routine gives at each tuple.
+struct Expected {
+    std::vector<std::array<double, kMaxOut>> outs;
+    std::vector<int> status;
+};
+
+Expected scalar_results(const Routine &r, const std::vector<std::array<double, kMaxIn>> &pool)
+{
+    Expected e;
+    for (const auto &a : pool) {
+        std::array<double, kMaxOut> o;
+        o.fill(from_bits(kUnwritten));
+        e.status.push_back(r.scalar(a.data(), o.data()));
+        e.outs.push_back(o);
+    }
+    return e;
+}
+
+// One array call on elements [first, first + n) of the pool; `in_place`
+// names the input (1-based) that output 0 overwrites, 0 for none.  Returns
+// the number of differing elements (and reports the first few).
+int check_call(const Routine &r, const std::vector<std::array<double, kMaxIn>> &pool,
+               const Expected &e, std::size_t first, std::size_t n, std::size_t in_place)
+{
+    std::vector<std::vector<double>> in(r.inputs), out(r.outputs);
+    for (std::size_t k = 0; k < r.inputs; ++k)
+        for (std::size_t i = 0; i < n; ++i)
+            in[k].push_back(pool[first + i][k]);
+    for (std::size_t k = 0; k < r.outputs; ++k)
+        out[k].assign(n, from_bits(kUnwritten));
+    std::array<const double *, kMaxIn> ip{};
+    std::array<double *, kMaxOut> op{};
+    for (std::size_t k = 0; k < r.inputs; ++k)
+        ip[k] = in[k].data();
+    for (std::size_t k = 0; k < r.outputs; ++k)
+        op[k] = out[k].data();
+    if (in_place != 0) {
+        op[0] = in[in_place - 1].data();
+        ip[in_place - 1] = op[0];
+    }
+    const std::size_t failed = r.batch(ip.data(), op.data(), n);
+
+    std::size_t want_failed = 0;
+    int bad = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        want_failed += e.status[first + i] != 0 ? 1 : 0;
+        for (std::size_t k = 0; k < r.outputs; ++k) {
+            // An output never written keeps what it held: the fill, or the
+            // input it overwrites in place.
+            std::uint64_t want = to_bits(e.outs[first + i][k]);
+            if (want == kUnwritten && k == 0 && in_place != 0)
+                want = to_bits(pool[first + i][in_place - 1]);
+            const std::uint64_t got = to_bits(op[k][i]);
+            if (!bits_match(want, got) && ++bad <= 5) {
+                ADD_FAILURE() << vrq_batch_target() << " " << r.name << " output " << k
+                              << " at element " << i << " of " << n << " (in place: " << in_place
+                              << "), argument " << hex_of(pool[first + i][0]) << " "
+                              << hex_of(pool[first + i][1]) << " " << hex_of(pool[first + i][2])
+                              << ": expected " << vrqtest::hex_bits(want) << ", got "
+                              << vrqtest::hex_bits(got);
+            }
+        }
+    }
+    EXPECT_EQ(failed, want_failed) << r.name << " n = " << n;
+    return bad;
+}
+
+void PrintTo(const Routine &r, std::ostream *os) { *os << r.name; }
+
+class BatchIdentity : public ::testing::TestWithParam<Routine> {};
+
+TEST_P(BatchIdentity, EveryArgumentInOneCall)
+{
+    const Routine &r = GetParam();
+    const auto pool = arguments(r);
+    const Expected e = scalar_results(r, pool);
+    EXPECT_EQ(check_call(r, pool, e, 0, pool.size(), 0), 0);
+}
+
+TEST_P(BatchIdentity, LengthsOffsetsAndInPlace)
+{
+    const Routine &r = GetParam();
+    const auto pool = arguments(r);
+    const Expected e = scalar_results(r, pool);
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 0; n <= 17; ++n)
+        lengths.push_back(n);
+    lengths.insert(lengths.end(), {31, 64, 1000});
+    std::size_t first = 0;
+    int bad = 0;
+    for (std::size_t n : lengths) {
+        for (std::size_t shift = 0; shift < 4; ++shift) {
+            first = (first + n + shift + 1) % (pool.size() - 1000);
+            for (std::size_t in_place = 0; in_place <= r.inputs; ++in_place)
+                bad += check_call(r, pool, e, first, n, in_place);
+        }
+    }
+    EXPECT_EQ(bad, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routines, BatchIdentity, ::testing::ValuesIn(kRoutines),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
