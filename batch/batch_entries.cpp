@@ -39,6 +39,9 @@ void nd_erf_batch(const double *x, double *out, size_t n) { run(ops().erf, x, ou
 void nd_erfc_batch(const double *x, double *out, size_t n) { run(ops().erfc, x, out, n); }
 void nd_cdf_batch(const double *x, double *out, size_t n) { run(ops().cdf, x, out, n); }
 void nd_quantile_batch(const double *p, double *out, size_t n) { run(ops().quantile, p, out, n); }
+void nd_quantile_log_batch(const double *log_p, double *out, size_t n) { run(ops().quantile_log, log_p, out, n); }
+void nd_pdf_batch(const double *x, double *out, size_t n) { run(ops().pdf, x, out, n); }
+void nd_log_pdf_batch(const double *x, double *out, size_t n) { run(ops().log_pdf, x, out, n); }
 void nd_log1p_batch(const double *x, double *out, size_t n) { run(ops().log1p, x, out, n); }
 
 size_t nd_log_tails_batch(const double *x, double *log_lower, double *log_upper,

@@ -25,6 +25,9 @@ struct Ops {
     Unary erfc;
     Unary cdf;
     Unary quantile;
+    Unary quantile_log;
+    Unary pdf;
+    Unary log_pdf;
     Unary log1p;
     Tails log_tails;
     Counted mills;
@@ -41,6 +44,9 @@ void erf(const double *x, double *out, size_t n);
 void erfc(const double *x, double *out, size_t n);
 void cdf(const double *x, double *out, size_t n);
 void quantile(const double *p, double *out, size_t n);
+void quantile_log(const double *log_p, double *out, size_t n);
+void pdf(const double *x, double *out, size_t n);
+void log_pdf(const double *x, double *out, size_t n);
 void log1p(const double *x, double *out, size_t n);
 size_t log_tails(const double *x, double *log_lower, double *log_upper, double *log_density,
                  size_t n);

@@ -29,6 +29,9 @@ void erf(const double *x, double *out, size_t n) { each<nd_erf>(x, out, n); }
 void erfc(const double *x, double *out, size_t n) { each<nd_erfc>(x, out, n); }
 void cdf(const double *x, double *out, size_t n) { each<nd_cdf>(x, out, n); }
 void quantile(const double *p, double *out, size_t n) { each<nd_quantile>(p, out, n); }
+void quantile_log(const double *log_p, double *out, size_t n) { each<nd_quantile_log>(log_p, out, n); }
+void pdf(const double *x, double *out, size_t n) { each<nd_pdf>(x, out, n); }
+void log_pdf(const double *x, double *out, size_t n) { each<nd_log_pdf>(x, out, n); }
 void log1p(const double *x, double *out, size_t n) { each<nd_log1p>(x, out, n); }
 void exp(const double *x, double *out, size_t n) { each<cr_exp>(x, out, n); }
 void log(const double *x, double *out, size_t n) { each<cr_log>(x, out, n); }
@@ -63,10 +66,10 @@ size_t log_tails(const double *x, double *log_lower, double *log_upper, double *
 namespace vrq::batch {
 
 const Ops kScalarOps = {
-    "scalar",         scalar::erf,       scalar::erfc,     scalar::cdf,
-    scalar::quantile, scalar::log1p,     scalar::log_tails, scalar::mills,
-    scalar::cdf_diff, scalar::logsumexp, scalar::ig_cdf,   scalar::exp,
-    scalar::log,
+    "scalar",          scalar::erf,       scalar::erfc,      scalar::cdf,
+    scalar::quantile,  scalar::quantile_log, scalar::pdf,    scalar::log_pdf,
+    scalar::log1p,     scalar::log_tails, scalar::mills,     scalar::cdf_diff,
+    scalar::logsumexp, scalar::ig_cdf,    scalar::exp,       scalar::log,
 };
 
 } // namespace vrq::batch

@@ -27,7 +27,8 @@ namespace hn = hwy::HWY_NAMESPACE;
     namespace {                                                                           \
     constexpr Ops kTable = {                                                              \
         label,          scalar::erf,       scalar::erfc,      scalar::cdf,               \
-        scalar::quantile, scalar::log1p,   scalar::log_tails, scalar::mills,             \
+        scalar::quantile, scalar::quantile_log, scalar::pdf,  scalar::log_pdf,           \
+        scalar::log1p,  scalar::log_tails, scalar::mills,                                \
         scalar::cdf_diff, scalar::logsumexp, scalar::ig_cdf,  scalar::exp,               \
         scalar::log,                                                                      \
     };                                                                                    \

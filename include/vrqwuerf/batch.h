@@ -59,6 +59,13 @@ void nd_cdf_batch(const double *x, double *out, size_t n);
 /* out[i] = nd_quantile(p[i]). */
 void nd_quantile_batch(const double *p, double *out, size_t n);
 
+/* out[i] = nd_quantile_log(log_p[i]). */
+void nd_quantile_log_batch(const double *log_p, double *out, size_t n);
+
+/* out[i] = nd_pdf(x[i]), nd_log_pdf(x[i]). */
+void nd_pdf_batch(const double *x, double *out, size_t n);
+void nd_log_pdf_batch(const double *x, double *out, size_t n);
+
 /* out[i] = nd_log1p(x[i]). */
 void nd_log1p_batch(const double *x, double *out, size_t n);
 

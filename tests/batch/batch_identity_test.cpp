@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -75,6 +76,9 @@ const Routine kRoutines[] = {
     {"nd_erfc", "nd_erfc.txt", 1, 1, scalar1<nd_erfc>, batch1<nd_erfc_batch>},
     {"nd_cdf", "nd_cdf.txt", 1, 1, scalar1<nd_cdf>, batch1<nd_cdf_batch>},
     {"nd_quantile", "nd_quantile.txt", 1, 1, scalar1<nd_quantile>, batch1<nd_quantile_batch>},
+    {"nd_quantile_log", nullptr, 1, 1, scalar1<nd_quantile_log>, batch1<nd_quantile_log_batch>},
+    {"nd_pdf", nullptr, 1, 1, scalar1<nd_pdf>, batch1<nd_pdf_batch>},
+    {"nd_log_pdf", nullptr, 1, 1, scalar1<nd_log_pdf>, batch1<nd_log_pdf_batch>},
     {"nd_log1p", "nd_log1p.txt", 1, 1, scalar1<nd_log1p>, batch1<nd_log1p_batch>},
     {"nd_log_tails", "nd_log_tails.txt", 1, 3,
      [](const double *a, double *o) { return nd_log_tails(a[0], &o[0], &o[1], &o[2]); },
@@ -158,6 +162,16 @@ std::vector<std::array<double, kMaxIn>> arguments(const Routine &r)
         for (std::size_t k = 0; k < 4; ++k)
             pool.push_back({from_bits(s), from_bits(kSpecial[(k * 7 + s) % std::size(kSpecial)]),
                             from_bits(bits.next())});
+    // Working ranges of the one-argument routines: x in (-40, 40), p in
+    // (0, 1) down to 1e-320, log p in (-800, 0).
+    const auto uniform = [&bits](double lo, double hi) {
+        return lo + (hi - lo) * (static_cast<double>(bits.next() >> 11) * 0x1p-53);
+    };
+    for (int i = 0; r.inputs == 1 && i < 1000; ++i) {
+        pool.push_back({uniform(-40.0, 40.0), 0.0, 0.0});
+        pool.push_back({std::exp(uniform(-737.0, 0.0)), 0.0, 0.0});
+        pool.push_back({uniform(-800.0, 0.0), 0.0, 0.0});
+    }
     for (int i = 0; i < 4000; ++i)
         pool.push_back({from_bits(bits.next()), from_bits(bits.next()), from_bits(bits.next())});
     // Interleave: element i of the pool moves to a pseudo-random place, so
