@@ -73,7 +73,11 @@ TEST(BatchTarget, ChosenAsTheVariableAndTheCpuSay)
 TEST(BatchTarget, VariableReadOnce)
 {
     const std::string before = vrq_batch_target();
+#if defined(_WIN32)
+    _putenv_s("VRQWUERF_ISA", "scalar");
+#else
     setenv("VRQWUERF_ISA", "scalar", 1);
+#endif
     EXPECT_EQ(before, vrq_batch_target());
 }
 
