@@ -9,6 +9,8 @@
 // load on the machine (the medians are printed too).
 #include <vrqwuerf/platform.h>
 
+#include "support/random.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,7 +19,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -25,14 +26,12 @@ namespace {
 
 constexpr std::size_t kArgs = 1024;
 
-double u01(std::mt19937_64 &g) { return static_cast<double>(g() >> 11) * 0x1p-53; }
-
 std::vector<double> make(std::uint64_t seed, double (*f)(double u))
 {
-    std::mt19937_64 g(seed);
+    vrqtest::Rng g(seed);
     std::vector<double> v(kArgs);
     for (double &x : v)
-        x = f(u01(g));
+        x = f(g.u01());
     return v;
 }
 

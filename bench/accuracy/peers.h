@@ -4,7 +4,7 @@
 // build it from one it has, the recipe is listed in peer_notes().
 #pragma once
 
-#include "accuracy_core.h"
+#include "support/accuracy_core.h"
 
 #include <string>
 #include <vector>

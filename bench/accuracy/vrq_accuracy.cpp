@@ -12,7 +12,7 @@
 //
 // --count is the number of random points per domain (default 200000; 2000
 // is a quick look), --grid the grid points added to them (default 1001).
-#include "accuracy_core.h"
+#include "support/accuracy_core.h"
 #include "tools/host/host_emulation.h"
 #include "peers.h"
 

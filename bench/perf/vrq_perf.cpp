@@ -16,6 +16,7 @@
 // targets and whether they are met.
 #include "tools/host/host_emulation.h"
 #include "peers.h"
+#include "support/random.h"
 
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
@@ -32,7 +33,6 @@
 #include <iostream>
 #include <map>
 #include <memory>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,8 +48,8 @@ FunctionTable *g_table = nullptr;
 
 std::vector<double> make_args(std::uint64_t seed, const std::function<double(double, double)> &f)
 {
-    std::mt19937_64 rng(seed);
-    auto unit = [&rng] { return static_cast<double>(rng() >> 11) * 0x1p-53; };
+    vrqtest::Rng rng(seed);
+    auto unit = [&rng] { return rng.u01(); };
     std::vector<double> v(kArray);
     for (double &x : v) {
         const double u = unit();

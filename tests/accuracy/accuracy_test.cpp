@@ -3,7 +3,7 @@
 // report's first kCount random points and its grid.  A change that makes a
 // routine less accurate anywhere shows up here; a change that makes it more
 // accurate passes, and the bound can then be lowered from a new report.
-#include "accuracy_core.h"
+#include "support/accuracy_core.h"
 
 #include <gtest/gtest.h>
 

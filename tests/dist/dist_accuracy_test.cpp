@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
-#include "mp_reference.h"
+#include "support/mpfr_oracle.h"
 
 #include <algorithm>
 #include <cmath>

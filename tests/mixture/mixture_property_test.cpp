@@ -7,14 +7,14 @@
 #include <vrqwuerf/kernel.h>
 
 #include "mixture/mixture_record.h"
+#include "support/mpfr_oracle.h"
+#include "support/random.h"
 
 #include <gtest/gtest.h>
-#include <mpfr.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <random>
 #include <vector>
 
 extern "C" int __real_mix_log_cdf(NormalMixture *m);
@@ -36,85 +36,68 @@ constexpr int kMixtures = 400;
 constexpr int kProbabilitiesEach = 5;
 constexpr double kTolerance = 1e-5;
 constexpr double kSlack = 1e-9; // the solver compares its own rounded evaluations
-constexpr int kPrecision = 256;
 
-// A fixed pseudo-random stream: the standard fixes mt19937_64's output.
-struct Stream {
-    std::mt19937_64 engine;
-    std::uint64_t next() { return engine(); }
-    double uniform(double lo, double hi)
-    {
-        return lo + (hi - lo) * static_cast<double>(next() >> 11) * 0x1p-53;
-    }
-    double log_uniform(double lo, double hi) { return std::exp(uniform(std::log(lo), std::log(hi))); }
-    int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-};
+using vrqtest::Rng;
 
-std::vector<Component> random_mixture(Stream &s)
+double log_uniform(Rng &s, double lo, double hi) { return std::exp(s.uniform(std::log(lo), std::log(hi))); }
+int below(Rng &s, int n) { return static_cast<int>(s.integer(0, n - 1)); }
+
+std::vector<Component> random_mixture(Rng &s)
 {
-    const int n = 1 + s.below(8);
+    const int n = 1 + below(s, 8);
     std::vector<Component> c(static_cast<std::size_t>(n));
     double sum = 0.0;
     for (auto &k : c) {
         k.weight = s.uniform(0.02, 1.0);
         sum += k.weight;
         k.location = s.uniform(-20.0, 20.0);
-        k.scale = s.below(16) == 0 ? 0.0 : s.log_uniform(1e-3, 10.0);
+        k.scale = below(s, 16) == 0 ? 0.0 : log_uniform(s, 1e-3, 10.0);
     }
     for (auto &k : c)
         k.weight /= sum;
-    if (n > 1 && s.below(4) == 0)
+    if (n > 1 && below(s, 4) == 0)
         c[1].location = c[0].location; // equal locations
     return c;
 }
 
-// log F(x) (upper = false) or log(1 - F(x)) (upper = true) in MPFR, with
-// the scale floor the kernel applies.
+// log F(x) (upper = false) or log(1 - F(x)) (upper = true) from the MPFR
+// oracle, with the scale floor the kernel applies.
 double mpfr_log_tail(const std::vector<Component> &comps, double x, bool upper)
 {
-    mpfr_t sum, z, t, w;
-    mpfr_inits2(kPrecision, sum, z, t, w, static_cast<mpfr_ptr>(nullptr));
+    vrqacc::Mp sum, z, t;
     mpfr_set_zero(sum, 1);
     for (const Component &c : comps) {
         const double s = c.scale < MIX_SCALE_FLOOR ? MIX_SCALE_FLOOR : c.scale;
         mpfr_set_d(z, x, MPFR_RNDN);
         mpfr_sub_d(z, z, c.location, MPFR_RNDN);
         mpfr_div_d(z, z, s, MPFR_RNDN);
-        if (!upper)
-            mpfr_neg(z, z, MPFR_RNDN);
-        mpfr_sqrt_ui(t, 2, MPFR_RNDN);
-        mpfr_div(z, z, t, MPFR_RNDN);
-        mpfr_erfc(t, z, MPFR_RNDN); // 2 Phi(-z') with z' the signed point
-        mpfr_div_2ui(t, t, 1, MPFR_RNDN);
-        mpfr_set_d(w, c.weight, MPFR_RNDN);
-        mpfr_mul(t, t, w, MPFR_RNDN);
+        if (upper)
+            vrqacc::ref_sf(t, z);
+        else
+            vrqacc::ref_cdf(t, z);
+        mpfr_mul_d(t, t, c.weight, MPFR_RNDN);
         mpfr_add(sum, sum, t, MPFR_RNDN);
     }
     mpfr_log(sum, sum, MPFR_RNDN);
-    const double r = mpfr_get_d(sum, MPFR_RNDN);
-    mpfr_clears(sum, z, t, w, static_cast<mpfr_ptr>(nullptr));
-    return r;
+    return mpfr_get_d(sum, MPFR_RNDN);
 }
 
 double mpfr_log_of(double p, bool complement)
 {
-    mpfr_t v;
-    mpfr_init2(v, kPrecision);
-    mpfr_set_d(v, p, MPFR_RNDN);
+    vrqacc::Mp v(p);
     if (complement) {
         mpfr_neg(v, v, MPFR_RNDN);
         mpfr_log1p(v, v, MPFR_RNDN);
     } else {
         mpfr_log(v, v, MPFR_RNDN);
     }
-    const double r = mpfr_get_d(v, MPFR_RNDN);
-    mpfr_clear(v);
-    return r;
+    return mpfr_get_d(v, MPFR_RNDN);
 }
 
 TEST(MixtureQuantileProperty, RandomMixturesReproduceP)
 {
-    Stream s{std::mt19937_64(20261214)};
+    vrqacc::widen_exponent_range();
+    Rng s(20261214);
     int solves = 0, converged = 0, by_state[4] = {};
     double worst = 0.0;
     for (int i = 0; i < kMixtures; ++i) {
@@ -122,8 +105,8 @@ TEST(MixtureQuantileProperty, RandomMixturesReproduceP)
         for (int j = 0; j < kProbabilitiesEach; ++j) {
             // Log-uniform towards the ends 1e-12 and 1 - 1e-6, and uniform
             // in between.
-            const double p = j == 0   ? s.log_uniform(1e-12, 0.5)
-                             : j == 1 ? 1.0 - s.log_uniform(1e-6, 0.5)
+            const double p = j == 0   ? log_uniform(s, 1e-12, 0.5)
+                             : j == 1 ? 1.0 - log_uniform(s, 1e-6, 0.5)
                                       : s.uniform(1e-3, 1.0 - 1e-3);
             Record r(comps, MIX_QUANTILE);
             r.m.p = p;

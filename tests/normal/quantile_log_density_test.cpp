@@ -3,10 +3,11 @@
 // edge values and a round trip through log Phi.  The points are log-uniform
 // (or uniform) with fixed seeds; VRQ_POINTS is their number per range (a few
 // thousand in the unit build, a deep sweep under the label "sweep").
-#include "accuracy_core.h"
+#include "support/accuracy_core.h"
 
 #include <vrqwuerf/kernel.h>
 
+#include "support/random.h"
 #include "support/vectors.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 #include <cstdint>
 #include <limits>
 #include <ostream>
-#include <random>
 
 #ifndef VRQ_POINTS
 #define VRQ_POINTS 2000
@@ -31,18 +31,13 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kLn2 = 0.6931471805599453; // the double nearest ln 2
 
-// Reproducible draws from the raw stream of mt19937_64.
-struct Rng {
-    std::mt19937_64 g;
-    explicit Rng(std::uint64_t seed) : g(seed) {}
-    double unit() { return static_cast<double>(g() >> 11) * 0x1p-53; } // [0, 1)
-    double log_uniform(double lo, double hi)
-    {
-        const double l = std::log(lo);
-        return std::fmin(std::exp(l + unit() * (std::log(hi) - l)), hi);
-    }
-    double sign() { return (g() & 1) != 0 ? -1.0 : 1.0; }
-};
+using vrqtest::Rng;
+
+double log_uniform(Rng &rng, double lo, double hi)
+{
+    const double l = std::log(lo);
+    return std::fmin(std::exp(l + rng.u01() * (std::log(hi) - l)), hi);
+}
 
 double ulps(double got, mpfr_srcptr truth)
 {
@@ -71,7 +66,7 @@ TEST_P(QuantileLogRange, WithinBoundOfMpfr)
     Rng rng(std::hash<std::string>{}(r.name) & 0xffffffffu);
     double worst = 0, worst_at = 0;
     for (long i = 0; i < kPoints; ++i) {
-        const double L = -rng.log_uniform(r.lo, r.hi);
+        const double L = -log_uniform(rng, r.lo, r.hi);
         const double z = nd_quantile_log(L);
         Mp truth;
         vrqacc::ref_quantile_log(truth, L, z);
@@ -104,7 +99,7 @@ TEST(QuantileLog, NearMinusLn2WithinTwoUlps)
     Rng rng(0x1a2b);
     double worst = 0, worst_at = 0;
     for (long i = 0; i < kPoints; ++i) {
-        const double L = -kLn2 + rng.sign() * rng.log_uniform(1e-17, 1e-3);
+        const double L = -kLn2 + rng.sign() * log_uniform(rng, 1e-17, 1e-3);
         const double z = nd_quantile_log(L);
         Mp truth;
         vrqacc::ref_quantile_log(truth, L, z);
@@ -125,7 +120,7 @@ TEST(QuantileLog, RoundTripThroughLogPhi)
     Rng rng(0x2b3c);
     double worst = 0, worst_at = 0;
     for (long i = 0; i < kPoints; ++i) {
-        const double L = -rng.log_uniform(2.0, 1e300);
+        const double L = -log_uniform(rng, 2.0, 1e300);
         Mp back;
         vrqacc::ref_log_cdf(back, Mp(nd_quantile_log(L)));
         const double e = ulps(L, back);
@@ -217,8 +212,8 @@ TEST_P(DensityRangeTest, WithinBoundOfMpfrAndEven)
     Rng rng(std::hash<std::string>{}(r.name) & 0xffffffffu);
     double worst_pdf = 0, worst_log = 0, pdf_at = 0, log_at = 0;
     for (long i = 0; i < kPoints; ++i) {
-        const double m = r.draw == Draw::Uniform ? r.lo + (r.hi - r.lo) * rng.unit()
-                                                 : rng.log_uniform(r.lo, r.hi);
+        const double m = r.draw == Draw::Uniform ? r.lo + (r.hi - r.lo) * rng.u01()
+                                                 : log_uniform(rng, r.lo, r.hi);
         const double x = rng.sign() * m;
         Mp log_density, density;
         vrqacc::ref_log_density(log_density, Mp(x));

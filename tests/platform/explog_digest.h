@@ -5,25 +5,21 @@
 // bit by comparing two 64-bit numbers.
 #pragma once
 
+#include "support/compare.h"
+#include "support/random.h"
+
 #include <bit>
 #include <cstdint>
 
 namespace vrqdigest {
 
 using u64 = std::uint64_t;
-
-inline u64 splitmix(u64 &s)
-{
-    u64 z = (s += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-}
+using vrqtest::splitmix64;
 
 inline u64 fnv(u64 h, u64 v)
 {
     // any NaN counts as the default quiet NaN: payloads are not compared
-    if ((v & 0x7ff0000000000000ULL) == 0x7ff0000000000000ULL && (v & 0x000fffffffffffffULL) != 0)
+    if (vrqtest::is_nan_bits(v))
         v = 0x7ff8000000000000ULL;
     for (int i = 0; i < 8; ++i) {
         h ^= (v >> (8 * i)) & 0xff;
@@ -38,12 +34,12 @@ inline double pow2(int k) { return std::bit_cast<double>(static_cast<u64>(k + 10
 // The i-th argument of each function (i < n).
 inline double exp_argument(u64 &s)
 {
-    const u64 r = splitmix(s), w = splitmix(s) % 6;
+    const u64 r = splitmix64(s), w = splitmix64(s) % 6;
     switch (w) {
     case 0: return std::bit_cast<double>(r);                          // any bit pattern
     case 1: return -746.0 + 1456.0 * u01(r);                          // the whole range
     case 2: return -745.2 + 37.0 * u01(r);                            // subnormal results
-    case 3: return (-1.0 + 2.0 * u01(r)) * pow2(static_cast<int>(splitmix(s) % 64) - 60); // small |x|
+    case 3: return (-1.0 + 2.0 * u01(r)) * pow2(static_cast<int>(splitmix64(s) % 64) - 60); // small |x|
     case 4: return 700.0 + 10.0 * u01(r);                             // overflow border
     default: return -20.0 + 40.0 * u01(r);
     }
@@ -51,12 +47,12 @@ inline double exp_argument(u64 &s)
 
 inline double log_argument(u64 &s)
 {
-    const u64 r = splitmix(s), w = splitmix(s) % 6;
+    const u64 r = splitmix64(s), w = splitmix64(s) % 6;
     switch (w) {
     case 0: return std::bit_cast<double>(r);                          // any bit pattern
     case 1: return std::bit_cast<double>(r >> 1);                     // positive, log-uniform
     case 2: return std::bit_cast<double>(r >> 12);                    // subnormal
-    case 3: return 1.0 + (-1.0 + 2.0 * u01(r)) * pow2(-static_cast<int>(splitmix(s) % 53)); // near 1
+    case 3: return 1.0 + (-1.0 + 2.0 * u01(r)) * pow2(-static_cast<int>(splitmix64(s) % 53)); // near 1
     case 4: return 10.0 * u01(r);
     default: return 0.5 + 1.5 * u01(r);
     }

@@ -3,7 +3,7 @@
 // to compare builds that cannot run the MPFR tests, e.g. the mingw-w64 cross
 // build under Wine, from the source tree:
 //
-//   x86_64-w64-mingw32-g++ -std=c++20 -O2 -ffp-contract=off -I. -Iinclude
+//   x86_64-w64-mingw32-g++ -std=c++20 -O2 -ffp-contract=off -I. -Iinclude -Itests
 //       platform/cr_exp.cpp platform/cr_log.cpp
 //       tests/platform/explog_digest_main.cpp -static -o explog_digest.exe
 //   wine explog_digest.exe tests/data/worst-cases/exp.wc tests/data/worst-cases/log.wc

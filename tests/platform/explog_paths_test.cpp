@@ -11,7 +11,9 @@
 #include <vrqwuerf/platform.h>
 
 #include "explog_digest.h"
-#include "mpfr_ref.h"
+#include "support/compare.h"
+#include "support/mpfr_oracle.h"
+#include "support/random.h"
 
 #include <gtest/gtest.h>
 #include <mpfr.h>
@@ -22,7 +24,6 @@
 #include <cstdio>
 #include <functional>
 #include <iostream>
-#include <random>
 
 extern "C" {
 double vrq_test_cr_exp(double x);
@@ -41,14 +42,7 @@ namespace {
 
 using u64 = std::uint64_t;
 
-struct Rng {
-    std::mt19937_64 g;
-    explicit Rng(u64 seed) : g(seed) {}
-    u64 bits() { return g(); }
-    double u01() { return static_cast<double>(g() >> 11) * 0x1p-53; }
-    double uniform(double a, double b) { return a + (b - a) * u01(); }
-    int integer(int lo, int hi) { return lo + static_cast<int>(g() % static_cast<u64>(hi - lo + 1)); }
-};
+using vrqtest::Rng;
 
 double log_uniform(Rng &r, int lo, int hi)
 {
@@ -71,9 +65,9 @@ void check_accurate(const char *name, double (*acc)(double), double (*ref)(doubl
     for (int i = 0; i < n; ++i) {
         const double x = gen(r);
         const double want = ref(x), got = acc(x);
-        if (!vrqref::same(want, got) && ++bad <= 10)
-            ADD_FAILURE() << name << "(" << vrqref::describe(x) << ") = " << vrqref::describe(got)
-                          << ", correctly rounded " << vrqref::describe(want);
+        if (!vrqtest::same(want, got) && ++bad <= 10)
+            ADD_FAILURE() << name << "(" << vrqtest::describe(x) << ") = " << vrqtest::describe(got)
+                          << ", correctly rounded " << vrqtest::describe(want);
     }
     std::cout << "[ info     ] " << name << ": " << n << " arguments, " << bad << " mismatches\n";
     EXPECT_EQ(bad, 0);
@@ -81,9 +75,9 @@ void check_accurate(const char *name, double (*acc)(double), double (*ref)(doubl
 
 TEST(ExpLogAccuratePath, ExpCorrectlyRoundedOnRandomArguments)
 {
-    check_accurate("exp accurate path, uniform [-745.13, 709.78]", vrq_test_exp_accurate, vrqref::exp_rn, 20000,
+    check_accurate("exp accurate path, uniform [-745.13, 709.78]", vrq_test_exp_accurate, vrqacc::exp_rn, 20000,
                    301, [](Rng &r) { return r.uniform(-745.13, 709.78); });
-    check_accurate("exp accurate path, log-uniform |x| in [2^-54, 2^9)", vrq_test_exp_accurate, vrqref::exp_rn,
+    check_accurate("exp accurate path, log-uniform |x| in [2^-54, 2^9)", vrq_test_exp_accurate, vrqacc::exp_rn,
                    10000, 302, [](Rng &r) {
                        const double sign = (r.bits() & 1) ? -1 : 1;
                        return sign * log_uniform(r, -54, 8);
@@ -92,12 +86,12 @@ TEST(ExpLogAccuratePath, ExpCorrectlyRoundedOnRandomArguments)
 
 TEST(ExpLogAccuratePath, LogCorrectlyRoundedOnRandomArguments)
 {
-    check_accurate("log accurate path, random positive bits", vrq_test_log_accurate, vrqref::log_rn, 20000, 303,
+    check_accurate("log accurate path, random positive bits", vrq_test_log_accurate, vrqacc::log_rn, 20000, 303,
                    [](Rng &r) {
                        const u64 b = r.bits() % 0x7ff0000000000000ULL;
                        return std::bit_cast<double>(b == 0x3ff0000000000000ULL || b == 0 ? 1 : b);
                    });
-    check_accurate("log accurate path, near 1", vrq_test_log_accurate, vrqref::log_rn, 10000, 304, [](Rng &r) {
+    check_accurate("log accurate path, near 1", vrq_test_log_accurate, vrqacc::log_rn, 10000, 304, [](Rng &r) {
         double x;
         do
             x = near_one(r, 1, 53);
@@ -253,7 +247,7 @@ TEST(ExpLogAccuratePath, FrequencyOnRandomArguments)
         for (int i = 0; i < n; ++i) {
             const double x = m.gen(r);
             const double a = vrq_test_cr_exp(x), b = cr_exp(x);
-            ASSERT_TRUE(vrqref::same(a, b)) << vrqref::describe(x);
+            ASSERT_TRUE(vrqtest::same(a, b)) << vrqtest::describe(x);
         }
         const unsigned long long calls = vrq_test_exp_accurate_calls - before;
         std::printf("[ info     ] %-40s accurate path %llu times in %d (%.2g)\n", m.name, calls, n,
@@ -275,7 +269,7 @@ TEST(ExpLogAccuratePath, FrequencyOnRandomArguments)
         for (int i = 0; i < n; ++i) {
             const double x = m.gen(r);
             const double a = vrq_test_cr_log(x), b = cr_log(x);
-            ASSERT_TRUE(vrqref::same(a, b)) << vrqref::describe(x);
+            ASSERT_TRUE(vrqtest::same(a, b)) << vrqtest::describe(x);
         }
         const unsigned long long calls = vrq_test_log_accurate_calls - before;
         const unsigned long long second = vrq_test_log_second_calls - before2;

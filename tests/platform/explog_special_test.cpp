@@ -6,7 +6,8 @@
 // NaN, but the sign of a zero must match).
 #include <vrqwuerf/platform.h>
 
-#include "mpfr_ref.h"
+#include "support/compare.h"
+#include "support/mpfr_oracle.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +36,8 @@ constexpr double kExpMinNonZero = -0x1.74910d52d3051p+9; // -745.1332191019411
 constexpr double kExpMinNormal = -0x1.6232bdd7abcd2p+9;  // -708.3964185322641
 
 #define EXPECT_BITS(expected, got, what)                                                            \
-    EXPECT_TRUE(vrqref::same((expected), (got)))                                                    \
-        << what << ": got " << vrqref::describe(got) << ", expected " << vrqref::describe(expected)
+    EXPECT_TRUE(vrqtest::same((expected), (got)))                                                    \
+        << what << ": got " << vrqtest::describe(got) << ", expected " << vrqtest::describe(expected)
 
 TEST(CrExpSpecial, ExactValues)
 {
@@ -91,20 +92,20 @@ TEST(CrExpSpecial, BordersAgainstMpfr)
         0x1.62e42fefa39efp+9, -0x1.6232bdd7abcd2p+9, -0x1.6232bdd7abcd3p+9,
     };
     for (double x : xs) {
-        const double want = vrqref::exp_rn(x);
-        EXPECT_BITS(want, cr_exp(x), "exp(" << vrqref::describe(x) << ")");
+        const double want = vrqacc::exp_rn(x);
+        EXPECT_BITS(want, cr_exp(x), "exp(" << vrqtest::describe(x) << ")");
     }
     // where the main path hands over to the special one (|k| = 522000,
     // |x| ~ 706.7) and where the table index wraps
     for (long k : {-522001L, -522000L, -521999L, 521999L, 522000L, 522001L, -512L, -511L, 511L, 512L, 1L, -1L}) {
         const double base = static_cast<double>(k) * 0x1.62e42fefa39efp-10;
         for (double x : {base, next_up(base), next_down(base), base + 0x1p-11, base - 0x1p-11})
-            EXPECT_BITS(vrqref::exp_rn(x), cr_exp(x), "exp(" << vrqref::describe(x) << ")");
+            EXPECT_BITS(vrqacc::exp_rn(x), cr_exp(x), "exp(" << vrqtest::describe(x) << ")");
     }
     // every subnormal quantum from 2^-1074 up to 2^-1060 is reachable
     for (int k = 0; k < 200; ++k) {
         const double x = kExpMinNonZero + k * 0x1p-44;
-        EXPECT_BITS(vrqref::exp_rn(x), cr_exp(x), "exp(" << vrqref::describe(x) << ")");
+        EXPECT_BITS(vrqacc::exp_rn(x), cr_exp(x), "exp(" << vrqtest::describe(x) << ")");
     }
 }
 
@@ -116,7 +117,7 @@ TEST(CrExpSpecial, SubnormalResultsRoundOnce)
     // would differ.
     int checked = 0;
     for (double x = kExpMinNormal; x > kExpMinNormal - 0x1p-38; x = next_down(x), ++checked) {
-        EXPECT_BITS(vrqref::exp_rn(x), cr_exp(x), "exp(" << vrqref::describe(x) << ")");
+        EXPECT_BITS(vrqacc::exp_rn(x), cr_exp(x), "exp(" << vrqtest::describe(x) << ")");
         if (checked > 3000)
             break;
     }
@@ -152,13 +153,13 @@ TEST(CrLogSpecial, BordersAgainstMpfr)
         0x1p-1000, 0x1p+1000, 0x1.fffffffffffffp-1, 0x1.0000000000001p+1,
     };
     for (double x : xs) {
-        const double want = vrqref::log_rn(x);
-        EXPECT_BITS(want, cr_log(x), "log(" << vrqref::describe(x) << ")");
+        const double want = vrqacc::log_rn(x);
+        EXPECT_BITS(want, cr_log(x), "log(" << vrqtest::describe(x) << ")");
     }
     // every power of two
     for (int k = -1074; k <= 1023; ++k) {
         const double x = std::ldexp(1.0, k);
-        EXPECT_BITS(vrqref::log_rn(x), cr_log(x), "log(2^" << k << ")");
+        EXPECT_BITS(vrqacc::log_rn(x), cr_log(x), "log(2^" << k << ")");
     }
 }
 

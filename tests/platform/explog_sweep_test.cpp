@@ -7,7 +7,9 @@
 #include <vrqwuerf/platform.h>
 
 #include "explog_digest.h"
-#include "mpfr_ref.h"
+#include "support/compare.h"
+#include "support/mpfr_oracle.h"
+#include "support/random.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +20,6 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
-#include <random>
 
 namespace {
 
@@ -35,21 +36,10 @@ double scale()
 
 long count(long base) { return static_cast<long>(static_cast<double>(base) * scale()); }
 
-// Reproducible uniform numbers from the raw 64-bit stream of mt19937_64
-// (the standard fixes that stream, not the distributions); the generators
-// draw in statement order, so every compiler sees the same arguments.
-struct Rng {
-    std::mt19937_64 g;
-    explicit Rng(u64 seed) : g(seed) {}
-    u64 bits() { return g(); }
-    double u01() { return static_cast<double>(g() >> 11) * 0x1p-53; }         // [0, 1)
-    double uniform(double a, double b) { return a + (b - a) * u01(); }
-    long integer(long lo, long hi) { return lo + static_cast<long>(g() % static_cast<u64>(hi - lo + 1)); }
-    double sign() { return (g() & 1) ? -1.0 : 1.0; }
-};
+using vrqtest::from_bits;
+using vrqtest::Rng;
+using vrqtest::to_bits;
 
-double from_bits(u64 b) { return std::bit_cast<double>(b); }
-u64 to_bits(double d) { return std::bit_cast<u64>(d); }
 double ulps_from(double x, long k) { return from_bits(static_cast<u64>(static_cast<long long>(to_bits(x)) + k)); }
 
 void sweep(const char *name, double (*f)(double), double (*ref)(double), long n, u64 seed,
@@ -61,10 +51,10 @@ void sweep(const char *name, double (*f)(double), double (*ref)(double), long n,
         const double x = gen(rng);
         const double want = ref(x);
         const double got = f(x);
-        if (!vrqref::same(want, got)) {
+        if (!vrqtest::same(want, got)) {
             if (++mismatches <= 10)
-                ADD_FAILURE() << name << ": x = " << vrqref::describe(x) << " gives " << vrqref::describe(got)
-                              << ", correctly rounded " << vrqref::describe(want);
+                ADD_FAILURE() << name << ": x = " << vrqtest::describe(x) << " gives " << vrqtest::describe(got)
+                              << ", correctly rounded " << vrqtest::describe(want);
         }
     }
     std::cout << "[ info     ] " << name << ": " << n << " arguments, " << mismatches << " mismatches\n";
@@ -79,20 +69,20 @@ constexpr double kExpMinNormal = -0x1.6232bdd7abcd2p+9;
 
 TEST(CrExpSweep, RandomBitPatterns)
 {
-    sweep("exp random bits", cr_exp, vrqref::exp_rn, count(300000), 101,
+    sweep("exp random bits", cr_exp, vrqacc::exp_rn, count(300000), 101,
           [](Rng &r) { return from_bits(r.bits()); });
 }
 
 TEST(CrExpSweep, UniformWholeRange)
 {
-    sweep("exp uniform [-746, 710]", cr_exp, vrqref::exp_rn, count(200000), 102,
+    sweep("exp uniform [-746, 710]", cr_exp, vrqacc::exp_rn, count(200000), 102,
           [](Rng &r) { return r.uniform(-746.0, 710.0); });
 }
 
 TEST(CrExpSweep, LogUniformMagnitudes)
 {
     // |x| = m 2^k, k uniform in [-60, 9], both signs
-    sweep("exp log-uniform |x| in [2^-60, 2^10)", cr_exp, vrqref::exp_rn, count(200000), 103,
+    sweep("exp log-uniform |x| in [2^-60, 2^10)", cr_exp, vrqacc::exp_rn, count(200000), 103,
           [](Rng &r) {
               const double sign = r.sign(), m = 1.0 + r.u01();
               return sign * std::ldexp(m, static_cast<int>(r.integer(-60, 9)));
@@ -101,7 +91,7 @@ TEST(CrExpSweep, LogUniformMagnitudes)
 
 TEST(CrExpSweep, OverflowBorder)
 {
-    sweep("exp overflow border", cr_exp, vrqref::exp_rn, count(100000), 104, [](Rng &r) {
+    sweep("exp overflow border", cr_exp, vrqacc::exp_rn, count(100000), 104, [](Rng &r) {
         if (r.bits() & 1)
             return ulps_from(kExpMaxFinite, r.integer(-(1L << 20), 1L << 10));
         return r.uniform(705.0, 710.0);
@@ -110,13 +100,13 @@ TEST(CrExpSweep, OverflowBorder)
 
 TEST(CrExpSweep, SubnormalResults)
 {
-    sweep("exp subnormal results [-745.2, -708.3]", cr_exp, vrqref::exp_rn, count(100000), 105,
+    sweep("exp subnormal results [-745.2, -708.3]", cr_exp, vrqacc::exp_rn, count(100000), 105,
           [](Rng &r) { return r.uniform(-745.2, -708.3); });
 }
 
 TEST(CrExpSweep, UnderflowBorders)
 {
-    sweep("exp underflow borders", cr_exp, vrqref::exp_rn, count(50000), 106, [](Rng &r) {
+    sweep("exp underflow borders", cr_exp, vrqacc::exp_rn, count(50000), 106, [](Rng &r) {
         const u64 which = r.bits() % 3;
         if (which == 0)
             return ulps_from(kExpMinNonZero, r.integer(-(1L << 12), 1L << 22));
@@ -129,7 +119,7 @@ TEST(CrExpSweep, UnderflowBorders)
 TEST(CrExpSweep, ReductionBoundaries)
 {
     // x next to k ln(2)/512, where the table index changes, and tiny |x|
-    sweep("exp near k ln2/512 and tiny x", cr_exp, vrqref::exp_rn, count(50000), 107, [](Rng &r) {
+    sweep("exp near k ln2/512 and tiny x", cr_exp, vrqacc::exp_rn, count(50000), 107, [](Rng &r) {
         if (r.bits() % 4 == 0)
         {
             const double sign = r.sign(), m = 1.0 + r.u01();
@@ -145,14 +135,14 @@ TEST(CrExpSweep, ReductionBoundaries)
 
 TEST(CrLogSweep, RandomBitPatterns)
 {
-    sweep("log random bits", cr_log, vrqref::log_rn, count(300000), 201,
+    sweep("log random bits", cr_log, vrqacc::log_rn, count(300000), 201,
           [](Rng &r) { return from_bits(r.bits()); });
 }
 
 TEST(CrLogSweep, LogUniformWholeRange)
 {
     // x = m 2^k, k uniform over every binade of normal numbers
-    sweep("log log-uniform normal range", cr_log, vrqref::log_rn, count(250000), 202,
+    sweep("log log-uniform normal range", cr_log, vrqacc::log_rn, count(250000), 202,
           [](Rng &r) {
               const double m = 1.0 + r.u01();
               return std::ldexp(m, static_cast<int>(r.integer(-1022, 1023)));
@@ -161,7 +151,7 @@ TEST(CrLogSweep, LogUniformWholeRange)
 
 TEST(CrLogSweep, SubnormalArguments)
 {
-    sweep("log subnormal arguments", cr_log, vrqref::log_rn, count(100000), 203, [](Rng &r) {
+    sweep("log subnormal arguments", cr_log, vrqacc::log_rn, count(100000), 203, [](Rng &r) {
         const u64 m = r.bits() & 0x000fffffffffffffULL;
         const int shift = static_cast<int>(r.integer(0, 51)); // spread the magnitudes
         const u64 b = m >> shift;
@@ -171,7 +161,7 @@ TEST(CrLogSweep, SubnormalArguments)
 
 TEST(CrLogSweep, NearOne)
 {
-    sweep("log near 1", cr_log, vrqref::log_rn, count(150000), 204, [](Rng &r) {
+    sweep("log near 1", cr_log, vrqacc::log_rn, count(150000), 204, [](Rng &r) {
         const int k = static_cast<int>(r.integer(1, 53));
         return 1.0 + r.uniform(-1.0, 1.0) * std::ldexp(1.0, -k);
     });
@@ -179,13 +169,13 @@ TEST(CrLogSweep, NearOne)
 
 TEST(CrLogSweep, UniformSmallRange)
 {
-    sweep("log uniform (0, 10]", cr_log, vrqref::log_rn, count(100000), 205,
+    sweep("log uniform (0, 10]", cr_log, vrqacc::log_rn, count(100000), 205,
           [](Rng &r) { return 10.0 - 10.0 * r.u01(); });
 }
 
 TEST(CrLogSweep, RangeExtremes)
 {
-    sweep("log near DBL_MAX and DBL_MIN", cr_log, vrqref::log_rn, count(50000), 206, [](Rng &r) {
+    sweep("log near DBL_MAX and DBL_MIN", cr_log, vrqacc::log_rn, count(50000), 206, [](Rng &r) {
         if (r.bits() & 1)
             return from_bits(0x7fefffffffffffffULL - (r.bits() % (1ULL << 24)));
         return from_bits(0x0010000000000000ULL + (r.bits() % (1ULL << 24)) - (1ULL << 23));
@@ -197,7 +187,7 @@ TEST(CrLogSweep, ReductionBoundaries)
     // y next to the table's interval ends (multiples of 2^-10 below 1, of
     // 2^-9 above 1) and next to the reduction border 0x1.6ap-1 / 0x1.6ap+0,
     // in random binades
-    sweep("log near table boundaries", cr_log, vrqref::log_rn, count(50000), 207, [](Rng &r) {
+    sweep("log near table boundaries", cr_log, vrqacc::log_rn, count(50000), 207, [](Rng &r) {
         double y;
         const u64 w = r.bits() % 3;
         if (w == 0)
@@ -221,7 +211,7 @@ constexpr std::uint64_t kLogDigest = 0x46ed5a67fb8db294ULL;
 
 TEST(CrExpLogDigest, MatchesMpfrAndReference)
 {
-    const vrqdigest::Digest ref = vrqdigest::compute(vrqref::exp_rn, vrqref::log_rn, 1L << 20);
+    const vrqdigest::Digest ref = vrqdigest::compute(vrqacc::exp_rn, vrqacc::log_rn, 1L << 20);
     const vrqdigest::Digest got = vrqdigest::compute(cr_exp, cr_log, 1L << 20);
     std::printf("[ info     ] digests: cr_exp %016llx, cr_log %016llx\n",
                 static_cast<unsigned long long>(got.exp_results), static_cast<unsigned long long>(got.log_results));

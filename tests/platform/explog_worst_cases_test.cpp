@@ -3,7 +3,7 @@
 // equality with the correctly rounded value (any NaN matches any NaN).
 #include <vrqwuerf/platform.h>
 
-#include "mpfr_ref.h"
+#include "support/mpfr_oracle.h"
 #include "support/vectors.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ struct Fn {
 
 void check_file(const Fn &fn)
 {
-    const auto cases = vrqref::read_worst_cases(vrqtest::data_path(std::string("worst-cases/") + fn.file));
+    const auto cases = vrqtest::read_worst_cases(vrqtest::data_path(std::string("worst-cases/") + fn.file));
     ASSERT_GT(cases.size(), 1000u) << "missing or short data file " << fn.file;
     int mismatches = 0, ref_disagreements = 0, ties = 0;
     for (const auto &c : cases) {
@@ -34,16 +34,16 @@ void check_file(const Fn &fn)
         const double want256 = fn.ref_via(c.x, 256, &tie);
         if (tie)
             ++ties;
-        if (!vrqref::same(want, want256)) {
+        if (!vrqtest::same(want, want256)) {
             ++ref_disagreements;
             ADD_FAILURE() << fn.file << ":" << c.line << " MPFR references disagree for " << c.text;
         }
         const double got = fn.f(c.x);
-        if (!vrqref::same(want, got)) {
+        if (!vrqtest::same(want, got)) {
             if (++mismatches <= 20)
-                ADD_FAILURE() << fn.name << "(" << c.text << " = " << vrqref::describe(c.x)
-                              << ") = " << vrqref::describe(got) << ", correctly rounded "
-                              << vrqref::describe(want) << "  [" << fn.file << ":" << c.line << "]";
+                ADD_FAILURE() << fn.name << "(" << c.text << " = " << vrqtest::describe(c.x)
+                              << ") = " << vrqtest::describe(got) << ", correctly rounded "
+                              << vrqtest::describe(want) << "  [" << fn.file << ":" << c.line << "]";
         }
     }
     std::cout << "[ info     ] " << fn.name << ": " << cases.size() << " inputs of " << fn.file << ", "
@@ -57,12 +57,12 @@ void check_file(const Fn &fn)
 
 TEST(CrExpWorstCases, EveryInputCorrectlyRounded)
 {
-    check_file({"cr_exp", "exp.wc", cr_exp, vrqref::exp_rn, vrqref::exp_rn_via});
+    check_file({"cr_exp", "exp.wc", cr_exp, vrqacc::exp_rn, vrqacc::exp_rn_via});
 }
 
 TEST(CrLogWorstCases, EveryInputCorrectlyRounded)
 {
-    check_file({"cr_log", "log.wc", cr_log, vrqref::log_rn, vrqref::log_rn_via});
+    check_file({"cr_log", "log.wc", cr_log, vrqacc::log_rn, vrqacc::log_rn_via});
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -97,6 +100,48 @@ int check_vector_lines(const std::string &file, std::size_t inputs,
         }
     }
     return mismatches;
+}
+
+std::vector<WorstCase> read_worst_cases(const std::string &path)
+{
+    std::vector<WorstCase> out;
+    std::ifstream in(path);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        std::size_t b = 0;
+        while (b < line.size() && std::isspace(static_cast<unsigned char>(line[b])))
+            ++b;
+        if (b == line.size() || line[b] == '#')
+            continue;
+        std::string tok = line.substr(b);
+        const std::size_t cut = tok.find_first_of(", \t");
+        if (cut != std::string::npos)
+            tok = tok.substr(0, cut);
+        WorstCase w;
+        w.line = number;
+        w.text = tok;
+        bool negative = false;
+        std::string body = tok;
+        if (!body.empty() && (body[0] == '+' || body[0] == '-')) {
+            negative = body[0] == '-';
+            body = body.substr(1);
+        }
+        if (body == "snan") {
+            // signalling NaN: quiet bit clear, payload non-zero
+            w.x = std::bit_cast<double>((negative ? 0xfff4000000000000ULL : 0x7ff4000000000000ULL));
+        } else {
+            char *end = nullptr;
+            w.x = std::strtod(tok.c_str(), &end);
+            if (end == tok.c_str() || *end != '\0') {
+                std::fprintf(stderr, "%s:%d: cannot parse '%s'\n", path.c_str(), number, tok.c_str());
+                continue;
+            }
+        }
+        out.push_back(w);
+    }
+    return out;
 }
 
 } // namespace vrqtest

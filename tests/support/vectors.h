@@ -1,8 +1,9 @@
-// Reading the reference-vector files (tests/data/vectors/*.txt) and
-// comparing doubles by bit pattern.
+// Reading the test data: the reference-vector files (tests/data/vectors/*.txt)
+// and the worst-case files of exp and log (tests/data/worst-cases/*.wc).
 #pragma once
 
-#include <bit>
+#include "support/compare.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,28 +28,9 @@ VectorFile load_vectors(const std::string &name);
 std::string data_path(const std::string &relative);
 
 std::uint64_t parse_bits(const std::string &hex);
-inline double from_bits(std::uint64_t b) { return std::bit_cast<double>(b); }
-inline std::uint64_t to_bits(double d) { return std::bit_cast<std::uint64_t>(d); }
 double parse_double_bits(const std::string &hex);
 std::string hex_bits(std::uint64_t b);
 inline std::string hex_of(double d) { return hex_bits(to_bits(d)); }
-
-inline bool is_nan_bits(std::uint64_t b)
-{
-    return (b & 0x7ff0000000000000ULL) == 0x7ff0000000000000ULL &&
-           (b & 0x000fffffffffffffULL) != 0;
-}
-
-// The vectors' matching rule: bit for bit, except that an expected NaN
-// matches any NaN unless the column is exact-NaN.
-inline bool bits_match(std::uint64_t expected, std::uint64_t got, bool exact_nan = false)
-{
-    if (exact_nan)
-        return expected == got;
-    if (is_nan_bits(expected))
-        return is_nan_bits(got);
-    return expected == got;
-}
 
 // A routine under a vector file: the line's first `inputs` fields are its
 // double arguments; it returns its outputs as bit patterns (int results as
@@ -61,5 +43,16 @@ using VectorRun = std::function<std::vector<std::uint64_t>(const std::vector<dou
 // when the file has no data).
 int check_vector_lines(const std::string &file, std::size_t inputs,
                        const std::vector<bool> &int_outputs, const VectorRun &run);
+
+// One input of a worst-case file: the text of the line and its value.
+struct WorstCase {
+    int line = 0;
+    std::string text;
+    double x = 0;
+};
+
+// Reads a file of C99 hex floats (one per line, '#' comments, optional
+// sign, "inf", "nan", "snan", trailing ", ERANGE"-style annotations).
+std::vector<WorstCase> read_worst_cases(const std::string &path);
 
 } // namespace vrqtest

@@ -5,6 +5,8 @@
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
 
+#include "support/random.h"
+
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -19,14 +21,7 @@ namespace {
 
 std::uint64_t state = 0x9e3779b97f4a7c15ULL;
 
-std::uint64_t next()
-{
-    // splitmix64
-    std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-}
+std::uint64_t next() { return vrqtest::splitmix64(state); }
 
 double uniform(double lo, double hi)
 {

@@ -18,7 +18,7 @@
  * Refused before any work (the record unchanged): count < 1, which only a
  * record marked validated by hand can bring, and p outside (0, 1) or NaN. */
 #include "platform/fp_guard.h"
-#include "dist/mix_internal.h"
+#include "mixture/mix_internal.h"
 #include <vrqwuerf/platform.h>
 
 namespace {

@@ -1,6 +1,14 @@
-// True values for the accuracy measurements, computed with MPFR.
+// The MPFR oracle of the tests and the accuracy report: correctly rounded
+// exp and log, and true values of every function the kernel computes.
 //
-// Every reference is evaluated at kWorkBits (256) bits with the exponent
+// exp_rn and log_rn are RN(e^x) and RN(ln x) as IEEE binary64, subnormal
+// results included: MPFR evaluates at 53 bits with the exponent range of
+// binary64 (emin = -1073, emax = 1024), correctly rounded, and
+// mpfr_subnormalize rounds once more at the subnormal quantum using the
+// ternary value, which is exactly IEEE rounding of the exact value (no double
+// rounding).  They leave the calling thread's exponent range as they found it.
+//
+// Every other reference is evaluated at kWorkBits (256) bits with the exponent
 // range widened to MPFR's limits, so log Phi(-1e5), e^{2b} for b = 1e6 and
 // results far below the double range are carried exactly in magnitude; the
 // relative error of each value is below 2^-200.  The double arguments are
@@ -27,6 +35,17 @@ constexpr mpfr_prec_t kWorkBits = 256;
 // Widens the exponent range of the calling thread to MPFR's limits.  Must be
 // called once in every thread before any reference below.
 void widen_exponent_range();
+
+// RN(e^x) and RN(ln x); NaN for NaN arguments and for ln of a negative number.
+double exp_rn(double x);
+double log_rn(double x);
+
+// The same, computed at `prec` bits first (prec >= 200) and then rounded to
+// binary64 with mpfr_check_range + mpfr_subnormalize; used to cross-check
+// exp_rn/log_rn.  A tie at 53 bits after the first rounding would make this
+// doubly rounded, so it reports such a case through *tie.
+double exp_rn_via(double x, int prec, bool *tie);
+double log_rn_via(double x, int prec, bool *tie);
 
 // A scoped MPFR number at the working precision.
 struct Mp {

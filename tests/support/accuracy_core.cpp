@@ -1,13 +1,13 @@
 // Functions, domains, kernel contenders and error statistics of the accuracy
 // measurement (see accuracy_core.h).
-#include "accuracy_core.h"
+#include "support/accuracy_core.h"
+#include "support/random.h"
 
 #include <vrqwuerf/kernel.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <random>
 
 namespace vrqacc {
 namespace {
@@ -207,8 +207,8 @@ std::vector<Point> domain_points(const Domain &d, std::size_t count, std::size_t
 {
     std::vector<Point> pts;
     pts.reserve(count + grid);
-    std::mt19937_64 rng(d.seed);
-    auto unit = [&rng] { return static_cast<double>(rng() >> 11) * 0x1p-53; };
+    vrqtest::Rng rng(d.seed);
+    auto unit = [&rng] { return rng.u01(); };
     for (std::size_t i = 0; i < count; ++i) {
         const double u = unit();
         const double v = unit();

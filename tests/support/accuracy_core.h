@@ -15,7 +15,7 @@
 // over the results that are not lost.
 #pragma once
 
-#include "mp_reference.h"
+#include "support/mpfr_oracle.h"
 
 #include <cstdint>
 #include <string>

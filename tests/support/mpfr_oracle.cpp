@@ -1,7 +1,8 @@
-// MPFR references for the accuracy measurements (see mp_reference.h).
-#include "mp_reference.h"
+// The MPFR oracle (see mpfr_oracle.h).
+#include "support/mpfr_oracle.h"
 
 #include <cmath>
+#include <limits>
 
 namespace vrqacc {
 namespace {
@@ -364,6 +365,101 @@ void ref_mixture_quantile(mpfr_ptr out, const MixtureSpec &m, double p, double g
         mpfr_div(dg, sum_dens, sum_tail, MPFR_RNDN);
     };
     solve_increasing(out, guess, -1000.0, 1000.0, eval);
+}
+
+// --- correctly rounded exp and log ---------------------------------------------
+
+namespace {
+
+// Runs f at 53 bits in binary64's exponent range, then subnormalizes.
+double rn53(int (*f)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t), double x)
+{
+    const mpfr_exp_t emin = mpfr_get_emin(), emax = mpfr_get_emax();
+    mpfr_set_emin(-1073);
+    mpfr_set_emax(1024);
+    mpfr_t a, r;
+    mpfr_init2(a, 53);
+    mpfr_init2(r, 53);
+    mpfr_set_d(a, x, MPFR_RNDN); // exact
+    int t = f(r, a, MPFR_RNDN);
+    t = mpfr_check_range(r, t, MPFR_RNDN);
+    mpfr_subnormalize(r, t, MPFR_RNDN);
+    const double d = mpfr_get_d(r, MPFR_RNDN); // exact
+    mpfr_clear(a);
+    mpfr_clear(r);
+    mpfr_set_emin(emin);
+    mpfr_set_emax(emax);
+    return d;
+}
+
+double via(int (*f)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t), double x, int prec, bool *tie)
+{
+    mpfr_t a, y, r, mid;
+    mpfr_init2(a, 53);
+    mpfr_init2(y, prec);
+    mpfr_set_d(a, x, MPFR_RNDN);
+    f(y, a, MPFR_RNDN); // full exponent range here
+    const mpfr_exp_t emin = mpfr_get_emin(), emax = mpfr_get_emax();
+    mpfr_set_emin(-1073);
+    mpfr_set_emax(1024);
+    mpfr_init2(r, 53);
+    int t = mpfr_set(r, y, MPFR_RNDN);
+    t = mpfr_check_range(r, t, MPFR_RNDN);
+    mpfr_subnormalize(r, t, MPFR_RNDN);
+    const double d = mpfr_get_d(r, MPFR_RNDN);
+    mpfr_set_emin(emin);
+    mpfr_set_emax(emax);
+    // Was y exactly halfway between two doubles (normal or subnormal grid)?
+    *tie = false;
+    if (mpfr_number_p(y) && !mpfr_zero_p(y) && std::isfinite(d)) {
+        const double other = mpfr_cmp_d(y, d) > 0 ? std::nextafter(d, INFINITY) : std::nextafter(d, -INFINITY);
+        if (std::isfinite(other)) {
+            mpfr_init2(mid, 2200);
+            mpfr_set_d(mid, d, MPFR_RNDN);
+            mpfr_add_d(mid, mid, other, MPFR_RNDN); // exact at 2200 bits
+            mpfr_div_2ui(mid, mid, 1, MPFR_RNDN);
+            *tie = mpfr_equal_p(mid, y) != 0;
+            mpfr_clear(mid);
+        }
+    }
+    mpfr_clear(a);
+    mpfr_clear(y);
+    mpfr_clear(r);
+    return d;
+}
+
+} // namespace
+
+double exp_rn(double x)
+{
+    if (std::isnan(x))
+        return std::numeric_limits<double>::quiet_NaN();
+    return rn53(mpfr_exp, x);
+}
+
+double log_rn(double x)
+{
+    if (std::isnan(x) || x < 0)
+        return std::numeric_limits<double>::quiet_NaN();
+    return rn53(mpfr_log, x);
+}
+
+double exp_rn_via(double x, int prec, bool *tie)
+{
+    if (std::isnan(x)) {
+        *tie = false;
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return via(mpfr_exp, x, prec, tie);
+}
+
+double log_rn_via(double x, int prec, bool *tie)
+{
+    if (std::isnan(x) || x < 0) {
+        *tie = false;
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return via(mpfr_log, x, prec, tie);
 }
 
 } // namespace vrqacc

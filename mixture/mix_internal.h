@@ -1,8 +1,8 @@
 /* Internal pieces of the normal-mixture quantile solver: its working record
  * and the step that proposes the next trial point.  Not part of the public
  * interface. */
-#ifndef VRQWUERF_DIST_MIX_INTERNAL_H
-#define VRQWUERF_DIST_MIX_INTERNAL_H
+#ifndef VRQWUERF_MIXTURE_MIX_INTERNAL_H
+#define VRQWUERF_MIXTURE_MIX_INTERNAL_H
 
 #include <vrqwuerf/kernel.h>
 

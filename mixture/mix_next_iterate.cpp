@@ -17,7 +17,7 @@
  * answer is clamped into [LOWER, UPPER].  Powers are repeated products,
  * products are formed left to right. */
 #include "platform/fp_guard.h"
-#include "dist/mix_internal.h"
+#include "mixture/mix_internal.h"
 #include <vrqwuerf/platform.h>
 
 namespace {
