@@ -24,14 +24,15 @@
  * in the folded exponent, so the second term's relative error grows with b,
  * and it dominates F in the lower tail. */
 #include "normal/cody_erf.h"
+#include "normal/constants.h"
 #include "platform/fp_guard.h"
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
 
 namespace {
-constexpr double kInvSqrt2 = 0.7071067811865476;     /* double nearest 1/sqrt 2 */
-constexpr double kBranchPoint = 4.0;                 /* asymptotic form above (nd_erfc's tail bound) */
-constexpr double kExponentFloor = -708.3964185;      /* just above ln 2^-1022, as in nd_erfc */
+using vrq::kErfcTailBound;
+using vrq::kExpNormalFloor;
+using vrq::kInvSqrt2;
 constexpr double kHalf = 0.5;
 }
 
@@ -44,14 +45,14 @@ extern "C" double ig_cdf(double a, double b)
     const double t = cr_sqrt(b);
     const double d = ((r + s) * t) * kInvSqrt2;
     double e;
-    if (d > kBranchPoint) {
+    if (d > kErfcTailBound) {
         const double u = d * d;
         const double z = 1.0 / u;
         double x = -((u - b) - b);
         if (x > 0.0)
             x = 0.0;
         const double ratio = vrq::cody::asymptotic_ratio(z);
-        if (x >= kExponentFloor)
+        if (x >= kExpNormalFloor)
             e = (vrq::cody::kInvSqrtPi - ratio) * (cr_exp(x) / d);
         else
             e = 0.0;

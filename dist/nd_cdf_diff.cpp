@@ -20,13 +20,14 @@
  * For |b| >= 2^256 (finite) the series overflows internally (b^4 is
  * infinite) and would give NaN; Phi(a) and Phi(b) are equal there, so a NaN
  * series value with finite b and h gives +0. */
+#include "normal/constants.h"
 #include "platform/fp_guard.h"
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
 
 namespace {
 constexpr double kCloseBound = 0.0001;                /* series below it */
-constexpr double kInvSqrt2Pi = 0.3989422804014327;    /* 1/sqrt(2 pi), density factor */
+using vrq::kInvSqrt2Pi;
 constexpr double kMinusHalf = -0.5;                   /* exponent of phi; h^1 coefficient / b */
 constexpr double kSixth = 0.16666666666666666;        /* 1/6:   h^2 coefficient */
 constexpr double kEighth = 0.125;                     /* 1/8:   h^3, term in b */

@@ -11,16 +11,15 @@
 #define VRQWUERF_NORMAL_ERFC_CORE_H
 
 #include "normal/cody_erf.h"
+#include "normal/constants.h"
 #include "platform/fp_guard.h"
 #include <vrqwuerf/platform.h>
 
 namespace vrq {
 
 inline constexpr double kErfSmallBound = 0.46875;   /* A/B branch at or below */
-inline constexpr double kErfcTailBound = 4.0;       /* P/Q branch above */
 inline constexpr double kErfSquareCut = 4.2e-16;    /* x^2 taken as 0 at or below */
 inline constexpr double kErfcZeroCut = 1003.7843389117924; /* erfc = 0 above */
-inline constexpr double kErfcExpGuard = -708.3964185;      /* just above ln 2^-1022 */
 
 inline double erf_small(double x, double y)
 {
@@ -44,7 +43,7 @@ inline double erfc_large(double y)
         const double w = 1.0 / (y * y);
         const double ratio = asymptotic_ratio(w);
         const double s = -(y * y);
-        if (s >= kErfcExpGuard)
+        if (s >= kExpNormalFloor)
             return (kInvSqrtPi - ratio) * (cr_exp(s) / y);
         return 0.0;
     }

@@ -4,12 +4,13 @@
  * erfc(-x * 0.7071067811865476), which keeps the relative accuracy of the
  * lower tail.  The halving flushes a subnormal value to +0.0 (Phi(x) = +0
  * below about -37.5).  Within a few ulps of Phi. */
+#include "normal/constants.h"
 #include "platform/fp_guard.h"
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
 
 namespace {
-constexpr double kInvSqrt2 = 0.7071067811865476; /* double nearest 1/sqrt 2 */
+using vrq::kInvSqrt2;
 }
 
 extern "C" double nd_cdf(double x)

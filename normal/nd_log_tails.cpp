@@ -4,14 +4,15 @@
  * computed directly: for |x| >= 5 as ln R(|x|) + ln phi(x) with the Mills
  * ratio R (no underflow however far out), inside as ln(erfc(|x|/sqrt 2)/2).
  * The larger tail is log1p(-exp(s)).  Relative error a few ulps in each. */
+#include "normal/constants.h"
 #include "platform/fp_guard.h"
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
 
 namespace {
-constexpr double kLogSqrt2Pi = 0.9189385332046728; /* double nearest ln sqrt(2 pi) */
-constexpr double kInvSqrt2 = 0.7071067811865476;
-constexpr double kMillsSwitch = 5.0;
+using vrq::kInvSqrt2;
+using vrq::kLogSqrt2Pi;
+using vrq::kMillsSwitch;
 }
 
 extern "C" int nd_log_tails(double x, double *log_lower, double *log_upper, double *log_density)

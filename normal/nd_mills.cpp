@@ -5,13 +5,14 @@
  * to 1 and is left out, and below about -37.65 the result overflows to +inf
  * (still a success).  Relative error a few ulps, dominated by exp of a
  * rounded argument (|x^2/2| ulp) for large |x|. */
+#include "normal/constants.h"
 #include "platform/fp_guard.h"
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
 
 namespace {
-constexpr double kLogSqrt2Pi = 0.9189385332046728;
-constexpr double kMillsSwitch = 5.0;
+using vrq::kLogSqrt2Pi;
+using vrq::kMillsSwitch;
 constexpr double kMillsCut = -10.0;
 }
 

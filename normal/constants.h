@@ -1,0 +1,47 @@
+/* The constants the kernel's routines share (internal): each defined once,
+ * with its meaning and where its value comes from.  Every value is the
+ * double nearest the mathematical constant, or a chosen threshold, and was
+ * checked against MPFR at 300 bits; written as the shortest decimal that
+ * reads back to that double.  Constants used by one routine alone stay in
+ * its file. */
+#ifndef VRQWUERF_NORMAL_CONSTANTS_H
+#define VRQWUERF_NORMAL_CONSTANTS_H
+
+namespace vrq {
+
+/* 1/sqrt(2), the double nearest (0x3FE6A09E667F3BCD): Phi(x) is formed from
+ * erf and erfc at x * kInvSqrt2 (nd_cdf, nd_log_tails, ig_cdf). */
+inline constexpr double kInvSqrt2 = 0.7071067811865476;
+
+/* ln sqrt(2 pi) = 0.91893853320467274..., the double nearest: the constant
+ * of ln phi(x) = -x^2/2 - ln sqrt(2 pi) (nd_log_tails, nd_mills). */
+inline constexpr double kLogSqrt2Pi = 0.9189385332046728;
+
+/* 1/sqrt(2 pi) = 0.39894228040143267..., the double nearest: the factor of
+ * the density phi (nd_cdf_diff). */
+inline constexpr double kInvSqrt2Pi = 0.3989422804014327;
+
+/* ln 2 = 0.69314718055994530..., the double nearest (nd_logsumexp). */
+inline constexpr double kLn2 = 0.6931471805599453;
+
+/* The exponent floor: exp(s) is a normal double for s >= kExpNormalFloor.
+ * ln 2^-1022 = -708.39641853226410...; the floor is that value cut to ten
+ * digits, just above it, so a term whose exponential would be subnormal is
+ * taken as 0 instead (erfc's tail in erfc_core.h, the second term of
+ * ig_cdf). */
+inline constexpr double kExpNormalFloor = -708.3964185;
+
+/* Where Cody's erfc changes from his C/D rational in y to the asymptotic
+ * P/Q form in 1/y^2 (W. J. Cody, Math. Comp. 23 (1969) 631-637): y > 4
+ * (erfc_core.h, and ig_cdf's folded exponential). */
+inline constexpr double kErfcTailBound = 4.0;
+
+/* Where the Mills ratio changes method: at x >= 5 the continued fraction
+ * nd_mills_cf, below it exp(x^2/2 + ln sqrt(2 pi)) Phi(-x).  nd_log_tails
+ * takes its smaller tail from the Mills ratio from the same point, so the
+ * two routines must agree on it. */
+inline constexpr double kMillsSwitch = 5.0;
+
+} // namespace vrq
+
+#endif
