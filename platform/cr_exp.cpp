@@ -39,10 +39,8 @@ extern "C" {
 double vrq_test_cr_exp(double x);
 unsigned long long vrq_test_exp_accurate_calls = 0;
 }
-#define VRQ_EXP_ENTRY vrq_test_cr_exp
 #define VRQ_EXP_COUNT_ACCURATE() (++vrq_test_exp_accurate_calls)
 #else
-#define VRQ_EXP_ENTRY cr_exp
 #define VRQ_EXP_COUNT_ACCURATE() ((void)0)
 #endif
 
@@ -251,9 +249,9 @@ double exp_accurate(double x)
     return exp_accurate(x);
 }
 
-} // namespace
-
-extern "C" double VRQ_EXP_ENTRY(double x)
+/* e^x, correctly rounded: the body of cr_exp (and of the test build's
+ * vrq_test_cr_exp). */
+inline double exp_entry(double x)
 {
     double hi, lo;
     int64_t k;
@@ -271,6 +269,14 @@ extern "C" double VRQ_EXP_ENTRY(double x)
     VRQ_EXP_COUNT_ACCURATE();
     return exp_accurate(x);
 }
+
+} // namespace
+
+#if defined(VRQ_EXPLOG_TEST_HOOKS)
+extern "C" double vrq_test_cr_exp(double x) { return exp_entry(x); }
+#else
+extern "C" double cr_exp(double x) { return exp_entry(x); }
+#endif
 
 #if defined(VRQ_EXPLOG_TEST_HOOKS)
 extern "C" double vrq_test_exp_accurate(double x) { return exp_accurate(x); }

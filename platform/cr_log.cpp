@@ -43,11 +43,9 @@ double vrq_test_cr_log(double x);
 unsigned long long vrq_test_log_second_calls = 0;
 unsigned long long vrq_test_log_accurate_calls = 0;
 }
-#define VRQ_LOG_ENTRY vrq_test_cr_log
 #define VRQ_LOG_COUNT_SECOND() (++vrq_test_log_second_calls)
 #define VRQ_LOG_COUNT_ACCURATE() (++vrq_test_log_accurate_calls)
 #else
-#define VRQ_LOG_ENTRY cr_log
 #define VRQ_LOG_COUNT_SECOND() ((void)0)
 #define VRQ_LOG_COUNT_ACCURATE() ((void)0)
 #endif
@@ -388,9 +386,9 @@ inline double log_second_err(const Reduced &R, double h)
     return log_normal(to_bits(x * 0x1p52), -52);
 }
 
-} // namespace
-
-extern "C" double VRQ_LOG_ENTRY(double x)
+/* ln x, correctly rounded: the body of cr_log (and of the test build's
+ * vrq_test_cr_log). */
+inline double log_entry(double x)
 {
     const uint64_t ix = to_bits(x);
     /* x negative, zero, subnormal, infinite or NaN */
@@ -398,6 +396,14 @@ extern "C" double VRQ_LOG_ENTRY(double x)
         return log_special(x);
     return log_normal(ix, 0);
 }
+
+} // namespace
+
+#if defined(VRQ_EXPLOG_TEST_HOOKS)
+extern "C" double vrq_test_cr_log(double x) { return log_entry(x); }
+#else
+extern "C" double cr_log(double x) { return log_entry(x); }
+#endif
 
 #if defined(VRQ_EXPLOG_TEST_HOOKS)
 extern "C" double vrq_test_log_accurate(double x) { return log_accurate(x); }
