@@ -7,7 +7,8 @@
  * for t >= 0 (-0 included) and v = nd_erfc(-t) below, which keeps the lower
  * tail's relative accuracy; *out = cr_half(v), which flushes a subnormal v
  * to +0.0.  Always STATUS_OK: v lies in [0, 2].  Phi(+-0) = 0.5 exactly;
- * within a few ulps of Phi elsewhere. */
+ * within a few ulps of Phi elsewhere.  Computed in the IEEE default mode
+ * whatever the caller's (module/entry_rules.h), the division included. */
 #include "platform/fp_guard.h"
 #include "module/entry_rules.h"
 
@@ -16,13 +17,12 @@
 
 #include <type_traits>
 
-namespace {
-constexpr double kSqrt2 = 1.4142135623730951; /* double nearest sqrt 2, 0x3FF6A09E667F3BCD */
-}
-
 static_assert(std::is_same_v<decltype(&entry_cdf), mcn_entry_fn>);
 
-extern "C" std::int32_t entry_cdf(double x, double *out)
+namespace {
+constexpr double kSqrt2 = 1.4142135623730951; /* double nearest sqrt 2, 0x3FF6A09E667F3BCD */
+
+VRQ_FP_BODY std::int32_t cdf_body(double x, double *out)
 {
     if (vrqmod::is_non_finite(x))
         return vrqmod::answer_missing(out, STATUS_MISSING);
@@ -34,4 +34,10 @@ extern "C" std::int32_t entry_cdf(double x, double *out)
         v = nd_erfc(-t);
     *out = cr_half(v);
     return STATUS_OK;
+}
+} // namespace
+
+extern "C" std::int32_t entry_cdf(double x, double *out)
+{
+    return vrqmod::in_default_mode<cdf_body>(x, out);
 }

@@ -7,7 +7,8 @@
  * Otherwise *out = nd_erf(x) or nd_erfc(x) (Cody's approximations, a few
  * ulps; erfc subnormal and then 0 beyond x = 26.6157) and the status is
  * STATUS_OK, or STATUS_INVALID with the result left in *out if it were not
- * finite, which no finite x gives. */
+ * finite, which no finite x gives.  Both compute in the IEEE default mode
+ * whatever the caller's (module/entry_rules.h). */
 #include "platform/fp_guard.h"
 #include "module/entry_rules.h"
 
@@ -27,8 +28,18 @@ inline std::int32_t answer(double (*kernel)(double), double x, double *out)
     *out = r;
     return vrqmod::is_non_finite(r) ? STATUS_INVALID : STATUS_OK;
 }
+
+VRQ_FP_BODY std::int32_t erf_body(double x, double *out) { return answer(nd_erf, x, out); }
+
+VRQ_FP_BODY std::int32_t erfc_body(double x, double *out) { return answer(nd_erfc, x, out); }
 } // namespace
 
-extern "C" std::int32_t entry_erf(double x, double *out) { return answer(nd_erf, x, out); }
+extern "C" std::int32_t entry_erf(double x, double *out)
+{
+    return vrqmod::in_default_mode<erf_body>(x, out);
+}
 
-extern "C" std::int32_t entry_erfc(double x, double *out) { return answer(nd_erfc, x, out); }
+extern "C" std::int32_t entry_erfc(double x, double *out)
+{
+    return vrqmod::in_default_mode<erfc_body>(x, out);
+}

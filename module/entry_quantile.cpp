@@ -4,7 +4,10 @@
  * interval 0 < x < 1: 0, -0, 1 and everything beyond are answered with the
  * host's missing value and STATUS_INVALID.  Inside, *out = nd_quantile(x)
  * (relative error about 1e-15, finite down to the smallest subnormal x),
- * stored as it comes, with STATUS_OK. */
+ * stored as it comes, with STATUS_OK.  The domain test and the quantile run
+ * in the IEEE default mode whatever the caller's (module/entry_rules.h):
+ * with denormals-are-zero the comparison x > 0 would refuse every
+ * subnormal x. */
 #include "platform/fp_guard.h"
 #include "module/entry_rules.h"
 
@@ -14,7 +17,8 @@
 
 static_assert(std::is_same_v<decltype(&entry_quantile), mcn_entry_fn>);
 
-extern "C" std::int32_t entry_quantile(double x, double *out)
+namespace {
+VRQ_FP_BODY std::int32_t quantile_body(double x, double *out)
 {
     if (vrqmod::is_non_finite(x))
         return vrqmod::answer_missing(out, STATUS_MISSING);
@@ -22,4 +26,10 @@ extern "C" std::int32_t entry_quantile(double x, double *out)
         return vrqmod::answer_missing(out, STATUS_INVALID);
     *out = nd_quantile(x);
     return STATUS_OK;
+}
+} // namespace
+
+extern "C" std::int32_t entry_quantile(double x, double *out)
+{
+    return vrqmod::in_default_mode<quantile_body>(x, out);
 }

@@ -1,5 +1,6 @@
-/* The rules every function-table entry shares: which arguments count as
- * missing, and how an entry answers with the host's missing value.
+/* The rules every function-table entry shares: the floating-point mode it
+ * computes in, which arguments count as missing, and how an entry answers
+ * with the host's missing value.
  *
  * The missing value is moved as a raw 64-bit word from the host's record to
  * *out; no floating-point load, store or operation touches it, so its sign
@@ -8,6 +9,7 @@
 #define VRQWUERF_MODULE_ENTRY_RULES_H
 
 #include "module/module.h"
+#include "platform/fp_mode.h"
 
 #include <bit>
 #include <cstdint>
@@ -36,6 +38,21 @@ inline std::int32_t answer_missing(double *out, std::int32_t status)
     if (host != nullptr && host->values != nullptr)
         std::memcpy(&word, &host->values->missing_value, sizeof word);
     std::memcpy(out, &word, sizeof word);
+    return status;
+}
+
+/* An entry as the host calls it: sets the IEEE default floating-point mode
+ * if the caller's thread is in another, runs `body`, and gives the caller
+ * its own mode word back, exception flags included (platform/fp_mode.h).
+ * `body` must be declared VRQ_FP_BODY (not inlined), so that none of its
+ * arithmetic is moved across the switch; nothing here computes in floating
+ * point. */
+template <std::int32_t (*body)(double, double *)>
+inline std::int32_t in_default_mode(double x, double *out)
+{
+    const vrq_fp_saved saved = vrq_fp_enter();
+    const std::int32_t status = body(x, out);
+    vrq_fp_leave(saved);
     return status;
 }
 
