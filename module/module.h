@@ -44,7 +44,7 @@ extern constinit ImageBlocks image_blocks;
 extern "C" {
 
 /* The library's load entry: reports success for every reason and
- * initialises nothing.  On Windows the C runtime's DllMain calls it. */
+ * initialises nothing.  On Windows it is the DLL's entry point, as DllMain. */
 int library_entry(void *module, unsigned long reason, void *reserved);
 
 VRQ_MODULE_EXPORT ImageInformation *mcn_main(HostInterface *host, void *unused);

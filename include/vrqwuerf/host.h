@@ -78,7 +78,17 @@ typedef struct HostInterface {
  * ------------------------------------------------------------------------- */
 
 /* A function-table entry: evaluates one function at x, writes the result
- * (or the host's missing value) to *out and returns a STATUS_* code. */
+ * (or the host's missing value) to *out and returns a STATUS_* code.
+ *
+ * Floating-point mode: an entry may be called from a thread in any mode
+ * and gives the same bits as in the IEEE default (round to nearest, no
+ * flush-to-zero, no denormals-are-zero, every exception masked).  On entry
+ * it reads the mode word (MXCSR on x86-64, FPCR and FPSR on aarch64) and,
+ * if the control bits differ from the default, sets the default; on exit,
+ * if the word differs from the one read, it writes that word back, so the
+ * caller's rounding, flush, exception masks and exception flags are all as
+ * they were.  Cost: a read and a compare each way, and a write only when
+ * something changed. */
 typedef int32_t (*mcn_entry_fn)(double x, double *out);
 
 /* The table the factory fills: five 8-byte slots in a block obtained from

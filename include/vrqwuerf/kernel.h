@@ -8,6 +8,14 @@
  * bits on every platform, compiler and optimisation level.  No routine keeps
  * state, allocates, or touches errno; all may run on any number of threads.
  *
+ * Floating-point mode: the routines do not read or switch the mode; they are
+ * called in tight loops, where that would cost more than the work.  Their
+ * precondition is the IEEE default mode (round to nearest, no flush-to-zero
+ * or denormals-are-zero, exceptions masked); in another mode the bits differ
+ * and an unmasked exception may trap.  The module's entries set the default
+ * mode themselves, as does every boundary facing outside callers (README,
+ * "Floating-point mode").
+ *
  * Routines that cannot fail return their value.  Routines that can fail
  * return an int, 0 for success and non-zero for failure, and deliver values
  * through caller-supplied out-parameters; an output written before a failure
