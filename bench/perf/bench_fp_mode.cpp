@@ -20,8 +20,8 @@
 //
 // With --markdown a section with ns per call (the median of
 // --benchmark_repetitions) is appended to FILE.
-#include "module_host.h"
 #include "platform/fp_mode.h"
+#include "tools/host/host_emulation.h"
 
 #include <vrqwuerf/kernel.h>
 
@@ -279,16 +279,16 @@ int main(int argc, char **argv)
         if (a.rfind("--benchmark_repetitions=", 0) == 0)
             reps = std::atoi(a.c_str() + 24);
     }
-    static vrqacc::BenchHost host, before_host;
+    static vrqhost::Host host, before_host;
     std::string error;
     if (!module.empty()) {
-        if (vrqacc::open_module(host, module.c_str(), &error))
+        if (vrqhost::host_open(host, module, error))
             g_table = host.table;
         else
             std::cerr << "bench_fp_mode: entries not measured: " << error << "\n";
     }
     if (!before.empty()) {
-        if (vrqacc::open_module(before_host, before.c_str(), &error))
+        if (vrqhost::host_open(before_host, before, error))
             g_before = before_host.table;
         else
             std::cerr << "bench_fp_mode: " << before << " not measured: " << error << "\n";
