@@ -37,8 +37,18 @@
  * build has the scalar target only.  vrq_batch_target() names the target in
  * use.
  *
- * What runs on the vector lanes: so far nothing; every routine loops over
- * the scalar routine inside every target (same bits by construction).
+ * What runs on the vector lanes (sse4, avx2, avx512, neon):
+ *   cr_exp_batch: the scalar routine's fast path with its rounding test in
+ *     every lane; lanes that fail it (or need its special cases: |x| above
+ *     about 706.7, infinities, NaN) take the scalar cr_exp.
+ *   nd_erf_batch, nd_erfc_batch, nd_cdf_batch: the scalar chains, every
+ *     branch a lane takes evaluated on all lanes and selected per lane, over
+ *     the vector exp; a lane whose exp fails the rounding test is recomputed
+ *     by the scalar routine.
+ * Every other routine loops over the scalar routine inside every target
+ * (same bits by construction): nd_quantile, nd_quantile_log, nd_pdf,
+ * nd_log_pdf, nd_log1p, nd_log_tails, nd_mills, nd_cdf_diff, nd_logsumexp,
+ * ig_cdf and cr_log.
  *
  * Compiles as C11 and as C++.
  */
