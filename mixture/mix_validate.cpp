@@ -13,8 +13,6 @@
 #include <stdint.h>
 
 namespace {
-constexpr double kSumHigh = 1.000000000000001;  /* 1 + 5 * 2^-52 */
-constexpr double kSumLow = 0.9999999999999989;  /* 1 - 5 * 2^-52 */
 
 /* The codes are 10 n, n + i and 2 n + i; formed in 64 bits and saturated so
  * that a huge count can neither overflow nor wrap round to 0. */
@@ -42,12 +40,12 @@ extern "C" int mix_validate(NormalMixture *m)
         if (!(w > 0.0) || w > 1.0)
             return code(n + i);
         sum = sum + w;
-        if (sum > kSumHigh)
+        if (sum > MIX_WEIGHT_SUM_MAX)
             return code(10 * n);
         if (!(m->scale[i] >= 0.0))
             return code(2 * n + i);
     }
-    if (!(sum >= kSumLow))
+    if (!(sum >= MIX_WEIGHT_SUM_MIN))
         return code(10 * n);
 
     if ((m->request & MIX_QUANTILE) != 0)

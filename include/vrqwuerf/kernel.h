@@ -213,9 +213,9 @@ double ig_cdf(double a, double b);
  *   n < 0                                    10*n
  *   n = 0                                    MIX_ERR_EMPTY (-1)
  *   weight not in (0, 1], or NaN             n + i
- *   running weight sum > 1.000000000000001   10*n (later components unread)
+ *   running weight sum > MIX_WEIGHT_SUM_MAX  10*n (later components unread)
  *   scale < 0, or NaN                        2*n + i
- *   final weight sum < 0.9999999999999989    10*n
+ *   final weight sum < MIX_WEIGHT_SUM_MIN    10*n
  * A code that would not fit in an int (possible only for |count| above
  * 214748364) saturates at INT32_MIN or INT32_MAX instead of wrapping.  The
  * ranges overlap each other and the evaluation code 1 (n = 1 with a bad
@@ -250,6 +250,12 @@ double ig_cdf(double a, double b);
 /* The smallest scale used in evaluation, one ulp above the correctly
  * rounded sqrt(2^-53); a smaller scale, zero included, is replaced by it. */
 #define MIX_SCALE_FLOOR 1.053671212772351e-8
+/* The bounds of the weight sum: the running sum must not exceed
+ * MIX_WEIGHT_SUM_MAX (1 + 5 * 2^-52) and the final sum must reach
+ * MIX_WEIGHT_SUM_MIN (1 - 5 * 2^-52); they allow for the rounding of n
+ * additions of weights meant to sum to 1. */
+#define MIX_WEIGHT_SUM_MAX 1.000000000000001
+#define MIX_WEIGHT_SUM_MIN 0.9999999999999989
 /* -2^53, standing for log 0: every result starts here and never falls below. */
 #define MIX_LOG_ZERO (-9007199254740992.0)
 /* Bit pattern of the quiet NaN (sign set) the three results receive when an
