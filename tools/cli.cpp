@@ -5,24 +5,21 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 
 namespace vrqcli {
 
-bool parse_bits(const std::string &text, std::uint64_t &out)
+bool parse_bits(std::string_view text, std::uint64_t &out)
 {
-    std::string digits = text;
-    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
-        digits = digits.substr(2);
-    if (digits.empty() || digits.size() > 16)
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        text.remove_prefix(2);
+    if (text.empty() || text.size() > 16)
         return false;
-    const char *first = digits.data();
-    const char *last = first + digits.size();
-    const auto [end, ec] = std::from_chars(first, last, out, 16);
+    const char *last = text.data() + text.size();
+    const auto [end, ec] = std::from_chars(text.data(), last, out, 16);
     return ec == std::errc() && end == last;
 }
 
-bool parse_number(const std::string &text, const NumberFormat &format, double &out)
+bool parse_number(std::string_view text, const NumberFormat &format, double &out)
 {
     if (format.bits) {
         std::uint64_t b = 0;
@@ -67,20 +64,32 @@ bool parse_number(const std::string &text, const NumberFormat &format, double &o
     return true;
 }
 
-std::string format_bits(std::uint64_t bits)
+char *put_bits(char *out, std::uint64_t bits)
 {
-    char buf[17];
-    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(bits));
-    return buf;
+    static const char kDigits[] = "0123456789abcdef";
+    for (int k = 15; k >= 0; --k) {
+        out[k] = kDigits[bits & 0xFu];
+        bits >>= 4;
+    }
+    return out + 16;
+}
+
+char *put_number(char *out, double value, const NumberFormat &format)
+{
+    if (format.bits)
+        return put_bits(out, std::bit_cast<std::uint64_t>(value));
+    const auto [end, ec] = std::to_chars(out, out + kNumberChars, value);
+    if (ec != std::errc()) {
+        *out = '?';
+        return out + 1;
+    }
+    return end;
 }
 
 std::string format_number(double value, const NumberFormat &format)
 {
-    if (format.bits)
-        return format_bits(std::bit_cast<std::uint64_t>(value));
-    char buf[64];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    return ec == std::errc() ? std::string(buf, end) : std::string("?");
+    char buf[kNumberChars];
+    return std::string(buf, put_number(buf, value, format));
 }
 
 int usage_error(const std::string &message)
@@ -95,16 +104,6 @@ int failure(const std::string &message)
     std::fflush(stdout);
     std::fprintf(stderr, "vrqwuerf: %s\n", message.c_str());
     return kExitFailure;
-}
-
-std::vector<std::string> split_words(const std::string &line)
-{
-    std::vector<std::string> words;
-    std::istringstream in(line);
-    std::string w;
-    while (in >> w)
-        words.push_back(w);
-    return words;
 }
 
 } // namespace vrqcli

@@ -2,8 +2,11 @@
 // numbers, usage errors, and the subcommands' entry points.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vrqcli {
@@ -21,27 +24,37 @@ struct NumberFormat {
 };
 
 // Parses one number; false when the text is not a number in the format.
-bool parse_number(const std::string &text, const NumberFormat &format, double &out);
+bool parse_number(std::string_view text, const NumberFormat &format, double &out);
 // Parses a 64-bit pattern of 1 to 16 hex digits (optionally 0x-prefixed).
-bool parse_bits(const std::string &text, std::uint64_t &out);
-// Formats a double: shortest decimal that reads back to the same double,
-// or its 16-hex-digit pattern with --bits.
-std::string format_number(double value, const NumberFormat &format);
-std::string format_bits(std::uint64_t bits);
+bool parse_bits(std::string_view text, std::uint64_t &out);
 
-// Prints "vrqwuerf: MESSAGE" on standard error and returns kExitUsage.
+// Room put_number needs: the longest shortest-round-trip decimal of a double
+// has 24 characters (-2.2250738585072014e-308), a bit pattern 16.
+constexpr std::size_t kNumberChars = 32;
+// Writes a double at `out`: the shortest decimal that reads back to the
+// same double, or its 16-hex-digit pattern with --bits.  Returns the end.
+char *put_number(char *out, double value, const NumberFormat &format);
+char *put_bits(char *out, std::uint64_t bits);
+// put_number as a string.
+std::string format_number(double value, const NumberFormat &format);
+
+// Prints "vrqwuerf: MESSAGE" on standard error (after flushing standard
+// output) and returns kExitUsage.
 int usage_error(const std::string &message);
-// Prints "vrqwuerf: MESSAGE" on standard error and returns kExitFailure.
+// The same, returning kExitFailure.
 int failure(const std::string &message);
 
-// Splits a line into blank-separated words.
-std::vector<std::string> split_words(const std::string &line);
+// The most words one call takes.
+constexpr std::size_t kMaxWords = 4;
 
-// Feeds argument groups of `arity` words to `call`: from `args` when it is
-// not empty (its length must be a multiple of arity), else one group per
-// line of standard input.  `call` returns 0 on success or an exit status;
-// the first non-zero status stops the run and is returned.  A line with the
-// wrong number of words is a usage error naming the line.
+// Feeds argument groups of `arity` (1 to kMaxWords) words to `call`, as a
+// span of string views: from `args` when it is not empty (its length must
+// be a multiple of arity), else one group per line of standard input (blank
+// lines skipped).  `call` returns 0 on success or an exit status; the first
+// non-zero status stops the run and is returned.  A line with the wrong
+// number of words is a usage error naming the line.  Standard input is read
+// in blocks and nothing is allocated per line; standard output is flushed
+// before every read of standard input and at the end.
 template <class Call>
 int for_each_group(const std::vector<std::string> &args, std::size_t arity, Call call);
 

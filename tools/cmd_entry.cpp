@@ -6,22 +6,43 @@
 #include "tools/cli.h"
 #include "tools/module_file.h"
 
-#include <cstdio>
-#include <cstring>
+#include <algorithm>
 #include <string>
-#include <vector>
 
 namespace vrqcli {
+
+namespace {
+
+const char kEntryHelp[] =
+    "usage: vrqwuerf erf|erfc|cdf|quantile [--bits] [--module PATH] [--missing BITS] [X...]\n"
+    "\n"
+    "The module's four functions as the host sees them: the tool loads the\n"
+    "module, calls mcn_main, follows its descriptor blocks to the factory and\n"
+    "calls the function-table entry once per X (or per line of standard\n"
+    "input).  Each line: the value written, then the status: OK; MISSING (X\n"
+    "not finite: the value is the host's missing value); INVALID (quantile\n"
+    "outside 0 < X < 1: the missing value again).\n"
+    "--bits: X and the value are 16-hex-digit bit patterns.\n"
+    "--module PATH: the module library (default: VRQWUERF_MODULE, else the one\n"
+    "  beside the tool or in ../lib* next to it).\n"
+    "--missing BITS: the host's missing-value pattern, 1 to 16 hex digits\n"
+    "  (default 7ff8000000000000, which prints as nan).\n"
+    "--: every word after it is an X (vrqwuerf cdf -- -1.5).\n";
+
+const OptionSpec kEntryOptions[] = {{"--bits", false}, {"--module", true}, {"--missing", true}};
+
+} // namespace
 
 int cmd_entry(int argc, char **argv)
 {
     const std::string name = argv[0];
-    HostOptions options;
-    int i = 1;
-    if (const int status = parse_host_options(argc, argv, &i, kOptBits | kOptModule | kOptMissing, options);
-        status != kExitOk)
+    CommandLine line;
+    if (const int status = parse_command_line(argc, argv, kEntryOptions, kEntryHelp, line);
+        status != kRunCommand)
         return status;
-    const std::vector<std::string> args(argv + i, argv + argc);
+    HostOptions options;
+    if (const int status = host_options(line, options); status != kExitOk)
+        return status;
 
     vrqhost::Host host(options.missing_bits);
     std::string error;
@@ -35,13 +56,18 @@ int cmd_entry(int argc, char **argv)
 
     NumberFormat format;
     format.bits = options.bits;
-    return for_each_group(args, 1, [&](const std::vector<std::string> &group) {
+    return for_each_group(line.operands, 1, [&](std::span<const std::string_view> group) {
         double x = 0.0;
         if (!parse_number(group[0], format, x))
-            return usage_error("not a number: '" + group[0] + "'");
+            return usage_error("not a number: '" + std::string(group[0]) + "'");
         double out = 0.0;
         const std::int32_t status = entry(x, &out);
-        std::printf("%s %s\n", format_number(out, format).c_str(), vrqhost::status_name(status).c_str());
+        char text[kNumberChars + 24];
+        char *end = put_number(text, out, format);
+        *end++ = ' ';
+        const std::string word = vrqhost::status_name(status); // short: no allocation
+        end = std::copy(word.begin(), word.end(), end);
+        write_line(text, end);
         return kExitOk;
     });
 }

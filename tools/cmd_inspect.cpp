@@ -5,6 +5,7 @@
 // check fails.
 #include "tools/cli.h"
 #include "tools/module_file.h"
+#include "tools/options.h"
 
 #include <cctype>
 #include <cstddef>
@@ -309,16 +310,31 @@ void inspect_table(Report &report, vrqhost::Host &host)
         none == nullptr && unchanged, "a null table and nothing written");
 }
 
+const char kInspectHelp[] =
+    "usage: vrqwuerf inspect [--module PATH]\n"
+    "\n"
+    "Loads the module as the host does and prints every field of its\n"
+    "descriptor blocks (ImageInformation, the module list, the ModuleRecord)\n"
+    "and of the table its factory builds, with its offset, each checked\n"
+    "against the host's layout.  Exit status 1 when a check fails.\n"
+    "--module PATH: the module library (default: VRQWUERF_MODULE, else the one\n"
+    "  beside the tool or in ../lib* next to it).\n";
+
+const OptionSpec kInspectOptions[] = {{"--module", true}};
+
 } // namespace
 
 int cmd_inspect(int argc, char **argv)
 {
-    HostOptions options;
-    int i = 1;
-    if (const int status = parse_host_options(argc, argv, &i, kOptModule, options); status != kExitOk)
+    CommandLine line;
+    if (const int status = parse_command_line(argc, argv, kInspectOptions, kInspectHelp, line);
+        status != kRunCommand)
         return status;
-    if (i < argc)
-        return usage_error(std::string("unknown argument '") + argv[i] + "' for inspect");
+    HostOptions options;
+    if (const int status = host_options(line, options); status != kExitOk)
+        return status;
+    if (!line.operands.empty())
+        return usage_error("unknown argument '" + line.operands[0] + "' for inspect");
 
     vrqhost::Host host;
     host.memory.recording = true;

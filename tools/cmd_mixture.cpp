@@ -3,10 +3,13 @@
 // the kernel's mix_evaluate.  The components are validated once; each X (or
 // P) is one evaluation (or solve), one line of output.
 #include "tools/cli.h"
+#include "tools/options.h"
 
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -38,6 +41,7 @@ const char kMixtureHelp[] =
     "  1 not converged: X is then the last point tried).\n"
     "With no X or P, one value per line of standard input.\n"
     "--bits: every double in and out is its 16-hex-digit bit pattern.\n"
+    "--component=W,MU,SIGMA works as well; after --, every word is an X or P.\n"
     "\n"
     "Exit status: 0 when every value was answered; 1 when an evaluation failed\n"
     "or a solve did not converge (the line is still printed, the other values\n"
@@ -45,8 +49,7 @@ const char kMixtureHelp[] =
     "validation (the message names the component and the rule) or a P outside\n"
     "(0, 1).\n";
 
-constexpr double kSumHigh = 1.000000000000001;
-constexpr double kSumLow = 0.9999999999999989;
+const OptionSpec kMixtureOptions[] = {{"--bits", false}, {"--component", true}, {"--components", true}};
 
 struct Components {
     std::vector<double> weight, location, scale;
@@ -129,16 +132,10 @@ std::string explain_validation(int code, const Components &c, const NumberFormat
         return component(code - 2 * n) + ": the scale " +
                format_number(c.scale[code - 2 * n], format) + " is negative or NaN";
     if (code == 10 * n) {
-        double sum = 0.0;
-        for (long long i = 0; i < n; ++i) {
-            sum = sum + c.weight[i];
-            if (sum > kSumHigh)
-                return "the weights do not sum to 1: their running sum reaches " +
-                       format_number(sum, format) + " at " + component(i) +
-                       ", above the bound 1.000000000000001";
-        }
-        return "the weights do not sum to 1: they sum to " + format_number(sum, format) +
-               ", below the bound 0.9999999999999989";
+        const NumberFormat decimal;
+        return "the weights do not sum to 1: their running sum must stay at or below " +
+               format_number(MIX_WEIGHT_SUM_MAX, decimal) + " and end at or above " +
+               format_number(MIX_WEIGHT_SUM_MIN, decimal);
     }
     return "the components failed validation (code " + std::to_string(code) + ")";
 }
@@ -161,50 +158,23 @@ const char *state_name(int state)
 
 int cmd_mixture(int argc, char **argv)
 {
-    if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(kMixtureHelp, stdout);
-        return kExitOk;
-    }
-    if (argc < 2 || (std::strcmp(argv[1], "cdf") != 0 && std::strcmp(argv[1], "quantile") != 0))
+    CommandLine line;
+    if (const int status = parse_command_line(argc, argv, kMixtureOptions, kMixtureHelp, line);
+        status != kRunCommand)
+        return status;
+    if (line.operands.empty() || (line.operands[0] != "cdf" && line.operands[0] != "quantile"))
         return usage_error("mixture needs 'cdf' or 'quantile' (see vrqwuerf mixture --help)");
-    const bool quantile = std::strcmp(argv[1], "quantile") == 0;
-
-    // Options first (the format applies to all numbers, so collect the
-    // component texts and parse them after).
+    const bool quantile = line.operands[0] == "quantile";
     NumberFormat format;
-    std::vector<std::pair<bool, std::string>> sources; // (is a file, text)
-    int i = 2;
-    for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
-        std::string option = argv[i];
-        std::string value;
-        const std::size_t eq = option.find('=');
-        if (eq != std::string::npos) {
-            value = option.substr(eq + 1);
-            option.resize(eq);
-        }
-        if (option == "--help") {
-            std::fputs(kMixtureHelp, stdout);
-            return kExitOk;
-        }
-        if (option == "--bits" && eq == std::string::npos) {
-            format.bits = true;
-        } else if (option == "--component" || option == "--components") {
-            if (eq == std::string::npos) {
-                if (i + 1 >= argc)
-                    return usage_error(option + " needs a value");
-                value = argv[++i];
-            }
-            sources.emplace_back(option == "--components", value);
-        } else {
-            return usage_error("unknown option '" + std::string(argv[i]) + "' for mixture");
-        }
-    }
+    format.bits = has_option(line, "--bits");
+
     Components c;
-    for (const auto &[file, text] : sources) {
-        if (file) {
+    for (const OptionGiven &given : line.options) {
+        const std::string &text = given.value;
+        if (std::strcmp(given.name, "--components") == 0) {
             if (const int status = read_components_file(text, format, c); status != kExitOk)
                 return status;
-        } else if (!parse_triple(text, format, c)) {
+        } else if (std::strcmp(given.name, "--component") == 0 && !parse_triple(text, format, c)) {
             return usage_error("--component expects WEIGHT,LOCATION,SCALE, got '" + text + "'");
         }
     }
@@ -225,28 +195,37 @@ int cmd_mixture(int argc, char **argv)
             return usage_error("invalid mixture: " + explain_validation(code, c, format));
     }
 
-    const std::vector<std::string> args(argv + i, argv + argc);
+    const std::vector<std::string> args(line.operands.begin() + 1, line.operands.end());
     bool failed = false;
-    const int status = for_each_group(args, 1, [&](const std::vector<std::string> &group) {
+    const int status = for_each_group(args, 1, [&](std::span<const std::string_view> group) {
         double v = 0.0;
         if (!parse_number(group[0], format, v))
-            return usage_error("not a number: '" + group[0] + "'");
+            return usage_error("not a number: '" + std::string(group[0]) + "'");
         if (quantile)
             m.p = v;
         else
             m.x = v;
         const int ret = mix_evaluate(&m);
         if (ret == MIX_ERR_PROBABILITY)
-            return usage_error("p must lie strictly between 0 and 1, got '" + group[0] + "'");
+            return usage_error("p must lie strictly between 0 and 1, got '" + std::string(group[0]) + "'");
         const bool nan_results = __builtin_isnan(m.log_cdf);
+        char text[4 * (kNumberChars + 1) + 16];
+        char *end = text;
         if (quantile) {
-            std::printf("%s %s %d\n", format_number(m.x, format).c_str(), state_name(m.state), ret);
+            end = put_number(end, m.x, format);
+            *end++ = ' ';
+            const char *state = state_name(m.state);
+            end = std::copy(state, state + std::strlen(state), end);
+            *end++ = ' ';
+            end = std::to_chars(end, end + 12, ret).ptr;
         } else {
-            std::printf("%s %s %s %s\n", format_number(m.log_cdf, format).c_str(),
-                        format_number(m.log_sf, format).c_str(),
-                        format_number(m.log_pdf, format).c_str(),
-                        format_number(cr_exp(m.log_cdf), format).c_str());
+            for (const double r : {m.log_cdf, m.log_sf, m.log_pdf, cr_exp(m.log_cdf)}) {
+                if (end != text)
+                    *end++ = ' ';
+                end = put_number(end, r, format);
+            }
         }
+        write_line(text, end);
         if (ret != 0) {
             failed = true;
             std::fflush(stdout);
@@ -257,9 +236,9 @@ int cmd_mixture(int argc, char **argv)
                              format_number(m.x, format).c_str());
             else
                 std::fprintf(stderr,
-                             "vrqwuerf: p = %s: the solver did not converge within its limits; "
+                             "vrqwuerf: p = %.*s: the solver did not converge within its limits; "
                              "the line shows the last point tried\n",
-                             group[0].c_str());
+                             static_cast<int>(group[0].size()), group[0].data());
         }
         return kExitOk;
     });

@@ -4,6 +4,7 @@
 // cell shows the status name instead when an entry does not answer OK.
 #include "tools/cli.h"
 #include "tools/module_file.h"
+#include "tools/options.h"
 
 #include <cstdio>
 #include <string>
@@ -23,17 +24,31 @@ constexpr double kPs[] = {1e-300, 1e-200, 1e-100, 1e-50, 1e-20,     1e-16,      
                           0.5,    0.75,   0.9,    0.95,  0.975,     0.99,        0.999,
                           1 - 1e-6, 1 - 1e-10};
 
+const char kTableHelp[] =
+    "usage: vrqwuerf table [--bits] [--module PATH]\n"
+    "\n"
+    "erf, erfc, Phi and the normal quantile at built-in points from the far\n"
+    "lower tail (x = -38, p = 1e-300) to the upper one (x = 8.3, p = 1 - 1e-10),\n"
+    "computed by the module's entries.\n"
+    "--bits: every number is its 16-hex-digit bit pattern.\n"
+    "--module PATH: the module library (default: VRQWUERF_MODULE, else the one\n"
+    "  beside the tool or in ../lib* next to it).\n";
+
+const OptionSpec kTableOptions[] = {{"--bits", false}, {"--module", true}};
+
 } // namespace
 
 int cmd_table(int argc, char **argv)
 {
-    HostOptions options;
-    int i = 1;
-    if (const int status = parse_host_options(argc, argv, &i, kOptBits | kOptModule, options);
-        status != kExitOk)
+    CommandLine line;
+    if (const int status = parse_command_line(argc, argv, kTableOptions, kTableHelp, line);
+        status != kRunCommand)
         return status;
-    if (i < argc)
-        return usage_error(std::string("unknown argument '") + argv[i] + "' for table");
+    HostOptions options;
+    if (const int status = host_options(line, options); status != kExitOk)
+        return status;
+    if (!line.operands.empty())
+        return usage_error("unknown argument '" + line.operands[0] + "' for table");
     vrqhost::Host host;
     std::string error;
     if (!open_module(host, options.module, error))

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -46,8 +47,13 @@ const char kHelp[] =
     "      and its result.  Invalid components (exit status 2) and a solve that\n"
     "      did not converge (exit status 1) are explained on standard error.\n"
     "      See vrqwuerf mixture --help.\n"
-    "  --help       this text\n"
+    "  --help       this text (COMMAND --help: that command's options)\n"
     "  --version    the version\n"
+    "\n"
+    "Options:\n"
+    "  Every command takes --NAME VALUE and --NAME=VALUE alike, anywhere among\n"
+    "  its arguments, and --help.  A word after -- is never an option, and a\n"
+    "  negative number (-1.5, -inf) is always a value: vrqwuerf cdf -- -1.5.\n"
     "\n"
     "Numbers:\n"
     "  In: decimal (1.5, -2e-300), C99 hex float (0x1.8p+0), nan, inf, -inf.\n"
@@ -89,6 +95,11 @@ const Command kCommands[] = {
 
 int main(int argc, char **argv)
 {
+    // Answers go out in blocks: flushed before every read of standard input
+    // and at the end (for_each_group), before every message on standard
+    // error (usage_error, failure) and at exit.
+    static char output_buffer[1 << 16];
+    std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
     if (argc < 2)
         return vrqcli::usage_error("missing command; see vrqwuerf --help");
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {

@@ -62,32 +62,15 @@ bool open_module(vrqhost::Host &host, const std::string &option, std::string &er
     return find_module(option, path, error) && vrqhost::host_open(host, path, error);
 }
 
-int parse_host_options(int argc, char **argv, int *next, unsigned allowed, HostOptions &options)
+int host_options(const CommandLine &line, HostOptions &options)
 {
-    const std::string command = argv[0];
-    int &i = *next;
-    for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
-        const std::string option = argv[i];
-        if (option == "--bits" && (allowed & kOptBits) != 0) {
-            options.bits = true;
-        } else if ((option == "--module" && (allowed & kOptModule) != 0) ||
-                   (option == "--missing" && (allowed & kOptMissing) != 0)) {
-            if (i + 1 >= argc)
-                return usage_error(option + " needs a value");
-            const std::string value = argv[++i];
-            if (value.empty())
-                return usage_error(option + " needs a value");
-            if (option == "--module")
-                options.module = value;
-            else if (!parse_bits(value, options.missing_bits))
-                return usage_error("--missing wants a 64-bit pattern of 1 to 16 hex digits, not '" +
-                                   value + "'");
-        } else {
-            std::string message = "unknown option '";
-            message.append(option).append("' for ").append(command);
-            return usage_error(message);
-        }
-    }
+    options.bits = has_option(line, "--bits");
+    if (const std::string *module = option_value(line, "--module"))
+        options.module = *module;
+    if (const std::string *missing = option_value(line, "--missing");
+        missing != nullptr && !parse_bits(*missing, options.missing_bits))
+        return usage_error("--missing wants a 64-bit pattern of 1 to 16 hex digits, not '" +
+                           *missing + "'");
     return kExitOk;
 }
 

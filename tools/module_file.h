@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tools/host/host_emulation.h"
+#include "tools/options.h"
 
 #include <cstdint>
 #include <string>
@@ -19,18 +20,16 @@ bool find_module(const std::string &option, std::string &path, std::string &erro
 // find_module, then vrqhost::host_open on the file found.
 bool open_module(vrqhost::Host &host, const std::string &option, std::string &error);
 
-// Options of the commands that load the module: --bits, --module PATH,
-// --missing BITS (each only where `allowed` has its flag).
-enum HostOption : unsigned { kOptBits = 1u, kOptModule = 2u, kOptMissing = 4u };
+// The options of the commands that load the module: --bits, --module PATH
+// and --missing BITS, as far as the command's CommandLine holds them.
 struct HostOptions {
     bool bits = false;
     std::string module;
     std::uint64_t missing_bits = vrqhost::kDefaultMissingBits;
 };
 
-// Reads the options from argv[*next] on up to the first word that does not
-// begin with "--", leaving *next there.  Returns 0, or the usage exit status
-// after printing a message naming the bad option.
-int parse_host_options(int argc, char **argv, int *next, unsigned allowed, HostOptions &options);
+// Reads them from `line`; 0, or the usage exit status after a message
+// naming a bad --missing pattern.
+int host_options(const CommandLine &line, HostOptions &options);
 
 } // namespace vrqcli

@@ -32,6 +32,10 @@ TEST(MixtureTool, DistributionFunctionAndQuantile)
     EXPECT_EQ(r.out, "4024000000000000 right-tail 0\n"); // x = 10
 }
 
+constexpr const char *kWeightSumRule =
+    "the weights do not sum to 1: their running sum must stay at or below 1.000000000000001 "
+    "and end at or above 0.9999999999999989";
+
 struct Invalid {
     const char *components;
     const char *named;
@@ -54,9 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
                               "component 2 of 3: the weight 0 does not lie in (0, 1]"},
                       Invalid{"--component 0.5,0,1 --component 0.5,1,-1",
                               "component 2 of 2: the scale -1 is negative"},
-                      Invalid{"--component 0.5,0,1 --component 0.6,1,1",
-                              "running sum reaches 1.1 at component 2 of 2"},
-                      Invalid{"--component 0.5,0,1 --component 0.4,1,1", "they sum to 0.9"},
+                      // The weight-sum code names no component: the message
+                      // names the rule with both bounds.
+                      Invalid{"--component 0.5,0,1 --component 0.6,1,1", kWeightSumRule},
+                      Invalid{"--component 0.5,0,1 --component 0.4,1,1", kWeightSumRule},
                       Invalid{"--component 0.5,0", "WEIGHT,LOCATION,SCALE"}));
 
 TEST(MixtureTool, ProbabilityOutsideTheUnitIntervalIsBadUsage)

@@ -40,7 +40,7 @@ const BadUsage kBadUsage[] = {
     {"kernel --loud nd_erf 1", "", "--loud"},
     {"kernel nd_erf 1.5x", "", "1.5x"},
     {"kernel nd_erf 0x", "", "0x"},
-    {"kernel nd_erf -- 1", "", "--"},
+    {"kernel nd_erf -- --1", "", "--1"},
     {"kernel nd_erf --1", "", "--1"},
     {"kernel --bits nd_erf 3ff00000000000000", "", "3ff00000000000000"},
     {"kernel --bits nd_erf 1.0", "", "1.0"},

@@ -87,7 +87,8 @@ void host_free_blocks(Host &host);
 // host_free_blocks, then unloads the module.
 void host_close(Host &host);
 
-// "OK", "MISSING", "INVALID", or the code in decimal.
+// "OK", "MISSING", "INVALID", or the code in decimal (at most 11
+// characters, so the string allocates nothing).
 std::string status_name(std::int32_t status);
 
 } // namespace vrqhost

@@ -1,0 +1,75 @@
+// The tool's option parser (rules in options.h).
+#include "tools/options.h"
+#include "tools/cli.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+namespace vrqcli {
+
+bool has_option(const CommandLine &line, const char *name)
+{
+    return option_value(line, name) != nullptr;
+}
+
+const std::string *option_value(const CommandLine &line, const char *name)
+{
+    const std::string *value = nullptr;
+    for (const OptionGiven &given : line.options)
+        if (std::strcmp(given.name, name) == 0)
+            value = &given.value;
+    return value;
+}
+
+int parse_command_line(int argc, char **argv, std::span<const OptionSpec> specs, const char *help,
+                       CommandLine &line)
+{
+    const std::string command = argv[0];
+    bool options_ended = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (options_ended || word.size() < 2 || word.substr(0, 2) != "--") {
+            line.operands.emplace_back(word);
+            continue;
+        }
+        if (word == "--") {
+            options_ended = true;
+            continue;
+        }
+        const std::size_t eq = word.find('=');
+        const std::string_view name = word.substr(0, eq);
+        if (name == "--help") {
+            if (eq != std::string_view::npos)
+                return usage_error("--help takes no value");
+            std::fputs(help, stdout);
+            return kExitOk;
+        }
+        const OptionSpec *spec = nullptr;
+        for (const OptionSpec &s : specs)
+            if (name == s.name)
+                spec = &s;
+        if (spec == nullptr) {
+            std::string message = "unknown option '";
+            message.append(name).append("' for ").append(command);
+            message.append(" (see vrqwuerf ").append(command).append(" --help)");
+            return usage_error(message);
+        }
+        std::string value;
+        if (!spec->takes_value) {
+            if (eq != std::string_view::npos)
+                return usage_error(std::string(name) + " takes no value, got '" + std::string(word) + "'");
+        } else {
+            if (eq != std::string_view::npos)
+                value = word.substr(eq + 1);
+            else if (i + 1 < argc)
+                value = argv[++i];
+            if (value.empty())
+                return usage_error(std::string(name) + " needs a value");
+        }
+        line.options.push_back({spec->name, std::move(value)});
+    }
+    return kRunCommand;
+}
+
+} // namespace vrqcli

@@ -1,0 +1,53 @@
+// The tool's one option parser, used by every command.
+//
+// A word that begins with "--" is an option: `--name` for a flag, `--name
+// VALUE` or `--name=VALUE` for an option with a value (the word after the
+// name is its value whatever it looks like, so `--mean -2` works).  Options
+// may come anywhere among the operands.  `--help` prints the command's help
+// and ends the command with status 0.  The word `--` ends the options: every
+// word after it is an operand.  Every other word is an operand, so negative
+// numbers (-1.5, -inf) are values, never options.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vrqcli {
+
+// An option a command accepts: its name with the leading "--", and whether
+// it takes a value.
+struct OptionSpec {
+    const char *name;
+    bool takes_value;
+};
+
+// One option as given: its name (a spec's) and value ("" for a flag).
+struct OptionGiven {
+    const char *name;
+    std::string value;
+};
+
+// A command's words after parsing: its options in the order given, and its
+// operands in order.
+struct CommandLine {
+    std::vector<OptionGiven> options;
+    std::vector<std::string> operands;
+};
+
+// True when the flag or option `name` was given.
+bool has_option(const CommandLine &line, const char *name);
+// The value given last for `name`, or null when it was not given.
+const std::string *option_value(const CommandLine &line, const char *name);
+
+// parse_command_line's answer when the command should go on to run.
+constexpr int kRunCommand = -1;
+
+// Parses argv[1] to argv[argc - 1] of the command argv[0] against `specs`.
+// Returns kRunCommand with `line` filled; kExitOk after printing `help` for
+// --help; or the usage exit status after a one-line message naming an
+// unknown option, a value given to a flag, or a missing or empty value.
+int parse_command_line(int argc, char **argv, std::span<const OptionSpec> specs, const char *help,
+                       CommandLine &line);
+
+} // namespace vrqcli
