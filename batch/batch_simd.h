@@ -26,7 +26,7 @@
 
 #include "batch/batch_ops.h"
 #include "normal/cody_erf.h"
-#include "normal/double_double.h"
+#include "normal/constants.h"
 #include "normal/erfc_core.h"
 #include "platform/exp_tables.h"
 #include "platform/fp_guard.h"
@@ -130,7 +130,7 @@ inline V erfc_large_lanes(Df d, V y, M large, M &ok)
     /* the exponential's argument where a branch uses it, 0 elsewhere */
     const M tail = hn::Gt(y, hn::Set(d, kErfcTailBound));
     const M exp_used = hn::And(large, hn::And(hn::Le(y, hn::Set(d, kErfcZeroCut)),
-                                              hn::Ge(s, hn::Set(d, kErfcExpGuard))));
+                                              hn::Ge(s, hn::Set(d, kExpNormalFloor))));
     M exp_ok;
     const V e = exp_lanes(d, hn::IfThenElseZero(exp_used, s), exp_ok);
     ok = hn::Or(exp_ok, hn::Not(exp_used));
@@ -216,7 +216,7 @@ inline V half_lanes(Df d, V v)
  * share t = x c up to sign and one evaluation of the erfc core. */
 inline V cdf_lanes(Df d, V x, M &ok)
 {
-    const V c = hn::Set(d, vrq::dd::kInvSqrt2.hi);
+    const V c = hn::Set(d, vrq::kInvSqrt2);
     const M positive = hn::Gt(x, hn::Zero(d));
     const V t = hn::Mul(x, c);
     const V tn = hn::Mul(hn::Neg(x), c);
