@@ -398,6 +398,16 @@ static struct PyModuleDef module_def = {
     "The vrqwuerf kernel as numpy ufuncs (see the package vrqwuerf).", -1, methods,
     NULL, NULL, NULL, NULL};
 
+static int add_double(PyObject *module, const char *name, double value)
+{
+    PyObject *v = PyFloat_FromDouble(value);
+    if (v == NULL || PyModule_AddObject(module, name, v) < 0) {
+        Py_XDECREF(v);
+        return -1;
+    }
+    return 0;
+}
+
 PyMODINIT_FUNC PyInit__ufuncs(void)
 {
     PyObject *module = PyModule_Create(&module_def);
@@ -416,10 +426,21 @@ PyMODINIT_FUNC PyInit__ufuncs(void)
         }
     }
 #ifdef VRQWUERF_HAVE_BATCH
-    if (PyModule_AddStringConstant(module, "array_target", vrq_batch_target()) < 0) {
+    const char *target = vrq_batch_target();
 #else
-    if (PyModule_AddStringConstant(module, "array_target", "none") < 0) {
+    const char *target = "none";
 #endif
+    /* The mixture's codes, states and bounds, for the Python layer. */
+    if (PyModule_AddStringConstant(module, "array_target", target) < 0 ||
+        PyModule_AddIntMacro(module, MIX_ERR_EMPTY) < 0 ||
+        PyModule_AddIntMacro(module, MIX_ERR_PROBABILITY) < 0 ||
+        PyModule_AddIntMacro(module, MIX_LEFT_TAIL) < 0 ||
+        PyModule_AddIntMacro(module, MIX_INTERIOR) < 0 ||
+        PyModule_AddIntMacro(module, MIX_RIGHT_TAIL) < 0 ||
+        add_double(module, "MIX_WEIGHT_SUM_MAX", MIX_WEIGHT_SUM_MAX) < 0 ||
+        add_double(module, "MIX_WEIGHT_SUM_MIN", MIX_WEIGHT_SUM_MIN) < 0 ||
+        add_double(module, "MIX_LOG_ZERO", MIX_LOG_ZERO) < 0 ||
+        add_double(module, "MIX_SCALE_FLOOR", MIX_SCALE_FLOOR) < 0) {
         Py_DECREF(module);
         return NULL;
     }

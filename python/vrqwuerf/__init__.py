@@ -48,13 +48,9 @@ __version__ = "0.1.0"
 #: package was built without the array library: every loop is scalar).
 array_target = _ufuncs.array_target
 
-# Codes of the mixture routines that are not validation codes.
-_EMPTY = -1
-_BAD_PROBABILITY = -2
+# The mixture's result code for a solve that did not converge (or whose
+# evaluation failed); the other codes and bounds come from the kernel's header.
 _NOT_CONVERGED = 1
-# Bounds of the weight sum (1 + 5 * 2**-52 from above, 1 - 5 * 2**-52 from below).
-_SUM_ABOVE = 1.000000000000001
-_SUM_BELOW = 0.9999999999999989
 
 
 class ConvergenceWarning(UserWarning):
@@ -78,7 +74,7 @@ def _components(weights, locations, scales):
 def _validation_error(code, w, sigma):
     """The ValueError for a non-zero validation code of n components."""
     n = len(w)
-    if code == _EMPTY:
+    if code == _ufuncs.MIX_ERR_EMPTY:
         return ValueError("the mixture has no components")
     if n <= code < 2 * n:
         i = code - n
@@ -90,12 +86,12 @@ def _validation_error(code, w, sigma):
         running = 0.0
         for i, wi in enumerate(w):
             running += float(wi)
-            if running > _SUM_ABOVE:
+            if running > _ufuncs.MIX_WEIGHT_SUM_MAX:
                 return ValueError(
                     "the weights sum to more than 1: %r after component %d (at most %r)"
-                    % (running, i, _SUM_ABOVE))
+                    % (running, i, _ufuncs.MIX_WEIGHT_SUM_MAX))
         return ValueError("the weights sum to %r, less than 1 (at least %r)"
-                          % (running, _SUM_BELOW))
+                          % (running, _ufuncs.MIX_WEIGHT_SUM_MIN))
     return ValueError("invalid mixture (code %d)" % code)
 
 
