@@ -9,7 +9,7 @@
  *
  * Accuracy: at most 0.5 ulp plus the double-double error (about 2^-100
  * relative), i.e. correctly rounded except within 2^-48 ulp of a midpoint.
- * Measured 0.5 ulp at most against MPFR (tests/normal/log_pdf_pdf_test.cpp).
+ * Measured 0.5 ulp at most against MPFR (tests/normal/quantile_log_density_test.cpp).
  *
  * Edges: +-inf give -inf, NaN gives NaN; +-0 give -ln sqrt(2 pi).
  *

@@ -16,7 +16,7 @@
  *
  * Accuracy: the error is that of cr_exp (half an ulp) plus the final
  * rounding (half an ulp), so below 1 ulp everywhere, the subnormal range
- * included.  Measured against MPFR: see tests/normal/log_pdf_pdf_test.cpp
+ * included.  Measured against MPFR: see tests/normal/quantile_log_density_test.cpp
  * and docs/accuracy.md.
  *
  * Edges: +-inf give +0, NaN gives NaN, +-0 give 1/sqrt(2 pi) rounded.

@@ -3,15 +3,16 @@
  *
  * Method: a starting value and a fixed number of Newton steps whose
  * residual is formed in double-double, in four regions of L.
- *   - Centre, -1.84 <= L <= -0.173 (|z| <= 1): solve G(z) = d with
+ *   - Centre, -1.84 <= L <= -0.16 (-1 < z < 1.046): solve G(z) = d with
  *     G(z) = ln(2 Phi(z)) and d = L + ln 2 formed as a double-double, so
  *     that z near 0 keeps its relative accuracy.  G is its Taylor series
  *     about 0 through z^32 (coefficients from mpmath at 60 digits), the
  *     first two terms in double-double.  Start at nd_quantile(e^L), or at
  *     d / sqrt(2/pi) when |d| <= 1e-3; three steps.
- *   - Upper, L > -0.173 (z > 1): q = 1 - Phi(z) = -expm1(L) as a
- *     double-double from its Taylor series (p itself is never formed), and
- *     Newton on ln(1 - Phi(z)) = ln q from -nd_quantile(q); two steps.
+ *   - Upper, L > -0.16 (z > 1.046): q = 1 - Phi(z) = -expm1(L) as a
+ *     double-double from its Taylor series (p itself is never formed), ln q
+ *     as cr_log(q) refined by (q - e^l)/e^l, and Newton on
+ *     ln(1 - Phi(z)) = ln q from -nd_quantile(q); two steps.
  *   - Lower, L < -1.84 (z < -1): Newton on ln(1 - Phi(t)) = L for t = -z,
  *     from -nd_quantile(e^L) while e^L is a normal double (L >= -700), two
  *     steps; below, from the asymptotic solution of
@@ -29,7 +30,7 @@
  * Accuracy: the residual carries about an ulp of ln Phi (of d in the
  * centre); the condition number |L| Phi/(|z| phi) is at most 1.25 outside
  * the centre.  Measured maximum against MPFR: see docs/accuracy.md and
- * tests/normal/quantile_log_test.cpp (within 2 ulps on every range).
+ * tests/normal/quantile_log_density_test.cpp (within 2 ulps on every range).
  *
  * Edges: L = -inf gives -inf; L = +-0 gives +inf; NaN and L > 0 give NaN.
  *
@@ -45,7 +46,7 @@ namespace {
 using vrq::dd::DD;
 
 constexpr double kCentreLow = -1.84;  /* ln Phi(-1) = -1.8410216450092636 */
-constexpr double kCentreHigh = -0.173; /* ln Phi(1) = -0.17275377902344988 */
+constexpr double kCentreHigh = -0.16; /* ln Phi(1.0455), just above ln Phi(1) = -0.17275 */
 constexpr double kSeriesStartBelow = 1e-3; /* |L + ln 2| at or below: start at d / c1 */
 constexpr double kNormalPFrom = -700.0;   /* L at or above: e^L is a normal double */
 constexpr double kFarTailBelow = -0x1p64; /* L below: closed form */
@@ -53,6 +54,7 @@ constexpr double kFarScaleDown = 0x1p-127; /* -2L * 2^-128 = -L * 2^-127 */
 constexpr double kFarScaleUp = 0x1p64;
 constexpr double kFarInvScale = 0x1p-128;
 constexpr double kFarLogScale = 64.0; /* ln s = ln(s 2^-64) + 64 ln 2 */
+constexpr double kLogFixFrom = 0x1p-960;   /* q at or above: refine ln q with cr_exp */
 constexpr double kErfcxRationalTo = 4.0; /* Cody's C/D set up to here */
 constexpr double kTwoOverSqrtPi = 1.1283791670955126;  /* 2/sqrt(pi), nearest double */
 constexpr double kSqrtPiOver2 = 1.2533141373155003;    /* sqrt(pi/2), nearest double */
@@ -85,7 +87,7 @@ constexpr double kInvFact[kExpm1Count] = {
     1.0 / 5040.0,     1.0 / 40320.0,     1.0 / 362880.0,     1.0 / 3628800.0,
     1.0 / 39916800.0, 1.0 / 479001600.0, 1.0 / 6227020800.0, 1.0 / 87178291200.0};
 
-/* G(z) = ln(2 Phi(z)) for |z| <= 1.01, double-double. */
+/* G(z) = ln(2 Phi(z)) for |z| <= 1.05, double-double. */
 DD centre_log(double z)
 {
     double p = kG[kGCount - 1];
@@ -158,7 +160,7 @@ double solve_upper_tail(double t, DD target, int steps)
     return t;
 }
 
-/* -expm1(L) for -0.173 <= L < 0, double-double. */
+/* -expm1(L) for -0.16 < L < 0, double-double. */
 DD minus_expm1(double L)
 {
     double r = kInvFact[kExpm1Count - 1];
@@ -172,7 +174,16 @@ DD minus_expm1(double L)
 double upper(double L)
 {
     const DD q = minus_expm1(L);
-    const DD lq = vrq::dd::two_sum(cr_log(q.hi), q.lo / q.hi);
+    /* ln q.hi = l + (q.hi - e^l)/e^l to within the error of cr_exp(l)
+     * (2^-53), below the half ulp of l itself once |l| > 1; skipped where
+     * e^l would be near the subnormal range. */
+    const double l = cr_log(q.hi);
+    double fix = q.lo / q.hi;
+    if (q.hi >= kLogFixFrom) {
+        const double w = cr_exp(l);
+        fix = fix + (q.hi - w) / w;
+    }
+    const DD lq = vrq::dd::two_sum(l, fix);
     return solve_upper_tail(-nd_quantile(q.hi), lq, kTailSteps);
 }
 

@@ -12,8 +12,15 @@
 #include <gsl/gsl_errno.h>
 #include <gsl/gsl_sf_erf.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <limits>
+#include <sstream>
+#include <unordered_map>
 
 namespace vrqpeer {
 namespace {
@@ -80,6 +87,54 @@ double r_sf(double x) { return pnorm5(x, 0.0, 1.0, 0, 0); }
 double r_quantile(double p) { return qnorm5(p, 0.0, 1.0, 1, 0); }
 double r_log_cdf(double x) { return pnorm5(x, 0.0, 1.0, 1, 1); }
 double r_mills(double x) { return std::exp(pnorm5(x, 0.0, 1.0, 0, 1) - dnorm4(x, 0.0, 1.0, 1)); }
+double r_quantile_log(double log_p) { return qnorm5(log_p, 0.0, 1.0, 1, 1); }
+double r_pdf(double x) { return dnorm4(x, 0.0, 1.0, 0); }
+double r_log_pdf(double x) { return dnorm4(x, 0.0, 1.0, 1); }
+
+namespace {
+// SciPy's results by the bit pattern of the argument; written once before
+// the measurement threads start, read-only afterwards.
+std::unordered_map<std::uint64_t, double> g_scipy;
+bool g_scipy_ready = false;
+} // namespace
+
+bool scipy_prepare(const std::string &python, const std::string &script, const std::string &work,
+                   const std::vector<double> &args, std::string *version, std::string *error)
+{
+    const std::string in = work + "/scipy_in.bin", out = work + "/scipy_out.bin",
+                      log = work + "/scipy.log";
+    {
+        std::ofstream f(in, std::ios::binary);
+        f.write(reinterpret_cast<const char *>(args.data()),
+                static_cast<std::streamsize>(args.size() * sizeof(double)));
+    }
+    const std::string cmd = "'" + python + "' '" + script + "' '" + in + "' '" + out + "' > '" + log + "' 2>&1";
+    if (std::system(cmd.c_str()) != 0) {
+        *error = "command failed: " + cmd;
+        return false;
+    }
+    std::vector<double> res(args.size());
+    std::ifstream f(out, std::ios::binary);
+    f.read(reinterpret_cast<char *>(res.data()), static_cast<std::streamsize>(res.size() * sizeof(double)));
+    if (!f) {
+        *error = "short output in " + out;
+        return false;
+    }
+    for (std::size_t i = 0; i < args.size(); ++i)
+        g_scipy[std::bit_cast<std::uint64_t>(args[i])] = res[i];
+    std::ifstream v(log);
+    std::getline(v, *version);
+    g_scipy_ready = true;
+    return true;
+}
+
+bool scipy_ready() { return g_scipy_ready; }
+
+double scipy_ndtri_exp(double log_p)
+{
+    const auto it = g_scipy.find(std::bit_cast<std::uint64_t>(log_p));
+    return it == g_scipy.end() ? kNaN : it->second;
+}
 
 double gsl_erf(double x) { return gsl_sf_erf(x); }
 double gsl_erfc(double x) { return gsl_sf_erfc(x); }
@@ -144,6 +199,12 @@ std::vector<Contender> peer_contenders(Family f)
                 {"Boost (no promotion)", diff<boost_cdf_np, boost_sf_np>}, {"R", diff<r_cdf, r_sf>},
                 {"GSL", diff<gsl_cdf, gsl_sf>}};
     case Family::MixQuantile: return {};
+    case Family::QuantileLog:
+        if (scipy_ready())
+            return {{"SciPy", one<scipy_ndtri_exp>}, {"R", one<r_quantile_log>}};
+        return {{"R", one<r_quantile_log>}};
+    case Family::Pdf: return {{"R", one<r_pdf>}};
+    case Family::LogPdf: return {{"R", one<r_log_pdf>}};
     }
     return {};
 }
@@ -177,6 +238,12 @@ std::string peer_notes(Family f)
                 "None has a difference function; all receive a and b, `nd_cdf_diff` also "
                 "h = a − b (exact for these pairs).";
     case Family::MixQuantile: return "No peer has a normal-mixture quantile.";
+    case Family::QuantileLog:
+        return "SciPy `scipy.special.ndtri_exp(L)` (Debian's python3-scipy, all points of a "
+               "domain in one call); R `qnorm5(L, 0, 1, 1, 1)` (log_p). glibc, Boost and GSL "
+               "have no quantile from log p.";
+    case Family::Pdf: return "R `dnorm4(x, 0, 1, 0)`. glibc has no density.";
+    case Family::LogPdf: return "R `dnorm4(x, 0, 1, 1)` (give_log).";
     }
     return {};
 }

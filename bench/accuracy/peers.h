@@ -42,6 +42,19 @@ double r_sf(double x);
 double r_quantile(double p);
 double r_log_cdf(double x);
 double r_mills(double x);
+// qnorm5 with log_p (the quantile from log p), dnorm4 and its log.
+double r_quantile_log(double log_p);
+double r_pdf(double x);
+double r_log_pdf(double x);
+
+// SciPy's ndtri_exp, computed in one batch by `python` running `script`
+// (scipy_ndtri_exp.py) over `args` through files in `work`; afterwards
+// scipy_ndtri_exp answers for those arguments (NaN for others).  Returns
+// false with a message when Python fails; *version receives SciPy's.
+bool scipy_prepare(const std::string &python, const std::string &script, const std::string &work,
+                   const std::vector<double> &args, std::string *version, std::string *error);
+bool scipy_ready();
+double scipy_ndtri_exp(double log_p);
 
 // GSL: gsl_sf_erf, gsl_sf_erfc, gsl_cdf_ugaussian_P/Q/Pinv; log Phi as
 // gsl_sf_log_erfc(-x / sqrt 2) - ln 2; the Mills ratio as 1 / gsl_sf_hazard.

@@ -22,6 +22,10 @@ constexpr double kSmallestSubnormal = 0x1p-1074;
 constexpr double kSmallestNormal = 0x1p-1022;
 // Golden-ratio fraction: the second coordinate of the grid points.
 constexpr double kGolden = 0.6180339887498949;
+constexpr double kLn2 = 0.6931471805599453; // the double nearest ln 2
+// The quantile from log p down to -DBL_MAX: log-uniform sampling stops at
+// 1.7e308 (the last step of log_uniform could round past DBL_MAX).
+constexpr double kLargestSampled = 1.7e308;
 
 double log_uniform(double lo, double hi, double u)
 {
@@ -40,6 +44,13 @@ void r_mills(mpfr_ptr o, const Point &p, double) { ref_mills(o, p.a); }
 void r_ig(mpfr_ptr o, const Point &p, double) { ref_ig_cdf(o, p.a, p.b); }
 void r_diff(mpfr_ptr o, const Point &p, double) { ref_cdf_diff(o, p.a, p.b); }
 void r_mix(mpfr_ptr o, const Point &p, double g) { ref_mixture_quantile(o, test_mixture(), p.a, g); }
+void r_quantile_log(mpfr_ptr o, const Point &p, double g) { ref_quantile_log(o, p.a, g); }
+void r_log_pdf(mpfr_ptr o, const Point &p, double) { ref_log_density(o, Mp(p.a)); }
+void r_pdf(mpfr_ptr o, const Point &p, double)
+{
+    ref_log_density(o, Mp(p.a));
+    mpfr_exp(o, o, MPFR_RNDN);
+}
 
 // --- the library's routines -----------------------------------------------
 
@@ -60,6 +71,9 @@ double k_mills(const Point &p)
 double k_ig(const Point &p) { return ig_cdf(p.a, p.b); }
 double k_diff(const Point &p) { return nd_cdf_diff(p.a, p.b, p.c); }
 double k_mix(const Point &p) { return test_mixture_quantile(p.a); }
+double k_quantile_log(const Point &p) { return nd_quantile_log(p.a); }
+double k_pdf(const Point &p) { return nd_pdf(p.a); }
+double k_log_pdf(const Point &p) { return nd_log_pdf(p.a); }
 
 } // namespace
 
@@ -103,6 +117,10 @@ const std::vector<FamilyInfo> &families()
         {Family::IgCdf, "ig_cdf", "Inverse Gaussian distribution function F(a; b)", "a = x/μ", r_ig},
         {Family::CdfDiff, "cdf_diff", "Interval probability Φ(a) − Φ(b)", "b", r_diff},
         {Family::MixQuantile, "mix_quantile", "Normal-mixture quantile", "p", r_mix},
+        {Family::QuantileLog, "quantile_log", "Quantile from log p: z with log Φ(z) = L", "L",
+         r_quantile_log},
+        {Family::Pdf, "pdf", "Density φ(x)", "x", r_pdf},
+        {Family::LogPdf, "log_pdf", "log φ(x)", "x", r_log_pdf},
     };
     return list;
 }
@@ -149,6 +167,19 @@ const std::vector<Domain> &domains()
             {F::CdfDiff, "close pairs, h = 1e-10", S::ClosePair, -8, 8, 1e-10, 0},
             {F::MixQuantile, "p in [1e-300, 0.5]", S::LogUniform, 1e-300, 0.5, 0, 0},
             {F::MixQuantile, "1 - p in [2^-53, 0.5]", S::UpperLogUniform, kTwoPowMinus53, 0.5, 0, 0},
+            {F::QuantileLog, "[-1e-300, -1e-10]", S::NegLogUniform, -1e-10, -1e-300, 0, 0},
+            {F::QuantileLog, "[-1e-10, -0.7]", S::NegLogUniform, -0.7, -1e-10, 0, 0},
+            {F::QuantileLog, "L + ln 2 in ±[2e-16, 1e-3]", S::NearMinusLn2, 2e-16, 1e-3, 0, 0},
+            {F::QuantileLog, "[-0.7, -36.8]", S::NegLogUniform, -36.8, -0.7, 0, 0},
+            {F::QuantileLog, "[-36.8, -744]", S::NegLogUniform, -744, -36.8, 0, 0},
+            {F::QuantileLog, "[-744, -1e5]", S::NegLogUniform, -1e5, -744, 0, 0},
+            {F::QuantileLog, "[-1e5, -1e300]", S::NegLogUniform, -1e300, -1e5, 0, 0},
+            {F::QuantileLog, "[-1e300, -1.7e308]", S::NegLogUniform, -kLargestSampled, -1e300, 0, 0},
+            {F::Pdf, "[-8, 8]", S::Uniform, -8, 8, 0, 0},
+            {F::Pdf, "[8, 37.5]", S::Uniform, 8, 37.5, 0, 0},
+            {F::Pdf, "[37.5, 38.6] (subnormal φ)", S::Uniform, 37.5, 38.6, 0, 0},
+            {F::LogPdf, "[-8, 8]", S::Uniform, -8, 8, 0, 0},
+            {F::LogPdf, "[8, 1.8e154]", S::LogUniform, 8, 1.8e154, 0, 0},
         };
         for (std::size_t i = 0; i < v.size(); ++i)
             v[i].seed = 0x5EED0000u + 7919u * i;
@@ -169,6 +200,9 @@ std::vector<Contender> kernel_contenders(Family f)
     case Family::IgCdf: return {{"ig_cdf", k_ig}};
     case Family::CdfDiff: return {{"nd_cdf_diff", k_diff}};
     case Family::MixQuantile: return {{"mix_evaluate", k_mix}};
+    case Family::QuantileLog: return {{"nd_quantile_log", k_quantile_log}};
+    case Family::Pdf: return {{"nd_pdf", k_pdf}};
+    case Family::LogPdf: return {{"nd_log_pdf", k_log_pdf}};
     }
     return {};
 }
@@ -196,6 +230,9 @@ Point make_point(const Domain &d, double u, double v)
         p.b = d.lo + u * (d.hi - d.lo);
         p.a = p.b + d.step;
         p.c = p.a - p.b;
+        break;
+    case Sampling::NearMinusLn2:
+        p.a = -kLn2 + (v < 0.5 ? -1.0 : 1.0) * log_uniform(d.lo, d.hi, u);
         break;
     }
     return p;
@@ -228,6 +265,7 @@ double plot_argument(const Domain &d, const Point &p)
     switch (d.sampling) {
     case Sampling::NegLogUniform: return -p.a;
     case Sampling::UpperLogUniform: return 1.0 - p.a; // exact for p >= 0.5
+    case Sampling::NearMinusLn2: return std::fabs(p.a + kLn2);
     case Sampling::UpperPair:
     case Sampling::ClosePair: return p.b;
     default: return p.a;
@@ -240,6 +278,7 @@ bool plot_log_scale(const Domain &d)
     case Sampling::LogUniform:
     case Sampling::NegLogUniform:
     case Sampling::UpperLogUniform:
+    case Sampling::NearMinusLn2:
     case Sampling::IgPair: return true;
     default: return false;
     }

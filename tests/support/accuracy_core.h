@@ -37,7 +37,9 @@ struct Contender {
     Eval eval;
 };
 
-enum class Family { Erf, Erfc, Cdf, Quantile, LogCdf, Mills, IgCdf, CdfDiff, MixQuantile };
+enum class Family {
+    Erf, Erfc, Cdf, Quantile, LogCdf, Mills, IgCdf, CdfDiff, MixQuantile, QuantileLog, Pdf, LogPdf
+};
 
 struct FamilyInfo {
     Family family;
@@ -57,6 +59,7 @@ enum class Sampling {
     IgPair,         // a log-uniform in [1e-4, 1e4], b log-uniform in [lo, hi]
     UpperPair,      // b uniform in [lo, hi], a = b + d, d log-uniform in [1e-4, 4]
     ClosePair,      // b uniform in [lo, hi], a = b + step
+    NearMinusLn2,   // x = -ln 2 +- d, d log-uniform in [lo, hi] (either sign)
 };
 
 struct Domain {
