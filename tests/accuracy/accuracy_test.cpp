@@ -62,6 +62,19 @@ const Bound kBounds[] = {
     {"cdf_diff", "close pairs, h = 1e-10", 18},
     {"mix_quantile", "p in [1e-300, 0.5]", 1.4e5},
     {"mix_quantile", "1 - p in [2^-53, 0.5]", 1.7e5},
+    {"quantile_log", "[-1e-300, -1e-10]", 0.71},
+    {"quantile_log", "[-1e-10, -0.7]", 1.01},
+    {"quantile_log", "L + ln 2 in ±[2e-16, 1e-3]", 0.50},
+    {"quantile_log", "[-0.7, -36.8]", 0.88},
+    {"quantile_log", "[-36.8, -744]", 0.52},
+    {"quantile_log", "[-744, -1e5]", 0.50},
+    {"quantile_log", "[-1e5, -1e300]", 0.50},
+    {"quantile_log", "[-1e300, -1.7e308]", 0.50},
+    {"pdf", "[-8, 8]", 1.00},
+    {"pdf", "[8, 37.5]", 1.00},
+    {"pdf", "[37.5, 38.6] (subnormal φ)", 1.00},
+    {"log_pdf", "[-8, 8]", 0.50},
+    {"log_pdf", "[8, 1.8e154]", 0.50},
     // clang-format on
 };
 
