@@ -23,9 +23,9 @@
  * 1.4e-12 below.  The rounding of d^2 is an absolute error of about d^2 ulp
  * in the folded exponent, so the second term's relative error grows with b,
  * and it dominates F in the lower tail. */
+#include "platform/fp_guard.h"
 #include "normal/cody_erf.h"
 #include "normal/constants.h"
-#include "platform/fp_guard.h"
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
 

@@ -7,6 +7,7 @@
  * module/CMakeLists.txt); every offset and width is checked here and in
  * <vrqwuerf/host.h>.  The pointers are absolute addresses that the loader
  * relocates with the library.  The module never writes these blocks. */
+#include "platform/fp_guard.h"
 #include "module/module.h"
 #include "image_config.h"
 

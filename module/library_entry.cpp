@@ -7,6 +7,7 @@
  * function, is the DLL's entry point itself: the DLL is linked without the
  * C runtime's start-up files (module/CMakeLists.txt), so the loader calls
  * nothing else at load.  Elsewhere nothing calls it. */
+#include "platform/fp_guard.h"
 #include "module/module.h"
 
 extern "C" int library_entry(void *module, unsigned long reason, void *reserved)

@@ -6,6 +6,7 @@
  * allocate left it.  When allocate returns null, or no memory service is
  * known, it returns null and writes nothing.  The table belongs to the host
  * from then on; the module never reads or frees it. */
+#include "platform/fp_guard.h"
 #include "module/module.h"
 
 #include <type_traits>

@@ -3,6 +3,7 @@
  * Keeps the host's HostInterface address as the module's one global,
  * replacing any earlier one, and returns the static ImageInformation.  The
  * second argument is ignored.  It cannot fail. */
+#include "platform/fp_guard.h"
 #include "module/module.h"
 
 #include <type_traits>

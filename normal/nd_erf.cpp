@@ -12,6 +12,7 @@
  * rounds to exactly 1 there (it does from about 5.9216 on; checked on 65
  * million doubles in [6, 1e308], the first 10 million above 6 among them).
  * The result is the same bit for bit; the exponential is saved. */
+#include "platform/fp_guard.h"
 #include "normal/erfc_core.h"
 #include <vrqwuerf/kernel.h>
 

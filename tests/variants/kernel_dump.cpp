@@ -1,7 +1,9 @@
 // Prints every kernel routine's results, as bit patterns, on a fixed set of
 // arguments: raw random bit patterns (NaNs, infinities, subnormals included)
 // and random values in each routine's working range.  Two builds that print
-// the same bytes computed the same bits.
+// the same bytes computed the same bits.  The arguments are computed in
+// double arithmetic too, under the kernel's compilation rules.
+#include "platform/fp_guard.h"
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
 
