@@ -6,6 +6,16 @@
 # configure time compiles a small program with them and fails the
 # configuration if the compiler still fuses a*b+c.
 
+# 64-bit targets only.  On 32-bit x86 the x87 unit evaluates double
+# expressions in extended precision, and the exp/log slow paths need
+# unsigned __int128, which no 32-bit target has.  platform/fp_guard.h
+# refuses the same targets at compile time for builds without CMake.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4 OR CMAKE_SYSTEM_PROCESSOR MATCHES "^([iI][3-6]86|x86|X86)$")
+  message(FATAL_ERROR "vrqwuerf: 32-bit targets are not supported (this one: ${CMAKE_SYSTEM_PROCESSOR}, "
+                      "${CMAKE_SIZEOF_VOID_P}-byte pointers): x87 extended precision and the lack of "
+                      "unsigned __int128 would change results; build for x86-64 or aarch64")
+endif()
+
 set(VRQWUERF_FP_FLAGS -ffp-contract=off -fno-fast-math)
 add_compile_options(${VRQWUERF_FP_FLAGS} -Wall -Wextra)
 
@@ -24,7 +34,12 @@ endforeach()
 # separately the product is 1 and the sum 0; fused, the sum is -2^-60.  The
 # operands are volatile so the compiler cannot fold them, but it may still
 # contract the expression, which is exactly what is being tested.
-if(NOT CMAKE_CROSSCOMPILING)
+# A cross build runs the probe through CMAKE_CROSSCOMPILING_EMULATOR (qemu-user
+# for aarch64, Wine for Windows); without one it is skipped with a warning.
+if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  message(WARNING "vrqwuerf: cross build without CMAKE_CROSSCOMPILING_EMULATOR: "
+                  "the floating-point contraction probe cannot run")
+else()
   string(REPLACE ";" " " _probe_flags "${VRQWUERF_FP_FLAGS}")
   try_run(_fma_run _fma_compile
     ${CMAKE_CURRENT_BINARY_DIR}/fp_probe
@@ -34,11 +49,14 @@ if(NOT CMAKE_CROSSCOMPILING)
   if(NOT _fma_compile)
     message(FATAL_ERROR "vrqwuerf: the floating-point probe did not compile")
   endif()
+  if(_fma_run STREQUAL "FAILED_TO_RUN")
+    message(FATAL_ERROR "vrqwuerf: the floating-point probe did not run (${_fma_out})")
+  endif()
   if(NOT _fma_run EQUAL 0)
     message(FATAL_ERROR "vrqwuerf: the compiler contracts a*b+c into a fused multiply-add "
                         "with these flags (${_fma_out}); results would not be bit-exact")
   endif()
-  message(STATUS "vrqwuerf: floating-point contraction is off")
+  message(STATUS "vrqwuerf: floating-point contraction is off (probe run on ${CMAKE_SYSTEM_PROCESSOR})")
 endif()
 
 # Settings shared by the object libraries that make up the kernel: the public

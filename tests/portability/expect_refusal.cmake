@@ -1,0 +1,15 @@
+# Script mode: runs COMMAND (arguments separated by "|") and passes when it
+# fails with EXPECT in its output.  CLEAN names a folder to empty first.
+if(CLEAN)
+  file(REMOVE_RECURSE "${CLEAN}")
+endif()
+string(REPLACE "|" ";" _command "${COMMAND}")
+execute_process(COMMAND ${_command} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(rc EQUAL 0)
+  message(FATAL_ERROR "accepted, but should have been refused: ${_command}\n${out}${err}")
+endif()
+string(FIND "${out}${err}" "${EXPECT}" _at)
+if(_at EQUAL -1)
+  message(FATAL_ERROR "refused (${rc}) without saying \"${EXPECT}\":\n${out}${err}")
+endif()
+message(STATUS "refused as expected: ${EXPECT}")
