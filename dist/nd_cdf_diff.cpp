@@ -20,8 +20,8 @@
  * For |b| >= 2^256 (finite) the series overflows internally (b^4 is
  * infinite) and would give NaN; Phi(a) and Phi(b) are equal there, so a NaN
  * series value with finite b and h gives +0. */
-#include "normal/constants.h"
 #include "platform/fp_guard.h"
+#include "normal/constants.h"
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
 

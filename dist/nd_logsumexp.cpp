@@ -7,8 +7,8 @@
  * a + ln 2.  Accuracy: the error is at most 3.2e-16 (|max(a, b)| + ln 2)
  * measured against MPFR, about an ulp of the two terms of the final sum
  * (which may cancel to near 0). */
-#include "normal/constants.h"
 #include "platform/fp_guard.h"
+#include "normal/constants.h"
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
 

@@ -4,8 +4,8 @@
  * erfc(-x * 0.7071067811865476), which keeps the relative accuracy of the
  * lower tail.  The halving flushes a subnormal value to +0.0 (Phi(x) = +0
  * below about -37.5).  Within a few ulps of Phi. */
-#include "normal/constants.h"
 #include "platform/fp_guard.h"
+#include "normal/constants.h"
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
 

@@ -14,8 +14,8 @@
  * Edges: +-inf give -inf, NaN gives NaN; +-0 give -ln sqrt(2 pi).
  *
  * References: T. J. Dekker, Numer. Math. 18 (1971) 224-242 (exact product). */
-#include "normal/double_double.h"
 #include "platform/fp_guard.h"
+#include "normal/double_double.h"
 #include <vrqwuerf/kernel.h>
 
 namespace {

@@ -4,8 +4,8 @@
  * computed directly: for |x| >= 5 as ln R(|x|) + ln phi(x) with the Mills
  * ratio R (no underflow however far out), inside as ln(erfc(|x|/sqrt 2)/2).
  * The larger tail is log1p(-exp(s)).  Relative error a few ulps in each. */
-#include "normal/constants.h"
 #include "platform/fp_guard.h"
+#include "normal/constants.h"
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
 

@@ -5,8 +5,8 @@
  * to 1 and is left out, and below about -37.65 the result overflows to +inf
  * (still a success).  Relative error a few ulps, dominated by exp of a
  * rounded argument (|x^2/2| ulp) for large |x|. */
-#include "normal/constants.h"
 #include "platform/fp_guard.h"
+#include "normal/constants.h"
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
 

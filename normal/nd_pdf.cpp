@@ -23,8 +23,8 @@
  *
  * References: T. J. Dekker, Numer. Math. 18 (1971) 224-242 (exact product
  * and sum). */
-#include "normal/double_double.h"
 #include "platform/fp_guard.h"
+#include "normal/double_double.h"
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
 

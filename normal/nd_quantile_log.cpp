@@ -36,9 +36,9 @@
  *
  * References: W. J. Cody, Math. Comp. 23 (1969) 631-637 (erfc);
  * T. J. Dekker, Numer. Math. 18 (1971) 224-242 (double-double). */
+#include "platform/fp_guard.h"
 #include "normal/cody_erf.h"
 #include "normal/double_double.h"
-#include "platform/fp_guard.h"
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
 
