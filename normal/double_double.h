@@ -11,6 +11,7 @@
 #ifndef VRQWUERF_NORMAL_DOUBLE_DOUBLE_H
 #define VRQWUERF_NORMAL_DOUBLE_DOUBLE_H
 
+#include "normal/constants.h"
 #include "platform/fp_guard.h"
 
 namespace vrq::dd {
@@ -90,12 +91,13 @@ inline DD mul(DD x, DD y)
     return fast_two_sum(p.hi, p.lo + (x.hi * y.lo + x.lo * y.hi));
 }
 
-/* Constants as double-doubles: hi is the double nearest the value, lo the
- * double nearest the remainder (both from mpmath at 60 digits). */
-inline constexpr DD kLn2 = {0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56};
-inline constexpr DD kLnSqrt2Pi = {0x1.d67f1c864beb5p-1, -0x1.65b5a1b7ff5dfp-55};
-inline constexpr DD kSqrt2OverPi = {0x1.9884533d43651p-1, -0x1.cbc0d30ebfd15p-55};
-inline constexpr DD kInvSqrt2 = {0x1.6a09e667f3bcdp-1, -0x1.bdd3413b26456p-55};
+/* Constants as double-doubles: hi is the kernel's double nearest the value
+ * (normal/constants.h), lo the double nearest the remainder (mpmath, 60
+ * digits). */
+inline constexpr DD kLn2 = {vrq::kLn2, 0x1.abc9e3b39803fp-56};
+inline constexpr DD kLnSqrt2Pi = {vrq::kLogSqrt2Pi, -0x1.65b5a1b7ff5dfp-55};
+inline constexpr DD kInvSqrt2 = {vrq::kInvSqrt2, -0x1.bdd3413b26456p-55};
+inline constexpr DD kInvSqrt2Pi = {vrq::kInvSqrt2Pi, -0x1.cbc0d30ebfd15p-56};
 
 /* x^2 / 2 exactly, as x * (x / 2), for 2^-510 <= |x| <= 2^511 (outside,
  * the low part may be inexact or the high part infinite). */

@@ -9,7 +9,9 @@
  *
  * Accuracy: at most 0.5 ulp plus the double-double error (about 2^-100
  * relative), i.e. correctly rounded except within 2^-48 ulp of a midpoint.
- * Measured 0.5 ulp at most against MPFR (tests/normal/quantile_log_density_test.cpp).
+ * Measured against MPFR (docs/accuracy.md, 200,000 points per range):
+ * 0.50 ulp on [-8, 8] (at x = 0.866817736) and on [8, 1.8e154] (at
+ * 657098980).
  *
  * Edges: +-inf give -inf, NaN gives NaN; +-0 give -ln sqrt(2 pi).
  *

@@ -16,8 +16,10 @@
  *
  * Accuracy: the error is that of cr_exp (half an ulp) plus the final
  * rounding (half an ulp), so below 1 ulp everywhere, the subnormal range
- * included.  Measured against MPFR: see tests/normal/quantile_log_density_test.cpp
- * and docs/accuracy.md.
+ * included.  Measured against MPFR (docs/accuracy.md, 200,000 points per
+ * range): 0.9992 ulp at most on [-8, 8] (at x = -2.24338492), below 1 ulp
+ * on [8, 37.5] (at 8.67037284) and on the subnormal range [37.5, 38.6] (at
+ * 37.5521498); 400,000 further points per range stay below 0.9993.
  *
  * Edges: +-inf give +0, NaN gives NaN, +-0 give 1/sqrt(2 pi) rounded.
  *
@@ -41,8 +43,6 @@ constexpr double kHalfQuantum = 0x1p-475; /* half of 2^-1074, scaled by 2^600 */
 constexpr double kQuantum = 0x1p-1074;    /* the smallest subnormal */
 constexpr double kMinNormal = 0x1p-1022;
 constexpr double kSeriesBelow = 0x1p-20; /* |x| below: phi = (1 - x^2/2)/sqrt(2 pi) */
-/* 1/sqrt(2 pi) as a double-double (mpmath, 60 digits). */
-constexpr vrq::dd::DD kInvSqrt2Pi = {0x1.9884533d43651p-2, -0x1.cbc0d30ebfd15p-56};
 
 /* RN((s.hi + s.lo) 2^-600) for s.hi > 0, with one rounding also when the
  * result is subnormal. */
@@ -75,7 +75,7 @@ extern "C" double nd_pdf(double x)
     const DD h = half_square(ax);
     if (ax < kSeriesBelow) {
         /* e^-h = 1 - h to within h^2/2 < 2^-83 */
-        const DD v = mul(add(neg(h), 1.0), kInvSqrt2Pi);
+        const DD v = mul(add(neg(h), 1.0), vrq::dd::kInvSqrt2Pi);
         return v.hi + v.lo;
     }
     DD e = add(neg(h), neg(kLnSqrt2Pi));

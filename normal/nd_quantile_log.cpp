@@ -29,8 +29,16 @@
  *
  * Accuracy: the residual carries about an ulp of ln Phi (of d in the
  * centre); the condition number |L| Phi/(|z| phi) is at most 1.25 outside
- * the centre.  Measured maximum against MPFR: see docs/accuracy.md and
- * tests/normal/quantile_log_density_test.cpp (within 2 ulps on every range).
+ * the centre.  Measured against MPFR (docs/accuracy.md, 200,000 points per
+ * range, log-uniform in |L|), largest error in ulps and where:
+ *   [-1e-300, -1e-10]   0.71  (L = -3.60512899e-293)
+ *   [-1e-10, -0.7]      1.01  (L = -0.0323616825, z = 1.85)
+ *   L + ln 2 in +-[2e-16, 1e-3]  0.50  (L = -0.693147181)
+ *   [-0.7, -36.8]       0.88  (L = -3.65186814)
+ *   [-36.8, -744]       0.52  (L = -40.7679886)
+ *   [-744, -1e5], [-1e5, -1e300], [-1e300, -1.7e308]  0.50
+ * The upper range (z > 1.046) is the least accurate: ln q and the tail's
+ * log each carry up to half an ulp of themselves.
  *
  * Edges: L = -inf gives -inf; L = +-0 gives +inf; NaN and L > 0 give NaN.
  *
@@ -56,15 +64,16 @@ constexpr double kFarInvScale = 0x1p-128;
 constexpr double kFarLogScale = 64.0; /* ln s = ln(s 2^-64) + 64 ln 2 */
 constexpr double kLogFixFrom = 0x1p-960;   /* q at or above: refine ln q with cr_exp */
 constexpr double kErfcxRationalTo = 4.0; /* Cody's C/D set up to here */
-constexpr double kTwoOverSqrtPi = 1.1283791670955126;  /* 2/sqrt(pi), nearest double */
-constexpr double kSqrtPiOver2 = 1.2533141373155003;    /* sqrt(pi/2), nearest double */
+constexpr double kTwoOverSqrtPi = 1.1283791670955126;  /* 2/sqrt(pi), nearest double (mpmath) */
+constexpr double kSqrtPiOver2 = 1.2533141373155003;    /* sqrt(pi/2), nearest double (mpmath) */
 constexpr int kCentreSteps = 3;
 constexpr int kTailSteps = 2;
 constexpr int kAsymptoticSteps = 3;
 
 /* Taylor coefficients of ln(2 Phi(z)) about 0 (mpmath, 60 digits): c1 and
  * c2 as double-doubles, c3..c32 as the nearest doubles. */
-constexpr DD kG1 = {0x1.9884533d43651p-1, -0x1.cbc0d30ebfd15p-55}; /* sqrt(2/pi) */
+/* sqrt(2/pi) = 2/sqrt(2 pi), doubled exactly from the double-double 1/sqrt(2 pi) */
+constexpr DD kG1 = {2.0 * vrq::dd::kInvSqrt2Pi.hi, 2.0 * vrq::dd::kInvSqrt2Pi.lo};
 constexpr DD kG2 = {-0.3183098861837907, 1.9678676675182486e-17};  /* -1/pi */
 constexpr int kGFirst = 3;
 constexpr int kGCount = 30;
