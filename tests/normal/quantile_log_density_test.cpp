@@ -2,7 +2,9 @@
 // range of the argument with the bound the routine promises there, plus the
 // edge values and a round trip through log Phi.  The points are log-uniform
 // (or uniform) with fixed seeds; VRQ_POINTS is their number per range (a few
-// thousand in the unit build, a deep sweep under the label "sweep").
+// thousand in the unit build, ten times more under the label "sweep", where
+// VRQ_SWEEP_SCALE=<factor> in the environment multiplies it for a deep run by
+// hand).
 #include "support/accuracy_core.h"
 
 #include <vrqwuerf/kernel.h>
@@ -15,6 +17,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <ostream>
 
@@ -26,7 +29,11 @@ namespace {
 
 using vrqacc::Mp;
 
-constexpr long kPoints = VRQ_POINTS;
+const long kPoints = [] {
+    const char *s = std::getenv("VRQ_SWEEP_SCALE");
+    const double scale = (s != nullptr && *s != '\0') ? std::strtod(s, nullptr) : 1.0;
+    return static_cast<long>(VRQ_POINTS * (scale > 0 ? scale : 1.0));
+}();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kLn2 = 0.6931471805599453; // the double nearest ln 2
