@@ -15,8 +15,10 @@
  * |x| >= 38.6 gives +0 (phi < 2^-1075 there).
  *
  * Accuracy: the error is that of cr_exp (half an ulp) plus the final
- * rounding (half an ulp), so below 1 ulp everywhere, the subnormal range
- * included.  Measured against MPFR (docs/accuracy.md, 200,000 points per
+ * rounding (half an ulp), so below 1 ulp, the subnormal range included;
+ * the one exception is phi within 2^-44 relative below a power of 2, where
+ * e^Eh may lie in the binade above and its half ulp is a whole ulp of the
+ * result (1.5 ulps at the very most; no sweep has met such an x).  Measured against MPFR (docs/accuracy.md, 200,000 points per
  * range): 0.9992 ulp at most on [-8, 8] (at x = -2.24338492), below 1 ulp
  * on [8, 37.5] (at 8.67037284) and on the subnormal range [37.5, 38.6] (at
  * 37.5521498); 400,000 further points per range stay below 0.9993.
