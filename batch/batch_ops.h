@@ -57,7 +57,7 @@ void ig_cdf(const double *a, const double *b, double *out, size_t n);
 void exp(const double *x, double *out, size_t n);
 void log(const double *x, double *out, size_t n);
 } // namespace scalar
-extern const Ops kScalarOps;
+const Ops &scalar_ops();
 
 /* Vector targets, defined only where they are compiled (see
  * batch/CMakeLists.txt); each returns its table. */

@@ -65,11 +65,15 @@ size_t log_tails(const double *x, double *log_lower, double *log_upper, double *
 
 namespace vrq::batch {
 
-const Ops kScalarOps = {
+namespace {
+constexpr Ops kScalarOps = {
     "scalar",          scalar::erf,       scalar::erfc,      scalar::cdf,
     scalar::quantile,  scalar::quantile_log, scalar::pdf,    scalar::log_pdf,
     scalar::log1p,     scalar::log_tails, scalar::mills,     scalar::cdf_diff,
     scalar::logsumexp, scalar::ig_cdf,    scalar::exp,       scalar::log,
 };
+} // namespace
+
+const Ops &scalar_ops() { return kScalarOps; }
 
 } // namespace vrq::batch

@@ -30,10 +30,8 @@ struct Target {
     long long hwy_bit; /* Highway's target bit, 0 for scalar */
 };
 
-const Ops &scalar_table() { return kScalarOps; }
-
 constexpr Target kTargets[] = {
-    {"scalar", scalar_table, 0},
+    {"scalar", scalar_ops, 0},
 #if VRQWUERF_BATCH_SIMD && (defined(__x86_64__) || defined(_M_X64))
     {"sse4", sse4_ops, HWY_SSE4},
     {"avx2", avx2_ops, HWY_AVX2},
@@ -65,7 +63,7 @@ const Ops *choose()
     for (int i = limit; i > 0; --i)
         if (cpu_has(kTargets[i]))
             return &kTargets[i].table();
-    return &kScalarOps;
+    return &scalar_ops();
 }
 
 std::atomic<const Ops *> chosen{nullptr};
