@@ -329,7 +329,10 @@
     "Edge values: -inf gives -inf; +-0 give +inf; nan and log_p > 0 give nan.\n"       \
     "The upper-tail forms: z with ln(1 - Phi(z)) = L is -quantile_log(L).\n"           \
     "\n"                                                                                \
-    "Accuracy: within 2 ulp for every finite log_p < 0.\n"                              \
+    "Accuracy: within 2 ulp for every finite log_p < 0; measured (max ulp):\n"         \
+    "0.71 on [-1e-300, -1e-10], 1.01 on [-1e-10, -0.7] (at log_p =\n"                  \
+    "-0.0323616825), 0.50 where |log_p + ln 2| is in [2e-16, 1e-3], 0.88 on\n"        \
+    "[-36.8, -0.7], 0.52 on [-744, -36.8], 0.50 below -744 down to -1.7e308.\n"       \
     VRQ_DOC_COMMON                                                                      \
     "\n"                                                                                \
     "See also: quantile, log_tails; scipy.special.ndtri_exp.\n"
@@ -354,7 +357,9 @@
     "\n"                                                                                \
     "Edge values: pdf(+-inf) = 0, pdf(nan) = nan; +0 from |x| = 38.6 on.\n"            \
     "\n"                                                                                \
-    "Accuracy: within 1 ulp everywhere, its subnormal range included.\n"               \
+    "Accuracy: below 1 ulp, its subnormal range included: at most 0.9993 ulp\n"       \
+    "measured (worst on [-8, 8] at x = -2.24338492); 1.5 ulp at the very\n"           \
+    "most where phi lies just below a power of 2.\n"                                   \
     VRQ_DOC_COMMON                                                                      \
     "\n"                                                                                \
     "See also: log_pdf, cdf; scipy.stats.norm.pdf.\n"
@@ -380,7 +385,8 @@
     "Edge values: log_pdf(+-inf) = -inf, log_pdf(nan) = nan; -inf beyond |x|\n"        \
     "of about 1.8961e154.\n"                                                            \
     "\n"                                                                                \
-    "Accuracy: within 0.6 ulp.\n"                                                       \
+    "Accuracy: 0.50 ulp measured on [-8, 8] and beyond (correctly rounded\n"          \
+    "except within 2**-48 ulp of a midpoint).\n"                                        \
     VRQ_DOC_COMMON                                                                      \
     "\n"                                                                                \
     "See also: pdf, log_tails; scipy.stats.norm.logpdf.\n"
