@@ -58,6 +58,14 @@ constexpr std::size_t kMaxWords = 4;
 template <class Call>
 int for_each_group(const std::vector<std::string> &args, std::size_t arity, Call call);
 
+// The same for a command that answers groups in blocks: `call` may hold
+// groups back, and `drain()` (returning 0 or an exit status) answers every
+// group held.  It is called before each wait for standard input, before a
+// message about a bad line, and at the end; a `call` that fails drains
+// before it says why.
+template <class Call, class Drain>
+int for_each_group(const std::vector<std::string> &args, std::size_t arity, Call call, Drain drain);
+
 // Subcommands; argv[0] is the subcommand's name.
 int cmd_kernel(int argc, char **argv);
 int cmd_table(int argc, char **argv);

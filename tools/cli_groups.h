@@ -13,8 +13,8 @@
 
 namespace vrqcli {
 
-template <class Call>
-int for_each_group(const std::vector<std::string> &args, std::size_t arity, Call call)
+template <class Call, class Drain>
+int for_each_group(const std::vector<std::string> &args, std::size_t arity, Call call, Drain drain)
 {
     std::array<std::string_view, kMaxWords + 1> words;
     if (!args.empty()) {
@@ -28,13 +28,21 @@ int for_each_group(const std::vector<std::string> &args, std::size_t arity, Call
                 status != 0)
                 return status;
         }
+        const int status = drain();
         std::fflush(stdout);
-        return kExitOk;
+        return status;
     }
     InputLines input;
     std::string_view line;
     for (;;) {
-        const LineRead read = next_line(input, line);
+        LineRead read = next_line(input, line);
+        if (read == LineRead::need_input) {
+            if (const int status = drain(); status != 0)
+                return status;
+            read = read_more(input);
+            if (read == LineRead::line)
+                continue;
+        }
         if (read == LineRead::end)
             break;
         if (read == LineRead::too_long)
@@ -45,15 +53,25 @@ int for_each_group(const std::vector<std::string> &args, std::size_t arity, Call
         const std::size_t count = split_words(line, words);
         if (count == 0)
             continue;
-        if (count != arity)
+        if (count != arity) {
+            if (const int status = drain(); status != 0)
+                return status;
             return usage_error("expected " + std::to_string(arity) + " number(s) per line, got '" +
                                std::string(line) + "'");
+        }
         if (const int status = call(std::span<const std::string_view>(words.data(), arity));
             status != 0)
             return status;
     }
+    const int status = drain();
     std::fflush(stdout);
-    return kExitOk;
+    return status;
+}
+
+template <class Call>
+int for_each_group(const std::vector<std::string> &args, std::size_t arity, Call call)
+{
+    return for_each_group(args, arity, call, [] { return kExitOk; });
 }
 
 } // namespace vrqcli
