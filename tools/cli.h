@@ -66,13 +66,14 @@ int for_each_group(const std::vector<std::string> &args, std::size_t arity, Call
 template <class Call, class Drain>
 int for_each_group(const std::vector<std::string> &args, std::size_t arity, Call call, Drain drain);
 
-// Subcommands; argv[0] is the subcommand's name.
-int cmd_kernel(int argc, char **argv);
-int cmd_table(int argc, char **argv);
-int cmd_entry(int argc, char **argv);   // erf, erfc, cdf, quantile through the module
-int cmd_inspect(int argc, char **argv); // the module's descriptor blocks and table
-int cmd_ig_cdf(int argc, char **argv);
-int cmd_mixture(int argc, char **argv); // normal mixture: log-scale cdf and quantile
+// The commands (options.h), each defined in its cmd_*.cpp.
+struct Command;
+extern const Command kKernelCommand;
+extern const Command kTableCommand;
+extern const Command kEntryCommand;   // erf, erfc, cdf, quantile through the module
+extern const Command kInspectCommand; // the module's descriptor blocks and table
+extern const Command kIgCdfCommand;
+extern const Command kMixtureCommand; // normal mixture: log-scale cdf and quantile
 
 } // namespace vrqcli
 

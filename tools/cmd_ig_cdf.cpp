@@ -33,14 +33,8 @@ const char kIgCdfHelp[] =
 
 const OptionSpec kIgCdfOptions[] = {{"--bits", false}, {"--mean", true}, {"--shape", true}};
 
-} // namespace
-
-int cmd_ig_cdf(int argc, char **argv)
+int run_ig_cdf(const CommandLine &line)
 {
-    CommandLine line;
-    if (const int status = parse_command_line(argc, argv, kIgCdfOptions, kIgCdfHelp, line);
-        status != kRunCommand)
-        return status;
     NumberFormat format;
     format.bits = has_option(line, "--bits");
     const std::string *mean_text = option_value(line, "--mean");
@@ -96,5 +90,9 @@ int cmd_ig_cdf(int argc, char **argv)
         },
         answer);
 }
+
+} // namespace
+
+const Command kIgCdfCommand = {kIgCdfHelp, kIgCdfOptions, run_ig_cdf};
 
 } // namespace vrqcli

@@ -31,14 +31,8 @@ const char kKernelHelp[] =
 
 const OptionSpec kKernelOptions[] = {{"--bits", false}};
 
-} // namespace
-
-int cmd_kernel(int argc, char **argv)
+int run_kernel(const CommandLine &line)
 {
-    CommandLine line;
-    if (const int status = parse_command_line(argc, argv, kKernelOptions, kKernelHelp, line);
-        status != kRunCommand)
-        return status;
     NumberFormat format;
     format.bits = has_option(line, "--bits");
     if (line.operands.empty())
@@ -101,5 +95,9 @@ int cmd_kernel(int argc, char **argv)
         },
         answer);
 }
+
+} // namespace
+
+const Command kKernelCommand = {kKernelHelp, kKernelOptions, run_kernel};
 
 } // namespace vrqcli
