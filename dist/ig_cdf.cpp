@@ -18,11 +18,22 @@
  * the largest value the true exponent can have (otherwise exp of it lifts
  * the result above 1, up to +inf near the top of the double range).
  *
- * Accuracy (relative, measured against MPFR over a in [1e-3, 1e3],
- * b in [1e-3, 1e4]): 2.5e-14 where F >= 1e-3, 1.6e-13 down to F = 1e-20 and
- * 1.4e-12 below.  The rounding of d^2 is an absolute error of about d^2 ulp
- * in the folded exponent, so the second term's relative error grows with b,
- * and it dominates F in the lower tail. */
+ * Accuracy.  The rounding of d^2 is an absolute error of about d^2 ulp in
+ * the folded exponent, so the second term's relative error grows with b,
+ * and it dominates F in the lower tail; where F is subnormal, Phi's halving
+ * flushes it to 0.  Measured by the accuracy report (docs/accuracy.md)
+ * against MPFR, in ulps (the maxima are such flushed results):
+ *   ig_cdf b in [1e-3, 350]: max 2.2e15 ulp at a = 0.00019406565695884208, b = 0.2735635032091778
+ *   ig_cdf b in [350, 1e6]: max 1.6e15 ulp at a = 0.27456983127999, b = 735.5636975147286
+ * and as relative errors by tests/dist (dist_accuracy_test, a in [1e-3, 1e3],
+ * b in [1e-3, 1e4]): 2.48e-14 where F >= 1e-3 (at a = 0.89125093813374523,
+ * b = 562.34132519034881), 1.55e-13 down to F = 1e-20 (at
+ * a = 0.89125093813374523, b = 5623.413251903492) and 1.4e-12 below, down to
+ * F = 2^-1022 (at a = 0.70794578438413769, b = 5623.413251903492).
+ *
+ * References: J. J. Shuster, "On the inverse Gaussian distribution
+ * function", J. Amer. Statist. Assoc. 63 (1968) 1514-1516, for F in terms
+ * of Phi; Cody's erfc (nd_erf.cpp). */
 #include "platform/fp_guard.h"
 #include "normal/cody_erf.h"
 #include "normal/constants.h"

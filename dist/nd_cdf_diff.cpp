@@ -11,11 +11,19 @@
  *             + ((b^4-6b^2+3)/120) h^4],
  * Horner in h with every coefficient taken at b; a is not read there.
  *
- * Accuracy (relative, measured against MPFR).  The series: 1.1e-15 for
- * |b| <= 5; beyond, the rounding of b^2 is an absolute error of about b^2/2
- * ulp in the density's exponent, 5.7e-14 at |b| = 37.  The upper-tail
- * difference: 1.9e-13 for b up to 36 and |a - b| >= 0.1; closer, the two
- * tails cancel by about 1/(b |a - b|), up to 5e-11 at |a - b| = 0.0001.
+ * Accuracy.  The series' error grows with b: the rounding of b^2 is an
+ * absolute error of about b^2/2 ulp in the density's exponent.  The upper
+ * tails cancel by about 1/(b |a - b|) as a approaches b.  Measured by the
+ * accuracy report (docs/accuracy.md) against MPFR, in ulps:
+ *   cdf_diff upper-tail pairs, b in [0, 37]: max 5.3e6 ulp at a = 37.55007906099167, b = 36.98171335576523
+ *   cdf_diff close pairs, h = 1e-6: max 18 ulp at a = -7.4244051314396, b = -7.4244061314396
+ *   cdf_diff close pairs, h = 1e-10: max 18 ulp at a = -7.764262310478541, b = -7.764262310578541
+ * and as relative errors by tests/dist (dist_accuracy_test): the series
+ * 1.08e-15 for |b| <= 5 (at a = 4.0123000000000095, b = 4.0122999999999998)
+ * and 5.65e-14 for |b| up to 37 (at a = -35.487600099999995,
+ * b = -35.487699999999997); the upper tails 1.89e-13 for |a - b| >= 0.1
+ * (at a = 33.785911356849041, b = 34.037100000000002) and 4.93e-11 down to
+ * |a - b| = 1e-4 (at a = 35.537200000000006, b = 35.537100000000002).
  *
  * For |b| >= 2^256 (finite) the series overflows internally (b^4 is
  * infinite) and would give NaN; Phi(a) and Phi(b) are equal there, so a NaN

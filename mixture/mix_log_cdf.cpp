@@ -7,8 +7,10 @@
  * (and subtracting log s for the density) gives the component's three log
  * terms, which are gathered by log-sum-exp into accumulators that start at
  * MIX_LOG_ZERO; log F and log(1 - F) are clamped at +0.0, which weights
- * summing to slightly more than 1 could otherwise exceed.  Each term is
- * accurate to a few ulps, so are the sums.
+ * summing to slightly more than 1 could otherwise exceed.  Each term carries
+ * the error of nd_log_tails (kernel.h quotes its measured maxima), and the
+ * sums that of nd_logsumexp; the report measures the mixture through its
+ * quantile (mix_quantile.cpp).
  *
  * A NaN z (NaN x or location, inf - inf, a NaN scale in a record marked
  * validated) is a failed evaluation like a failed Mills continued fraction:

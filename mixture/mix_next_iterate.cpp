@@ -15,7 +15,8 @@
  * bracket it restarts once from the other end.  Relative step tolerance
  * 1e-7 (magnitude floored at 0.001), at most 30 steps from each end; the
  * answer is clamped into [LOWER, UPPER].  Powers are repeated products,
- * products are formed left to right. */
+ * products are formed left to right.  The tolerances are part of the
+ * solver's fixed design (see mix_quantile.cpp for what is known of them). */
 #include "platform/fp_guard.h"
 #include "mixture/mix_internal.h"
 #include <vrqwuerf/platform.h>

@@ -12,11 +12,30 @@
  * the end on its own side of the target.  Stops when a trial point's log
  * probability is within 1e-5 of the target or it moved less than 1e-5;
  * at most 40 trial points.  Every evaluation is mix_log_cdf, so the answer's
- * log F (log(1 - F)) is accurate to a few ulps of the evaluation even where
- * F itself would underflow.
+ * log F (log(1 - F)) carries only the evaluation's error even where F
+ * itself would underflow.
  *
- * Refused before any work (the record unchanged): count < 1, which only a
- * record marked validated by hand can bring, and p outside (0, 1) or NaN. */
+ * Refused before any work (the record unchanged by this routine): count < 1,
+ * which only a record marked validated by hand can bring, and p outside
+ * (0, 1) or NaN.  Through mix_evaluate, validation has run first and may
+ * have ordered the components and set MIX_VALIDATED.
+ *
+ * Accuracy: measured by the accuracy report (docs/accuracy.md) against MPFR
+ * on a fixed three-component mixture, the answer x in ulps with its input;
+ * the solver stops at a tolerance of 1e-5, so these are its tolerance, not
+ * rounding:
+ *   mix_quantile p in [1e-300, 0.5]: max 1.4e5 ulp at p = 0.07182740256761912
+ *   mix_quantile 1 - p in [2^-53, 0.5]: max 1.7e5 ulp at p = 0.5194925882950872
+ *
+ * Provenance of the constants.  The probe distance of 5 scales, the
+ * tolerance 1e-5, the 40 trial points, and in mix_next_iterate the step
+ * tolerance 1e-7, its magnitude floor 0.001 and the 30 inner steps are given
+ * as part of the solver's fixed design; nothing is known of how they were
+ * chosen.  They are checked by the reference vectors
+ * (tests/data/vectors/mixture.txt, every result bit) and by
+ * tests/mixture/mixture_property_test (400 random mixtures: every converged
+ * answer reproduces p to the tolerance in an MPFR evaluation, within the
+ * evaluation budget). */
 #include "platform/fp_guard.h"
 #include "mixture/mix_internal.h"
 #include <vrqwuerf/platform.h>

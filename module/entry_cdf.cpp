@@ -6,9 +6,11 @@
  * 1/sqrt 2; the two differ in the last bit for most x); v = nd_erf(t) + 1
  * for t >= 0 (-0 included) and v = nd_erfc(-t) below, which keeps the lower
  * tail's relative accuracy; *out = cr_half(v), which flushes a subnormal v
- * to +0.0.  Always STATUS_OK: v lies in [0, 2].  Phi(+-0) = 0.5 exactly;
- * within a few ulps of Phi elsewhere.  Computed in the IEEE default mode
- * whatever the caller's (module/entry_rules.h), the division included. */
+ * to +0.0.  Always STATUS_OK: v lies in [0, 2].  Phi(+-0) = 0.5 exactly.
+ * Computed in the IEEE default mode whatever the caller's
+ * (module/entry_rules.h), the division included.  The accuracy report
+ * measures this entry beside nd_cdf (docs/accuracy.md, the count of results
+ * that differ); nd_cdf's measured maxima are in kernel.h. */
 #include "platform/fp_guard.h"
 #include "module/entry_rules.h"
 

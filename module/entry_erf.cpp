@@ -4,8 +4,9 @@
  * The two are identical but for the kernel called.  A non-finite x (every
  * NaN, both infinities) is missing: *out gets the host's missing value and
  * the status is STATUS_MISSING, so entry_erf(+inf) is missing, not 1.
- * Otherwise *out = nd_erf(x) or nd_erfc(x) (Cody's approximations, a few
- * ulps; erfc subnormal and then 0 beyond x = 26.6157) and the status is
+ * Otherwise *out = nd_erf(x) or nd_erfc(x) (Cody's approximations; their
+ * measured accuracy is quoted in kernel.h; erfc subnormal and then 0 beyond
+ * x = 26.6157) and the status is
  * STATUS_OK, or STATUS_INVALID with the result left in *out if it were not
  * finite, which no finite x gives.  Both compute in the IEEE default mode
  * whatever the caller's (module/entry_rules.h). */

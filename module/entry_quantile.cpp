@@ -2,12 +2,14 @@
  *
  * A non-finite x is missing (STATUS_MISSING).  The domain is the open
  * interval 0 < x < 1: 0, -0, 1 and everything beyond are answered with the
- * host's missing value and STATUS_INVALID.  Inside, *out = nd_quantile(x)
- * (relative error about 1e-15, finite down to the smallest subnormal x),
- * stored as it comes, with STATUS_OK.  The domain test and the quantile run
- * in the IEEE default mode whatever the caller's (module/entry_rules.h):
- * with denormals-are-zero the comparison x > 0 would refuse every
- * subnormal x. */
+ * host's missing value and STATUS_INVALID.  Inside, *out = nd_quantile(x),
+ * finite down to the smallest subnormal x, stored as it comes, with
+ * STATUS_OK.  The domain test and the quantile run in the IEEE default mode
+ * whatever the caller's (module/entry_rules.h): with denormals-are-zero the
+ * comparison x > 0 would refuse every subnormal x.  kernel.h quotes
+ * nd_quantile's measured maxima; the largest is an absolute error of about
+ * 1e-16 in a result near 0:
+ *   quantile p in [0.4999, 0.5001]: max 3.13e8 ulp at p = 0.49999999947302887 */
 #include "platform/fp_guard.h"
 #include "module/entry_rules.h"
 

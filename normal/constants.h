@@ -3,7 +3,10 @@
  * double nearest the mathematical constant, or a chosen threshold, and was
  * checked against MPFR at 300 bits; written as the shortest decimal that
  * reads back to that double.  Constants used by one routine alone stay in
- * its file. */
+ * its file.
+ *
+ * References: W. J. Cody, Math. Comp. 23 (1969) 631-637 (the erfc branch
+ * point). */
 #ifndef VRQWUERF_NORMAL_CONSTANTS_H
 #define VRQWUERF_NORMAL_CONSTANTS_H
 

@@ -6,7 +6,10 @@
  * erfc_large(y): erfc(y) for y = |x| > 0.46875 by Cody's C/D set up to 4 and
  *   his asymptotic P/Q set above; 0 above 1003.7843389117924, and 0 once
  *   -y^2 < -708.3964185 (the exponential would be subnormal).  exp(-y^2) is
- *   taken in one piece, so each call makes at most one exp. */
+ *   taken in one piece, so each call makes at most one exp.
+ *
+ * References: W. J. Cody, Math. Comp. 23 (1969) 631-637, and his routine
+ * CALERF (SPECFUN), the branches and coefficient sets (cody_erf.h). */
 #ifndef VRQWUERF_NORMAL_ERFC_CORE_H
 #define VRQWUERF_NORMAL_ERFC_CORE_H
 

@@ -6,7 +6,17 @@
  * B_k grow slowly for x >= 5).  Stops when two successive convergents agree
  * to 5.551115123125785e-16 (2^-54 rounded) relative: 24 passes at x = 5,
  * 14 at 8, one above about 1e8.  At most 101 passes; the 101st sets the
- * failure flag.  The converged value is within a few ulps of R(x). */
+ * failure flag.
+ *
+ * Accuracy: measured by the accuracy report (docs/accuracy.md) against
+ * MPFR, the largest error per domain in ulps with its input:
+ * (as nd_mills, which calls this routine from 5 on)
+ *   mills [5, 38]: max 7.59 ulp at x = 8.4849701485971
+ *   mills [38, 1e6]: max 4.54 ulp at x = 83.34511400548963
+ *
+ * References: P. S. Laplace, Traite de mecanique celeste, t. IV (1805), the
+ * continued fraction for the normal tail; the forward three-term
+ * recurrence for its convergents. */
 #include "platform/fp_guard.h"
 #include <vrqwuerf/kernel.h>
 

@@ -4,9 +4,31 @@
  * of the smaller tail is a rational function of c: a central fit
  * r = c N(c)/D(c) (degree 7/7) for a > 0.01 and a tail fit
  * r = c P(1/c)/Q(1/c) (degree 8/7) for a <= 0.01; the sign is that of
- * p - 0.5, applied by negation (so p = 0.5 gives -0).  The fits are good to
- * about 1e-15 relative.  Below p = 1e-16 the lower tail is refined by
- * nd_quantile_tail; the upper tail never gets there since 1 - p >= 2^-53. */
+ * p - 0.5, applied by negation (so p = 0.5 gives -0).  Below p = 1e-16 the
+ * lower tail is refined by nd_quantile_tail; the upper tail never gets there
+ * since 1 - p >= 2^-53.
+ *
+ * Accuracy: measured by the accuracy report (docs/accuracy.md) against
+ * MPFR, the largest error per domain in ulps with its input:
+ *   quantile p in [1e-300, 1e-16]: max 1.98 ulp at p = 1.0000000000000068e-16
+ *   quantile p in [1e-16, 0.5]: max 3782 ulp at p = 0.4999192745463132
+ *   quantile 1 - p in [2^-53, 0.5]: max 2255 ulp at p = 0.5002922086250828
+ *   quantile subnormal p: max 1.15 ulp at p = 4.65123806097e-313
+ *   quantile p in [0.4999, 0.5001]: max 3.13e8 ulp at p = 0.49999999947302887
+ * Near the median c = sqrt(-2 ln a) - 1.1774100225154747 cancels: the
+ * result moves in steps of about 3.3e-16 there, the design's own figure,
+ * which is an absolute error; relative to a result close to 0 it is large.
+ *
+ * Provenance of the fits.  The two sets of coefficients below (kN, kD, kP,
+ * kQ), the variable c and the boundary 0.01 are given as part of the
+ * module's fixed arithmetic; nothing is known of how or by whom they were
+ * fitted, nor of the accuracy the fit was made for.  They are checked from
+ * outside: the reference vectors (tests/data/vectors/nd_quantile.txt) fix
+ * every result bit, and the accuracy report and tests/accuracy measure the
+ * result against MPFR on the domains above.
+ *
+ * References: none known for the fits; c0 is the double nearest
+ * sqrt(2 ln 2) (checked with MPFR). */
 #include "platform/fp_guard.h"
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>

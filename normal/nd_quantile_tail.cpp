@@ -5,8 +5,14 @@
  * even for subnormal p.  Start: z = -sqrt(-2 ln p), below the root.  Stop
  * when the residual before the step is below 1e-12 |ln p| (4 passes at most
  * on (0, 1e-16)); the 30th pass, or a failure of nd_log_tails, gives the
- * fallback -sqrt(-2 ln 2.225073858507202e-306), about -37.5.  The result is
- * within an ulp or two of the true quantile. */
+ * fallback -sqrt(-2 ln 2.225073858507202e-306), about -37.5.
+ *
+ * Accuracy: measured by the accuracy report (docs/accuracy.md) against
+ * MPFR, the largest error per domain in ulps with its input:
+ *   quantile p in [1e-300, 1e-16]: max 1.98 ulp at p = 1.0000000000000068e-16
+ *   quantile subnormal p: max 1.15 ulp at p = 4.65123806097e-313
+ *
+ * References: Newton's method; the log tails of nd_log_tails. */
 #include "platform/fp_guard.h"
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>

@@ -322,8 +322,14 @@ const char kInspectHelp[] =
 
 const OptionSpec kInspectOptions[] = {{"--module", true}};
 
-int run_inspect(const CommandLine &line)
+} // namespace
+
+int cmd_inspect(int argc, char **argv)
 {
+    CommandLine line;
+    if (const int status = parse_command_line(argc, argv, kInspectOptions, kInspectHelp, line);
+        status != kRunCommand)
+        return status;
     HostOptions options;
     if (const int status = host_options(line, options); status != kExitOk)
         return status;
@@ -368,9 +374,5 @@ int run_inspect(const CommandLine &line)
                  report.checks, host.record == nullptr ? ", and the blocks lead to no factory" : "");
     return kExitFailure;
 }
-
-} // namespace
-
-const Command kInspectCommand = {kInspectHelp, kInspectOptions, run_inspect};
 
 } // namespace vrqcli

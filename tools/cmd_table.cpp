@@ -36,14 +36,23 @@ const char kTableHelp[] =
 
 const OptionSpec kTableOptions[] = {{"--bits", false}, {"--module", true}};
 
-int run_table(const CommandLine &line)
+} // namespace
+
+int cmd_table(int argc, char **argv)
 {
+    CommandLine line;
+    if (const int status = parse_command_line(argc, argv, kTableOptions, kTableHelp, line);
+        status != kRunCommand)
+        return status;
+    HostOptions options;
+    if (const int status = host_options(line, options); status != kExitOk)
+        return status;
     if (!line.operands.empty())
         return usage_error("unknown argument '" + line.operands[0] + "' for table");
-    HostOptions options;
     vrqhost::Host host;
-    if (const int status = open_module(line, host, options); status != kExitOk)
-        return status;
+    std::string error;
+    if (!open_module(host, options.module, error))
+        return failure(error);
     const FunctionTable &table = *host.table;
 
     NumberFormat format;
@@ -64,9 +73,5 @@ int run_table(const CommandLine &line)
         std::printf("%-24s %-24s\n", cell(p).c_str(), call(table.quantile, p).c_str());
     return kExitOk;
 }
-
-} // namespace
-
-const Command kTableCommand = {kTableHelp, kTableOptions, run_table};
 
 } // namespace vrqcli

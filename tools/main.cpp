@@ -1,6 +1,5 @@
 // vrqwuerf: command-line access to the module's functions and its kernel.
 #include "tools/cli.h"
-#include "tools/options.h"
 
 #include <cstdio>
 #include <cstring>
@@ -75,21 +74,21 @@ const char kHelp[] =
     "standard-input mode the lines before it have been answered, the bad one\n"
     "and the rest not).\n";
 
-struct NamedCommand {
+struct Command {
     const char *name;
-    const vrqcli::Command *command;
+    int (*run)(int argc, char **argv);
 };
 
-const NamedCommand kCommands[] = {
-    {"table", &vrqcli::kTableCommand},
-    {"kernel", &vrqcli::kKernelCommand},
-    {"erf", &vrqcli::kEntryCommand},
-    {"erfc", &vrqcli::kEntryCommand},
-    {"cdf", &vrqcli::kEntryCommand},
-    {"quantile", &vrqcli::kEntryCommand},
-    {"inspect", &vrqcli::kInspectCommand},
-    {"ig-cdf", &vrqcli::kIgCdfCommand},
-    {"mixture", &vrqcli::kMixtureCommand},
+const Command kCommands[] = {
+    {"table", vrqcli::cmd_table},
+    {"kernel", vrqcli::cmd_kernel},
+    {"erf", vrqcli::cmd_entry},
+    {"erfc", vrqcli::cmd_entry},
+    {"cdf", vrqcli::cmd_entry},
+    {"quantile", vrqcli::cmd_entry},
+    {"inspect", vrqcli::cmd_inspect},
+    {"ig-cdf", vrqcli::cmd_ig_cdf},
+    {"mixture", vrqcli::cmd_mixture},
 };
 
 } // namespace
@@ -111,8 +110,8 @@ int main(int argc, char **argv)
         std::printf("vrqwuerf %s\n", VRQWUERF_VERSION);
         return vrqcli::kExitOk;
     }
-    for (const NamedCommand &c : kCommands)
+    for (const Command &c : kCommands)
         if (std::strcmp(argv[1], c.name) == 0)
-            return vrqcli::run_command(*c.command, argc - 1, argv + 1);
+            return c.run(argc - 1, argv + 1);
     return vrqcli::usage_error(std::string("unknown command '") + argv[1] + "'; see vrqwuerf --help");
 }

@@ -22,12 +22,10 @@ const std::string *option_value(const CommandLine &line, const char *name)
     return value;
 }
 
-int run_command(const Command &command_spec, int argc, char **argv)
+int parse_command_line(int argc, char **argv, std::span<const OptionSpec> specs, const char *help,
+                       CommandLine &line)
 {
-    const std::span<const OptionSpec> specs = command_spec.options;
     const std::string command = argv[0];
-    CommandLine line;
-    line.name = command;
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view word = argv[i];
@@ -44,7 +42,7 @@ int run_command(const Command &command_spec, int argc, char **argv)
         if (name == "--help") {
             if (eq != std::string_view::npos)
                 return usage_error("--help takes no value");
-            std::fputs(command_spec.help, stdout);
+            std::fputs(help, stdout);
             return kExitOk;
         }
         const OptionSpec *spec = nullptr;
@@ -71,7 +69,7 @@ int run_command(const Command &command_spec, int argc, char **argv)
         }
         line.options.push_back({spec->name, std::move(value)});
     }
-    return command_spec.run(line);
+    return kRunCommand;
 }
 
 } // namespace vrqcli

@@ -21,6 +21,7 @@
 #include <vrqwuerf/kernel.h>
 
 #include <algorithm>
+#include <charconv>
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -254,17 +255,23 @@ std::string verdict(const DomainResult &r)
     return "level";
 }
 
+// The input of the largest error, each double in its shortest round-trip
+// form: "x = 24.536528934002346", or "a = ..., b = ..." for the pairs (the
+// form the routines' comments quote).
 std::string worst_argument(const DomainResult &r)
 {
     const Point &w = r.stats[0].worst;
-    char b[96];
+    auto shortest = [](double v) {
+        char b[32];
+        const auto res = std::to_chars(b, b + sizeof b, v);
+        return std::string(b, res.ptr);
+    };
     switch (r.domain->sampling) {
-    case Sampling::IgPair: std::snprintf(b, sizeof b, "a = %.6g, b = %.6g", w.a, w.b); break;
+    case Sampling::IgPair:
     case Sampling::UpperPair:
-    case Sampling::ClosePair: std::snprintf(b, sizeof b, "a = %.9g, b = %.9g", w.a, w.b); break;
-    default: std::snprintf(b, sizeof b, "%.9g", w.a); break;
+    case Sampling::ClosePair: return "a = " + shortest(w.a) + ", b = " + shortest(w.b);
+    default: return std::string(family_info(r.domain->family).argument) + " = " + shortest(w.a);
     }
-    return b;
 }
 
 void write_markdown(const Options &o, const std::vector<DomainResult> &results,

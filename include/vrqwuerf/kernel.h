@@ -21,6 +21,19 @@
  * through caller-supplied out-parameters; an output written before a failure
  * stays written.
  *
+ * Pointers.  Every pointer a routine takes must be valid for what the
+ * routine's comment says it reads and writes; none is checked (a null
+ * pointer, or arrays shorter than a record's count, are undefined
+ * behaviour).  Outputs are written only where the comment says so.
+ *
+ * Accuracy.  Each routine's comment quotes the largest error the accuracy
+ * report measured on each of its domains (docs/accuracy.md: 200,000
+ * pseudo-random points and a grid of 1,001 per domain, against MPFR), in
+ * ulps of the true value (2^-1074 in the subnormal range), with the input
+ * that produced it, one line per domain in the form
+ *   <function> <domain>: max <ulps> ulp at <input>
+ * The accuracy tests hold the same figures (tests/accuracy).
+ *
  * Compiles as C11 and as C++.
  */
 #ifndef VRQWUERF_KERNEL_H
@@ -40,7 +53,15 @@ extern "C" {
  * 0.46875 < |x| <= 4 a rational function of |x| times exp(-x^2) for erfc;
  * |x| > 4 an asymptotic rational correction in 1/x^2 times exp(-x^2)/|x|.
  * erfc is exactly 0 once -x^2 < -708.3964185 (so exp never underflows) and
- * for |x| > 1003.7843389117924.  Relative error a few units in the last place.
+ * for |x| > 1003.7843389117924.  Above |x| = 4 erfc's error grows like x^2
+ * ulps (exp is taken of the rounded -x*x), and from 26.6157 on it is 0 where
+ * the true value is still subnormal.  Measured:
+ *   erf [-6, 6]: max 3.71 ulp at x = 0.476083103838838
+ *   erfc [0, 0.5]: max 4 ulp at x = 0.498453373019336
+ *   erfc [0.5, 4]: max 13 ulp at x = 3.3721413067904242
+ *   erfc [4, 26.5]: max 510 ulp at x = 24.536528913716346
+ *   erfc [26.5, 27.2]: max 9.5e13 ulp at x = 26.615717524495995
+ *   erfc [-6, 0]: max 1.41 ulp at x = -0.5072698250237213
  * ------------------------------------------------------------------------- */
 
 /* erf(x).  Defined on every double: +-1 at +-inf, NaN for NaN, a zero keeps
@@ -59,7 +80,12 @@ double nd_erfc(double x);
  * to +0.0: Phi(x) is +0.0 wherever erfc(-x/sqrt 2) < 2^-1022 (x below about
  * -37.52); just above that band the halves of normal erfc values are
  * subnormal.  1 at +inf and from about 8.3 on, +0 at -inf, NaN for NaN;
- * Phi(+-0) = 0.5 exactly. */
+ * Phi(+-0) = 0.5 exactly.  The rounding of x/sqrt 2 costs up to x^2 ulps
+ * in the lower tail; +0 where the true value is subnormal.  Measured:
+ *   cdf [-38.4, -37.5]: max 2.3e15 ulp at x = -37.537855120709786
+ *   cdf [-37.5, -5]: max 2078 ulp at x = -37.01818373012798
+ *   cdf [-5, 0]: max 36 ulp at x = -4.902006925426587
+ *   cdf [0, 8.3]: max 1.57 ulp at x = 0.6769936082102114 */
 double nd_cdf(double x);
 
 /* ---------------------------------------------------------------------------
@@ -68,10 +94,17 @@ double nd_cdf(double x);
 
 /* The standard normal quantile: z with Phi(z) = p, for 0 <= p <= 1.
  * For p >= 1e-16, a rational fit in c = sqrt(-2 ln a) - 1.1774100225154747,
- * a = min(p, 1 - p): a central fit for a > 0.01, a tail fit otherwise
- * (relative error about 1e-15).  Below 1e-16 (only the lower tail goes there)
- * it refines on the log scale with nd_quantile_tail, so subnormal p give
- * finite results (about -38.5 at the smallest subnormal).
+ * a = min(p, 1 - p): a central fit for a > 0.01, a tail fit otherwise.
+ * Below 1e-16 (only the lower tail goes there) it refines on the log scale
+ * with nd_quantile_tail, so subnormal p give finite results (about -38.5 at
+ * the smallest subnormal).  Near the median c cancels: the result moves in
+ * steps of about 3.3e-16 there, the design's own figure, which is an
+ * absolute error, large relative to a result near 0.  Measured:
+ *   quantile p in [1e-300, 1e-16]: max 1.98 ulp at p = 1.0000000000000068e-16
+ *   quantile p in [1e-16, 0.5]: max 3782 ulp at p = 0.4999192745463132
+ *   quantile 1 - p in [2^-53, 0.5]: max 2255 ulp at p = 0.5002922086250828
+ *   quantile subnormal p: max 1.15 ulp at p = 4.65123806097e-313
+ *   quantile p in [0.4999, 0.5001]: max 3.13e8 ulp at p = 0.49999999947302887
  * Edges: p = 0 (either sign) and NaN give -37.64030867301701; p = 1 gives
  * 7.941345326170997; p = 0.5 gives -0; p < 0 or p > 1 give NaN.  Never
  * reports failure. */
@@ -91,14 +124,22 @@ double nd_quantile_tail(double p);
  * always.  Returns 0 and writes *log_lower and *log_upper; returns 1 when
  * the Mills continued fraction hits its pass limit, leaving *log_lower and
  * *log_upper unwritten.  (No double makes it fail.)  NaN gives NaN outputs.
- * All pointers must be valid. */
+ * The three pointers must be non-null.  ln Phi(x), measured:
+ *   log_cdf [-1e5, -38]: max 1.48 ulp at x = -248.4078142932171
+ *   log_cdf [-38, -5]: max 1.53 ulp at x = -7.5198988334802905
+ *   log_cdf [-5, 5]: max 38 ulp at x = 4.333171841251094
+ *   log_cdf [5, 38]: max 1317 ulp at x = 36.1277247320688 */
 int nd_log_tails(double x, double *log_lower, double *log_upper, double *log_density);
 
 /* The Mills ratio R(x) = (1 - Phi(x)) / phi(x).  For x >= 5, the continued
  * fraction nd_mills_cf; below, exp(x^2/2 + ln sqrt(2 pi)) * Phi(-x), with
  * the factor Phi(-x) left out below -10 (it rounds to 1); +inf below about
  * -37.65.  Returns 0, or 1 when the continued fraction reached its pass
- * limit (*out then holds the last convergent).  NaN gives NaN and 0. */
+ * limit (*out then holds the last convergent).  NaN gives NaN and 0.  out
+ * must be non-null; *out is always written.  Measured:
+ *   mills [-37, 5]: max 837 ulp at x = -34.30014827130431
+ *   mills [5, 38]: max 7.59 ulp at x = 8.4849701485971
+ *   mills [38, 1e6]: max 4.54 ulp at x = 83.34511400548963 */
 int nd_mills(double x, double *out);
 
 /* Laplace's continued fraction for the Mills ratio, for x >= 5 only:
@@ -106,12 +147,14 @@ int nd_mills(double x, double *out);
  * recurrence, stopped when two convergents agree to a relative
  * 5.551115123125785e-16, at most 101 passes (24 at x = 5, fewer above).
  * Returns 0, or 1 when the 101st pass was made (*out then holds the last
- * convergent). */
+ * convergent).  out must be non-null; *out is always written.  Measured as
+ * nd_mills on [5, 38] and [38, 1e6] above. */
 int nd_mills_cf(double x, double *out);
 
 /* ln(1 + x).  For |x| > 0.03125 directly as ln(x + 1); for smaller |x| and
- * NaN as 2 artanh(x / (2 + x)) with a rational correction, accurate to a few
- * units in the last place.  x = -1 gives -inf, x < -1 NaN. */
+ * NaN as 2 artanh(x / (2 + x)) with a rational correction.  x = -1 gives
+ * -inf, x < -1 NaN.  The report has no domain of its own for it; it enters
+ * the measured figures of ln Phi (the larger tail) and of the mixture. */
 double nd_log1p(double x);
 
 /* ---------------------------------------------------------------------------
@@ -128,14 +171,20 @@ double nd_log1p(double x);
  * cr_exp plus the final one, at most 0.9993 ulp measured on 600,000 points
  * per range.  (Only where phi lies within 2^-44 relative below a power of 2
  * can the two add up to more, 1.5 ulps at the very most.)  +-inf give +0,
- * NaN gives NaN; +0 from |x| = 38.6 on. */
+ * NaN gives NaN; +0 from |x| = 38.6 on.  Measured:
+ *   pdf [-8, 8]: max 1.00 ulp at x = -2.243384922849332
+ *   pdf [8, 37.5]: max 1.00 ulp at x = 8.670372842244795
+ *   pdf [37.5, 38.6] (subnormal φ): max 1.00 ulp at x = 37.55214976380711 */
 double nd_pdf(double x);
 
 /* ln phi(x) = -x^2/2 - ln sqrt(2 pi), formed in double-double and rounded
  * once (within 0.6 ulp; -inf beyond |x| of about 1.8961e154).  +-inf give
  * -inf, NaN gives NaN.  It may differ in the last bits from nd_log_tails'
  * *log_density, which keeps the fixed chain (-0.5 x) x - 0.9189385332046728
- * of two roundings, the one the host's arithmetic and the entries use. */
+ * of two roundings, the one the host's arithmetic and the entries use.
+ * Measured:
+ *   log_pdf [-8, 8]: max 0.50 ulp at x = 0.8668177359032683
+ *   log_pdf [8, 1.8e154]: max 0.50 ulp at x = 657098980.3230884 */
 double nd_log_pdf(double x);
 
 /* The standard normal quantile from the log of the probability: z with
@@ -148,7 +197,15 @@ double nd_log_pdf(double x);
  *
  * The upper-tail forms follow by symmetry and are not separate routines:
  * z with ln(1 - Phi(z)) = L is -nd_quantile_log(L), and z with
- * 1 - Phi(z) = q is -nd_quantile(q). */
+ * 1 - Phi(z) = q is -nd_quantile(q).  Measured:
+ *   quantile_log [-1e-300, -1e-10]: max 0.71 ulp at L = -3.6051289906824403e-293
+ *   quantile_log [-1e-10, -0.7]: max 1.01 ulp at L = -0.03236168254243296
+ *   quantile_log L + ln 2 in ±[2e-16, 1e-3]: max 0.50 ulp at L = -0.693147180559945
+ *   quantile_log [-0.7, -36.8]: max 0.88 ulp at L = -3.6518681399480957
+ *   quantile_log [-36.8, -744]: max 0.52 ulp at L = -40.767988574007106
+ *   quantile_log [-744, -1e5]: max 0.50 ulp at L = -957.7868749590845
+ *   quantile_log [-1e5, -1e300]: max 0.50 ulp at L = -5.784328625075607e+83
+ *   quantile_log [-1e300, -1.7e308]: max 0.50 ulp at L = -4.668567571004629e+307 */
 double nd_quantile_log(double log_p);
 
 /* ---------------------------------------------------------------------------
@@ -161,9 +218,11 @@ double nd_quantile_log(double log_p);
  * the upper tails keep their relative accuracy), else Phi(a) - Phi(b).
  * For |a - b| < 0.0001, or a - b NaN: the Taylor series of Phi about b
  * through h^5, with h used as given (a is not read), so nd_cdf_diff(x, x, 0)
- * is 0.  Relative error about 1e-15 for close arguments with |b| <= 5
- * (growing like b^2 ulp, 6e-14 at |b| = 37); upper tails 2e-13 for b <= 36
- * and |a - b| >= 0.1, up to 5e-11 at |a - b| = 0.0001 where they cancel.
+ * is 0.  The series' error grows like b^2 ulps; the upper tails lose the
+ * subnormal part of 1 - Phi(a) beyond a = 37.5.  Measured:
+ *   cdf_diff upper-tail pairs, b in [0, 37]: max 5.3e6 ulp at a = 37.55007906099167, b = 36.98171335576523
+ *   cdf_diff close pairs, h = 1e-6: max 18 ulp at a = -7.4244051314396, b = -7.4244061314396
+ *   cdf_diff close pairs, h = 1e-10: max 18 ulp at a = -7.764262310478541, b = -7.764262310578541
  * Defined on every double:
  *   - a = +inf, b = -inf gives 1; a NaN a with finite b and h gives the
  *     series value;
@@ -177,7 +236,9 @@ double nd_cdf_diff(double a, double b, double h);
  * a + 0.6931471805599453 (ln 2) when a and b compare equal or either is
  * NaN.  nd_logsumexp(+inf, +inf) = +inf, (-inf, -inf) = -inf, (-inf, y) = y,
  * nd_logsumexp(1000, 0) = 1000 exactly; (y, NaN) = y + ln 2 for a non-NaN y
- * and (NaN, y) = NaN.  Error within about an ulp of |max(a, b)| + ln 2. */
+ * and (NaN, y) = NaN.  The report has no domain for it; tests/dist measures
+ * the error against MPFR relative to |max(a, b)| + ln 2: at most 3.19e-16,
+ * at a = -0.0019824779925237744, b = -0.0024891608353692666. */
 double nd_logsumexp(double a, double b);
 
 /* The inverse Gaussian distribution function in standardised arguments
@@ -188,9 +249,12 @@ double nd_logsumexp(double a, double b);
  * exponential, exp(2b - d^2), for d > 4 (0 once 2b - d^2 < -708.3964185).
  * The folded exponent 2b - d^2 is never positive in exact arithmetic; where
  * rounding makes it positive (a near 1, large b) it is taken as 0, so the
- * result never exceeds 1 there.  Relative error over a in [1e-3, 1e3],
- * b in [1e-3, 1e4]: 2.5e-14 where F >= 1e-3, 1.6e-13 down to F = 1e-20,
- * 1.4e-12 below (the exponent's rounding grows with b).  Edges: a = +-0 or
+ * result never exceeds 1 there.  The exponent's rounding grows with b; where
+ * F is subnormal the halving in Phi flushes it to 0, which is what the large
+ * ulp figures measure.  Measured:
+ *   ig_cdf b in [1e-3, 350]: max 2.2e15 ulp at a = 0.00019406565695884208, b = 0.2735635032091778
+ *   ig_cdf b in [350, 1e6]: max 1.6e15 ulp at a = 0.27456983127999, b = 735.5636975147286
+ * Edges: a = +-0 or
  * NaN gives +0 whatever b is; b = 0 with finite a > 0 gives 1; a = +inf
  * with b > 0 gives 1; a negative a or b gives NaN.  ig_cdf(1, +inf) and
  * ig_cdf(+inf, 0) give NaN
@@ -230,7 +294,10 @@ double ig_cdf(double a, double b);
  *                         hold MIX_FAIL_NAN; or the quantile solver did not
  *                         converge (see mix_quantile)
  *   MIX_ERR_PROBABILITY   quantile request with p not in (0, 1), or NaN;
- *   (-2)                  nothing in the record has changed
+ *   (-2)                  tested after validation: mix_quantile itself
+ *                         changes nothing, but when mix_evaluate validated
+ *                         first, the components may have been ordered and
+ *                         MIX_VALIDATED set
  *   MIX_ERR_NO_COMPONENTS quantile request with count < 1 (possible only
  *   (-3)                  when MIX_VALIDATED was preset); nothing read or
  *                         changed
@@ -290,13 +357,21 @@ typedef struct NormalMixture {
 /* Checks the components (codes above; the arrays are not read for n <= 0,
  * locations never examined, a weight of exactly 1 and a scale of 0 pass).
  * On success orders the components with mix_sort when MIX_QUANTILE is set
- * in request, sets MIX_VALIDATED and returns 0; on failure changes nothing. */
+ * in request, sets MIX_VALIDATED and returns 0; on failure changes nothing.
+ * Needs a non-null m and, for count > 0, weight and scale (and location
+ * when MIX_QUANTILE is set) each of count elements; writes only status and,
+ * when ordering, the three arrays. */
 int mix_validate(NormalMixture *m);
 
 /* Orders the components by ascending location in place, weight, location
  * and scale together: Shell's sort with gaps n/2, n/4, ..., 1.  Equal
  * locations are exchanged (the order is not stable); a NaN location ends a
- * comparison chain.  Nothing happens for n <= 1.  Always returns 0. */
+ * comparison chain.  Nothing happens for n <= 1.  Always returns 0.
+ * Needs a non-null m and, for count > 1, the three arrays of count
+ * elements; writes only the arrays.
+ * Cost: quadratic when locations are equal, as the design prescribes:
+ * equal keys are exchanged, so every pass walks each chain of equal
+ * locations to its end (0.9 s for 16,384 equal locations). */
 int mix_sort(NormalMixture *m);
 
 /* log F(x), log(1 - F(x)) and log f(x) at the record's x into log_cdf,
@@ -307,7 +382,9 @@ int mix_sort(NormalMixture *m);
  * and never fall below it; n <= 0 gives 0 with all three at MIX_LOG_ZERO.
  * Returns 1 with all three at MIX_FAIL_NAN (later components unvisited) when
  * a tail evaluation fails or z is NaN; infinite x or locations give the
- * limits.  Does not validate and reads neither status, request nor state. */
+ * limits.  Does not validate and reads neither status, request nor state.
+ * Needs a non-null m and, for count > 0, the three arrays of count
+ * elements; writes only log_cdf, log_sf and log_pdf. */
 int mix_log_cdf(NormalMixture *m);
 
 /* The x with F(x) = p for a validated record whose components stand in
@@ -325,12 +402,19 @@ int mix_log_cdf(NormalMixture *m);
  *      Newton iteration left the bracket from both ends (x is the last
  *      point evaluated), or an evaluation failed (results MIX_FAIL_NAN)
  *   MIX_ERR_NO_COMPONENTS, MIX_ERR_PROBABILITY  refused before any work,
- *      the record unchanged (count < 1 is checked first). */
+ *      the record unchanged by this call (count < 1 is checked first).
+ * Needs a non-null m and the three arrays of count elements; writes state,
+ * target, x, log_cdf, log_sf and log_pdf, never the arrays.  Measured on a
+ * fixed three-component mixture (the answer x against MPFR's):
+ *   mix_quantile p in [1e-300, 0.5]: max 1.4e5 ulp at p = 0.07182740256761912
+ *   mix_quantile 1 - p in [2^-53, 0.5]: max 1.7e5 ulp at p = 0.5194925882950872 */
 int mix_quantile(NormalMixture *m);
 
 /* The single entry: validates when MIX_VALIDATED is clear (a non-zero code
  * is returned unchanged and nothing is evaluated), then returns mix_quantile
- * when MIX_QUANTILE is set in request and mix_log_cdf otherwise. */
+ * when MIX_QUANTILE is set in request and mix_log_cdf otherwise.  Needs what
+ * those routines need and writes what they write (validation's ordering
+ * included, before a quantile request is refused for its p). */
 int mix_evaluate(NormalMixture *m);
 
 #ifdef __cplusplus

@@ -180,6 +180,9 @@ const std::vector<Domain> &domains()
             {F::Pdf, "[37.5, 38.6] (subnormal φ)", S::Uniform, 37.5, 38.6, 0, 0},
             {F::LogPdf, "[-8, 8]", S::Uniform, -8, 8, 0, 0},
             {F::LogPdf, "[8, 1.8e154]", S::LogUniform, 8, 1.8e154, 0, 0},
+            // Within 1e-4 of the median, where c = sqrt(-2 ln a) - 1.1774100225154747
+            // cancels (listed last so that the seeds of the domains above stay).
+            {F::Quantile, "p in [0.4999, 0.5001]", S::Uniform, 0.4999, 0.5001, 0, 0},
         };
         for (std::size_t i = 0; i < v.size(); ++i)
             v[i].seed = 0x5EED0000u + 7919u * i;
