@@ -71,8 +71,22 @@ inline V exp_lanes(Df d, V x, M &ok)
     /* kExpT[k & 511] = {tau, delta}: the table read as doubles, 2j and 2j+1. */
     const VI j2 = hn::ShiftLeft<1>(hn::And(k, hn::Set(di, 511)));
     const double *table = &kExpT[0].tau;
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_NEON
     const V tau = hn::GatherIndex(d, table, j2);
     const V delta = hn::GatherIndex(d, table + 1, j2);
+#else
+    /* Without a fast gather: the pairs read lane by lane. */
+    alignas(64) int64_t idx[kMaxLanes];
+    alignas(64) double taus[kMaxLanes];
+    alignas(64) double deltas[kMaxLanes];
+    hn::Store(j2, di, idx);
+    for (size_t l = 0; l < hn::Lanes(d); ++l) {
+        taus[l] = table[idx[l]];
+        deltas[l] = table[idx[l] + 1];
+    }
+    const V tau = hn::Load(d, taus);
+    const V delta = hn::Load(d, deltas);
+#endif
     const V r0 = hn::Sub(x, hn::Mul(kd, hn::Set(d, kLn2NHi)));
     const V dd = hn::Add(hn::Mul(kd, hn::Set(d, kLn2NLo)), delta);
     const V rh = hn::Sub(r0, dd);

@@ -58,13 +58,22 @@ constexpr std::size_t kMaxWords = 4;
 template <class Call>
 int for_each_group(const std::vector<std::string> &args, std::size_t arity, Call call);
 
-// Subcommands; argv[0] is the subcommand's name.
-int cmd_kernel(int argc, char **argv);
-int cmd_table(int argc, char **argv);
-int cmd_entry(int argc, char **argv);   // erf, erfc, cdf, quantile through the module
-int cmd_inspect(int argc, char **argv); // the module's descriptor blocks and table
-int cmd_ig_cdf(int argc, char **argv);
-int cmd_mixture(int argc, char **argv); // normal mixture: log-scale cdf and quantile
+// The same for a command that answers groups in blocks: `call` may hold
+// groups back, and `drain()` (returning 0 or an exit status) answers every
+// group held.  It is called before each wait for standard input, before a
+// message about a bad line, and at the end; a `call` that fails drains
+// before it says why.
+template <class Call, class Drain>
+int for_each_group(const std::vector<std::string> &args, std::size_t arity, Call call, Drain drain);
+
+// The commands (options.h), each defined in its cmd_*.cpp.
+struct Command;
+extern const Command kKernelCommand;
+extern const Command kTableCommand;
+extern const Command kEntryCommand;   // erf, erfc, cdf, quantile through the module
+extern const Command kInspectCommand; // the module's descriptor blocks and table
+extern const Command kIgCdfCommand;
+extern const Command kMixtureCommand; // normal mixture: log-scale cdf and quantile
 
 } // namespace vrqcli
 

@@ -4,6 +4,7 @@
 
 #include "tools/input_lines.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <span>
@@ -13,47 +14,59 @@
 
 namespace vrqcli {
 
-template <class Call>
-int for_each_group(const std::vector<std::string> &args, std::size_t arity, Call call)
+template <class Call, class Drain>
+int for_each_group(const std::vector<std::string> &args, std::size_t arity, Call call, Drain drain)
 {
     std::array<std::string_view, kMaxWords + 1> words;
+    const std::span<const std::string_view> group(words.data(), arity);
     if (!args.empty()) {
         if (args.size() % arity != 0)
             return usage_error("expected arguments in groups of " + std::to_string(arity) +
                                ", got " + std::to_string(args.size()));
         for (std::size_t i = 0; i < args.size(); i += arity) {
-            for (std::size_t k = 0; k < arity; ++k)
-                words[k] = args[i + k];
-            if (const int status = call(std::span<const std::string_view>(words.data(), arity));
-                status != 0)
+            std::copy(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i + arity),
+                      words.begin());
+            if (const int status = call(group); status != 0)
                 return status;
         }
-        std::fflush(stdout);
-        return kExitOk;
+    } else {
+        InputLines input;
+        std::string_view line;
+        for (LineRead read = next_line(input, line); read != LineRead::end;
+             read = next_line(input, line)) {
+            if (read == LineRead::need_input) {
+                if (const int status = drain(); status != 0)
+                    return status;
+                read = read_more(input);
+                if (read == LineRead::line)
+                    continue;
+            }
+            if (read == LineRead::too_long)
+                return usage_error("a line of standard input is longer than " +
+                                   std::to_string(kInputBlock) + " bytes");
+            if (read == LineRead::error)
+                return failure("cannot read standard input");
+            const std::size_t count = split_words(line, words);
+            if (count == 0)
+                continue;
+            if (count != arity) {
+                drain();
+                return usage_error("expected " + std::to_string(arity) +
+                                   " number(s) per line, got '" + std::string(line) + "'");
+            }
+            if (const int status = call(group); status != 0)
+                return status;
+        }
     }
-    InputLines input;
-    std::string_view line;
-    for (;;) {
-        const LineRead read = next_line(input, line);
-        if (read == LineRead::end)
-            break;
-        if (read == LineRead::too_long)
-            return usage_error("a line of standard input is longer than " +
-                               std::to_string(kInputBlock) + " bytes");
-        if (read == LineRead::error)
-            return failure("cannot read standard input");
-        const std::size_t count = split_words(line, words);
-        if (count == 0)
-            continue;
-        if (count != arity)
-            return usage_error("expected " + std::to_string(arity) + " number(s) per line, got '" +
-                               std::string(line) + "'");
-        if (const int status = call(std::span<const std::string_view>(words.data(), arity));
-            status != 0)
-            return status;
-    }
+    const int status = drain();
     std::fflush(stdout);
-    return kExitOk;
+    return status;
+}
+
+template <class Call>
+int for_each_group(const std::vector<std::string> &args, std::size_t arity, Call call)
+{
+    return for_each_group(args, arity, call, [] { return kExitOk; });
 }
 
 } // namespace vrqcli

@@ -4,6 +4,7 @@
 // named entry once per argument (or per line of standard input), printing
 // the value written through `out` and the status name.
 #include "tools/cli.h"
+#include "tools/options.h"
 #include "tools/module_file.h"
 
 #include <algorithm>
@@ -31,23 +32,13 @@ const char kEntryHelp[] =
 
 const OptionSpec kEntryOptions[] = {{"--bits", false}, {"--module", true}, {"--missing", true}};
 
-} // namespace
-
-int cmd_entry(int argc, char **argv)
+int run_entry(const CommandLine &line)
 {
-    const std::string name = argv[0];
-    CommandLine line;
-    if (const int status = parse_command_line(argc, argv, kEntryOptions, kEntryHelp, line);
-        status != kRunCommand)
-        return status;
+    const std::string &name = line.name;
     HostOptions options;
-    if (const int status = host_options(line, options); status != kExitOk)
+    vrqhost::Host host;
+    if (const int status = open_module(line, host, options); status != kExitOk)
         return status;
-
-    vrqhost::Host host(options.missing_bits);
-    std::string error;
-    if (!open_module(host, options.module, error))
-        return failure(error);
     const FunctionTable &table = *host.table;
     const mcn_entry_fn entry = name == "erf"    ? table.erf
                                : name == "erfc" ? table.erfc
@@ -71,5 +62,9 @@ int cmd_entry(int argc, char **argv)
         return kExitOk;
     });
 }
+
+} // namespace
+
+const Command kEntryCommand = {kEntryHelp, kEntryOptions, run_entry};
 
 } // namespace vrqcli

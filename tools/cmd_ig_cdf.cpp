@@ -1,11 +1,16 @@
 // `vrqwuerf ig-cdf [--bits] --mean MU --shape LAMBDA [X...]`: the inverse
 // Gaussian distribution function F(x; mu, lambda) through the kernel's
-// ig_cdf, which takes the standardised arguments a = x/mu and b = lambda/mu;
-// one line per x (or per line of standard input).
+// ig_cdf (its array form, ig_cdf_batch), which takes the standardised
+// arguments a = x/mu and b = lambda/mu; one line per x (or per line of
+// standard input).
+#include "tools/call_block.h"
 #include "tools/cli.h"
 #include "tools/options.h"
 
+#include <vrqwuerf/batch.h>
 #include <vrqwuerf/kernel.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -28,14 +33,8 @@ const char kIgCdfHelp[] =
 
 const OptionSpec kIgCdfOptions[] = {{"--bits", false}, {"--mean", true}, {"--shape", true}};
 
-} // namespace
-
-int cmd_ig_cdf(int argc, char **argv)
+int run_ig_cdf(const CommandLine &line)
 {
-    CommandLine line;
-    if (const int status = parse_command_line(argc, argv, kIgCdfOptions, kIgCdfHelp, line);
-        status != kRunCommand)
-        return status;
     NumberFormat format;
     format.bits = has_option(line, "--bits");
     const std::string *mean_text = option_value(line, "--mean");
@@ -53,21 +52,47 @@ int cmd_ig_cdf(int argc, char **argv)
         return usage_error("the shape must be >= 0, got '" + *shape_text + "'");
     const double b = lambda / mu;
 
-    return for_each_group(line.operands, 1, [&](std::span<const std::string_view> group) {
-        double x = 0.0;
-        if (!parse_number(group[0], format, x))
-            return usage_error("not a number: '" + std::string(group[0]) + "'");
-        double f;
-        if (__builtin_isnan(x))
-            f = x;
-        else if (x < 0.0)
-            f = 0.0;
-        else
-            f = ig_cdf(x / mu, b);
-        char text[kNumberChars + 1];
-        write_line(text, put_number(text, f, format));
+    // x values are collected into a block; a = x/mu for each, then one call
+    // of the array form of ig_cdf per block (when full, before the tool
+    // waits for input, and at the end).
+    CallBlock block(2, 1);
+    std::fill(block.in[1], block.in[1] + kCallBlock, b);
+    std::vector<double> xs(kCallBlock);
+    const auto answer = [&] {
+        for (std::size_t i = 0; i < block.size; ++i)
+            block.in[0][i] = xs[i] / mu;
+        ig_cdf_batch(block.in[0], block.in[1], block.out[0], block.size);
+        for (std::size_t i = 0; i < block.size; ++i) {
+            const double x = xs[i];
+            double f;
+            if (__builtin_isnan(x))
+                f = x;
+            else if (x < 0.0)
+                f = 0.0;
+            else if (__builtin_isnan(block.out[0][i]))
+                f = ig_cdf(block.in[0][i], b); // the routine's own NaN bits
+            else
+                f = block.out[0][i];
+            char text[kNumberChars + 1];
+            write_line(text, put_number(text, f, format));
+        }
+        block.size = 0;
         return kExitOk;
-    });
+    };
+    return for_each_group(
+        line.operands, 1,
+        [&](std::span<const std::string_view> group) {
+            if (!parse_number(group[0], format, xs[block.size])) {
+                answer();
+                return usage_error("not a number: '" + std::string(group[0]) + "'");
+            }
+            return ++block.size == kCallBlock ? answer() : kExitOk;
+        },
+        answer);
 }
+
+} // namespace
+
+const Command kIgCdfCommand = {kIgCdfHelp, kIgCdfOptions, run_ig_cdf};
 
 } // namespace vrqcli

@@ -322,14 +322,8 @@ const char kInspectHelp[] =
 
 const OptionSpec kInspectOptions[] = {{"--module", true}};
 
-} // namespace
-
-int cmd_inspect(int argc, char **argv)
+int run_inspect(const CommandLine &line)
 {
-    CommandLine line;
-    if (const int status = parse_command_line(argc, argv, kInspectOptions, kInspectHelp, line);
-        status != kRunCommand)
-        return status;
     HostOptions options;
     if (const int status = host_options(line, options); status != kExitOk)
         return status;
@@ -374,5 +368,9 @@ int cmd_inspect(int argc, char **argv)
                  report.checks, host.record == nullptr ? ", and the blocks lead to no factory" : "");
     return kExitFailure;
 }
+
+} // namespace
+
+const Command kInspectCommand = {kInspectHelp, kInspectOptions, run_inspect};
 
 } // namespace vrqcli

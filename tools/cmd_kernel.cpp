@@ -1,7 +1,9 @@
 // `vrqwuerf kernel [--bits] ROUTINE [ARGS...]`: calls a kernel routine by
 // its C name, one call per group of arguments (or per line of standard
-// input), and prints the int status (if the routine has one) and the double
-// results on one line.
+// input), through its array form (vrqwuerf/batch.h) in blocks where it has
+// one, and prints the int status (if the routine has one) and the double
+// results of each call on one line.
+#include "tools/call_block.h"
 #include "tools/cli.h"
 #include "tools/kernel_routines.h"
 #include "tools/options.h"
@@ -29,14 +31,8 @@ const char kKernelHelp[] =
 
 const OptionSpec kKernelOptions[] = {{"--bits", false}};
 
-} // namespace
-
-int cmd_kernel(int argc, char **argv)
+int run_kernel(const CommandLine &line)
 {
-    CommandLine line;
-    if (const int status = parse_command_line(argc, argv, kKernelOptions, kKernelHelp, line);
-        status != kRunCommand)
-        return status;
     NumberFormat format;
     format.bits = has_option(line, "--bits");
     if (line.operands.empty())
@@ -46,25 +42,62 @@ int cmd_kernel(int argc, char **argv)
         return usage_error("unknown kernel routine '" + line.operands[0] + "'");
     const std::vector<std::string> args(line.operands.begin() + 1, line.operands.end());
 
-    return for_each_group(args, routine->inputs, [&](std::span<const std::string_view> group) {
-        double in[kMaxWords] = {};
-        double out[4] = {};
-        for (std::size_t k = 0; k < group.size(); ++k)
-            if (!parse_number(group[k], format, in[k]))
-                return usage_error("not a number: '" + std::string(group[k]) + "'");
-        const int status = routine->call(in, out);
-        char text[8 + 4 * (kNumberChars + 1)];
-        char *end = text;
-        if (routine->has_status)
-            end = std::to_chars(end, end + 8, status).ptr;
-        for (std::size_t k = 0; k < routine->outputs; ++k) {
-            if (end != text)
-                *end++ = ' ';
-            end = put_number(end, out[k], format);
+    // Arguments are collected into a block of calls; the block is answered
+    // by the routine's array form (one call per value where it has none)
+    // when it is full, before the tool waits for input, and at the end.
+    CallBlock block(routine->inputs, routine->outputs);
+    const auto answer = [&] {
+        std::size_t failed = 0;
+        if (routine->batch != nullptr)
+            failed = routine->batch(block.in.data(), block.out.data(), block.size);
+        // The array form gives no call's own status, and a NaN result of
+        // its may differ from the routine's in sign and payload: a block in
+        // which it counted a failure, and every NaN result, is answered by
+        // the routine itself, so that every bit printed is the routine's.
+        const bool per_call = routine->batch == nullptr || failed != 0;
+        for (std::size_t i = 0; i < block.size; ++i) {
+            double out[4] = {};
+            bool nan = false;
+            for (std::size_t k = 0; k < routine->outputs && !per_call; ++k) {
+                out[k] = block.out[k][i];
+                nan = nan || __builtin_isnan(out[k]);
+            }
+            int status = 0;
+            if (per_call || nan) {
+                double in[kMaxWords] = {};
+                for (std::size_t k = 0; k < routine->inputs; ++k)
+                    in[k] = block.in[k][i];
+                status = routine->call(in, out);
+            }
+            char text[12 + 4 * (kNumberChars + 1)];
+            char *end = text;
+            if (routine->has_status)
+                end = std::to_chars(end, end + 12, status).ptr;
+            for (std::size_t k = 0; k < routine->outputs; ++k) {
+                if (end != text)
+                    *end++ = ' ';
+                end = put_number(end, out[k], format);
+            }
+            write_line(text, end);
         }
-        write_line(text, end);
+        block.size = 0;
         return kExitOk;
-    });
+    };
+    return for_each_group(
+        args, routine->inputs,
+        [&](std::span<const std::string_view> group) {
+            for (std::size_t k = 0; k < group.size(); ++k)
+                if (!parse_number(group[k], format, block.in[k][block.size])) {
+                    answer();
+                    return usage_error("not a number: '" + std::string(group[k]) + "'");
+                }
+            return ++block.size == kCallBlock ? answer() : kExitOk;
+        },
+        answer);
 }
+
+} // namespace
+
+const Command kKernelCommand = {kKernelHelp, kKernelOptions, run_kernel};
 
 } // namespace vrqcli

@@ -154,14 +154,8 @@ const char *state_name(int state)
     }
 }
 
-} // namespace
-
-int cmd_mixture(int argc, char **argv)
+int run_mixture(const CommandLine &line)
 {
-    CommandLine line;
-    if (const int status = parse_command_line(argc, argv, kMixtureOptions, kMixtureHelp, line);
-        status != kRunCommand)
-        return status;
     if (line.operands.empty() || (line.operands[0] != "cdf" && line.operands[0] != "quantile"))
         return usage_error("mixture needs 'cdf' or 'quantile' (see vrqwuerf mixture --help)");
     const bool quantile = line.operands[0] == "quantile";
@@ -246,5 +240,9 @@ int cmd_mixture(int argc, char **argv)
         return status;
     return failed ? kExitFailure : kExitOk;
 }
+
+} // namespace
+
+const Command kMixtureCommand = {kMixtureHelp, kMixtureOptions, run_mixture};
 
 } // namespace vrqcli

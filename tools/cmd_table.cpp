@@ -36,23 +36,14 @@ const char kTableHelp[] =
 
 const OptionSpec kTableOptions[] = {{"--bits", false}, {"--module", true}};
 
-} // namespace
-
-int cmd_table(int argc, char **argv)
+int run_table(const CommandLine &line)
 {
-    CommandLine line;
-    if (const int status = parse_command_line(argc, argv, kTableOptions, kTableHelp, line);
-        status != kRunCommand)
-        return status;
-    HostOptions options;
-    if (const int status = host_options(line, options); status != kExitOk)
-        return status;
     if (!line.operands.empty())
         return usage_error("unknown argument '" + line.operands[0] + "' for table");
+    HostOptions options;
     vrqhost::Host host;
-    std::string error;
-    if (!open_module(host, options.module, error))
-        return failure(error);
+    if (const int status = open_module(line, host, options); status != kExitOk)
+        return status;
     const FunctionTable &table = *host.table;
 
     NumberFormat format;
@@ -73,5 +64,9 @@ int cmd_table(int argc, char **argv)
         std::printf("%-24s %-24s\n", cell(p).c_str(), call(table.quantile, p).c_str());
     return kExitOk;
 }
+
+} // namespace
+
+const Command kTableCommand = {kTableHelp, kTableOptions, run_table};
 
 } // namespace vrqcli

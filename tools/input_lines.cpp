@@ -35,40 +35,44 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' |
 
 LineRead next_line(InputLines &in, std::string_view &line)
 {
-    char *data = in.buffer.data();
-    for (;;) {
-        const std::size_t from = in.begin + in.scanned;
-        if (const void *nl = std::memchr(data + from, '\n', in.end - from); nl != nullptr) {
-            const std::size_t stop = static_cast<std::size_t>(static_cast<const char *>(nl) - data);
-            line = std::string_view(data + in.begin, stop - in.begin);
-            in.begin = stop + 1;
-            in.scanned = 0;
-            return LineRead::line;
-        }
-        in.scanned = in.end - in.begin;
-        if (in.at_end) {
-            if (in.begin == in.end)
-                return LineRead::end;
-            line = std::string_view(data + in.begin, in.end - in.begin);
-            in.begin = in.end;
-            in.scanned = 0;
-            return LineRead::line;
-        }
-        if (in.begin > 0) {
-            std::memmove(data, data + in.begin, in.end - in.begin);
-            in.end -= in.begin;
-            in.begin = 0;
-        }
-        if (in.end == in.buffer.size())
-            return LineRead::too_long;
-        std::fflush(stdout);
-        const long n = read_input(data + in.end, in.buffer.size() - in.end);
-        if (n < 0)
-            return LineRead::error;
-        if (n == 0)
-            in.at_end = true;
-        in.end += static_cast<std::size_t>(n);
+    const char *data = in.buffer.data();
+    const std::size_t from = in.begin + in.scanned;
+    if (const void *nl = std::memchr(data + from, '\n', in.end - from); nl != nullptr) {
+        const std::size_t stop = static_cast<std::size_t>(static_cast<const char *>(nl) - data);
+        line = std::string_view(data + in.begin, stop - in.begin);
+        in.begin = stop + 1;
+        in.scanned = 0;
+        return LineRead::line;
     }
+    in.scanned = in.end - in.begin;
+    if (!in.at_end)
+        return LineRead::need_input;
+    if (in.begin == in.end)
+        return LineRead::end;
+    line = std::string_view(data + in.begin, in.end - in.begin);
+    in.begin = in.end;
+    in.scanned = 0;
+    return LineRead::line;
+}
+
+LineRead read_more(InputLines &in)
+{
+    char *data = in.buffer.data();
+    if (in.begin > 0) {
+        std::memmove(data, data + in.begin, in.end - in.begin);
+        in.end -= in.begin;
+        in.begin = 0;
+    }
+    if (in.end == in.buffer.size())
+        return LineRead::too_long;
+    std::fflush(stdout);
+    const long n = read_input(data + in.end, in.buffer.size() - in.end);
+    if (n < 0)
+        return LineRead::error;
+    if (n == 0)
+        in.at_end = true;
+    in.end += static_cast<std::size_t>(n);
+    return LineRead::line;
 }
 
 std::size_t split_words(std::string_view line, std::span<std::string_view> words)

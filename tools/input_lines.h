@@ -2,6 +2,8 @@
 // allocation per line.  Standard output is flushed before every read, so
 // the answers to the lines read so far are out before the tool waits for
 // more: a caller that writes one line and waits gets its answer at once.
+// A caller that answers lines in groups answers what it holds when
+// next_line says LineRead::need_input, before read_more.
 #pragma once
 
 #include <cstddef>
@@ -22,11 +24,20 @@ struct InputLines {
     bool at_end = false;     // standard input has ended
 };
 
-enum class LineRead { line, end, too_long, error };
+enum class LineRead { line, end, need_input, too_long, error };
 
-// The next line, without its newline, valid until the next call.  The last
-// line need not end with a newline.
+// The next line from the bytes read so far, without its newline, valid
+// until the next read_more: LineRead::line; LineRead::end once standard
+// input has ended and every line has been handed out (the last line need
+// not end with a newline); LineRead::need_input when no whole line is left
+// and standard input goes on.
 LineRead next_line(InputLines &in, std::string_view &line);
+
+// Flushes standard output, then reads more of standard input (waiting for
+// it): LineRead::line when there is more to look at, LineRead::too_long when
+// the buffer holds a line longer than kInputBlock, LineRead::error when the
+// read fails.
+LineRead read_more(InputLines &in);
 
 // Splits `line` at blanks (space, tab, CR, VT, FF) into `words`; returns
 // how many words it holds, at most words.size() (more are not looked for).

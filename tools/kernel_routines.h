@@ -13,6 +13,11 @@ struct KernelRoutine {
     // Calls the routine: in[inputs] -> out[outputs]; returns the int status
     // (0 for routines without one).
     int (*call)(const double *in, double *out);
+    // The array interface's form of the routine over n calls: in[k] holds
+    // the n k-th arguments, out[k] receives the n k-th results; returns how
+    // many of the calls returned a non-zero status.  Null where
+    // vrqwuerf/batch.h has no form of the routine.
+    std::size_t (*batch)(const double *const *in, double *const *out, std::size_t n);
 };
 
 // The table of routines, ended by an entry whose name is null.

@@ -1,5 +1,6 @@
 // vrqwuerf: command-line access to the module's functions and its kernel.
 #include "tools/cli.h"
+#include "tools/options.h"
 
 #include <cstdio>
 #include <cstring>
@@ -74,21 +75,21 @@ const char kHelp[] =
     "standard-input mode the lines before it have been answered, the bad one\n"
     "and the rest not).\n";
 
-struct Command {
+struct NamedCommand {
     const char *name;
-    int (*run)(int argc, char **argv);
+    const vrqcli::Command *command;
 };
 
-const Command kCommands[] = {
-    {"table", vrqcli::cmd_table},
-    {"kernel", vrqcli::cmd_kernel},
-    {"erf", vrqcli::cmd_entry},
-    {"erfc", vrqcli::cmd_entry},
-    {"cdf", vrqcli::cmd_entry},
-    {"quantile", vrqcli::cmd_entry},
-    {"inspect", vrqcli::cmd_inspect},
-    {"ig-cdf", vrqcli::cmd_ig_cdf},
-    {"mixture", vrqcli::cmd_mixture},
+const NamedCommand kCommands[] = {
+    {"table", &vrqcli::kTableCommand},
+    {"kernel", &vrqcli::kKernelCommand},
+    {"erf", &vrqcli::kEntryCommand},
+    {"erfc", &vrqcli::kEntryCommand},
+    {"cdf", &vrqcli::kEntryCommand},
+    {"quantile", &vrqcli::kEntryCommand},
+    {"inspect", &vrqcli::kInspectCommand},
+    {"ig-cdf", &vrqcli::kIgCdfCommand},
+    {"mixture", &vrqcli::kMixtureCommand},
 };
 
 } // namespace
@@ -110,8 +111,8 @@ int main(int argc, char **argv)
         std::printf("vrqwuerf %s\n", VRQWUERF_VERSION);
         return vrqcli::kExitOk;
     }
-    for (const Command &c : kCommands)
+    for (const NamedCommand &c : kCommands)
         if (std::strcmp(argv[1], c.name) == 0)
-            return c.run(argc - 1, argv + 1);
+            return vrqcli::run_command(*c.command, argc - 1, argv + 1);
     return vrqcli::usage_error(std::string("unknown command '") + argv[1] + "'; see vrqwuerf --help");
 }

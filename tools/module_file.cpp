@@ -56,12 +56,6 @@ bool find_module(const std::string &option, std::string &path, std::string &erro
     return false;
 }
 
-bool open_module(vrqhost::Host &host, const std::string &option, std::string &error)
-{
-    std::string path;
-    return find_module(option, path, error) && vrqhost::host_open(host, path, error);
-}
-
 int host_options(const CommandLine &line, HostOptions &options)
 {
     options.bits = has_option(line, "--bits");
@@ -71,6 +65,18 @@ int host_options(const CommandLine &line, HostOptions &options)
         missing != nullptr && !parse_bits(*missing, options.missing_bits))
         return usage_error("--missing wants a 64-bit pattern of 1 to 16 hex digits, not '" +
                            *missing + "'");
+    return kExitOk;
+}
+
+int open_module(const CommandLine &line, vrqhost::Host &host, HostOptions &options)
+{
+    if (const int status = host_options(line, options); status != kExitOk)
+        return status;
+    host.values.missing_value = options.missing_bits;
+    std::string path;
+    std::string error;
+    if (!find_module(options.module, path, error) || !vrqhost::host_open(host, path, error))
+        return failure(error);
     return kExitOk;
 }
 

@@ -17,8 +17,6 @@ namespace vrqcli {
 // naming the places searched when none does.
 bool find_module(const std::string &option, std::string &path, std::string &error);
 
-// find_module, then vrqhost::host_open on the file found.
-bool open_module(vrqhost::Host &host, const std::string &option, std::string &error);
 
 // The options of the commands that load the module: --bits, --module PATH
 // and --missing BITS, as far as the command's CommandLine holds them.
@@ -31,5 +29,9 @@ struct HostOptions {
 // Reads them from `line`; 0, or the usage exit status after a message
 // naming a bad --missing pattern.
 int host_options(const CommandLine &line, HostOptions &options);
+
+// host_options, find_module and vrqhost::host_open in turn, the host given
+// the --missing value: 0, or the exit status after a message.
+int open_module(const CommandLine &line, vrqhost::Host &host, HostOptions &options);
 
 } // namespace vrqcli

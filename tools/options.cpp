@@ -22,10 +22,12 @@ const std::string *option_value(const CommandLine &line, const char *name)
     return value;
 }
 
-int parse_command_line(int argc, char **argv, std::span<const OptionSpec> specs, const char *help,
-                       CommandLine &line)
+int run_command(const Command &command_spec, int argc, char **argv)
 {
+    const std::span<const OptionSpec> specs = command_spec.options;
     const std::string command = argv[0];
+    CommandLine line;
+    line.name = command;
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view word = argv[i];
@@ -42,7 +44,7 @@ int parse_command_line(int argc, char **argv, std::span<const OptionSpec> specs,
         if (name == "--help") {
             if (eq != std::string_view::npos)
                 return usage_error("--help takes no value");
-            std::fputs(help, stdout);
+            std::fputs(command_spec.help, stdout);
             return kExitOk;
         }
         const OptionSpec *spec = nullptr;
@@ -69,7 +71,7 @@ int parse_command_line(int argc, char **argv, std::span<const OptionSpec> specs,
         }
         line.options.push_back({spec->name, std::move(value)});
     }
-    return kRunCommand;
+    return command_spec.run(line);
 }
 
 } // namespace vrqcli

@@ -31,6 +31,7 @@ struct OptionGiven {
 // A command's words after parsing: its options in the order given, and its
 // operands in order.
 struct CommandLine {
+    std::string name; // the command's own name, as given
     std::vector<OptionGiven> options;
     std::vector<std::string> operands;
 };
@@ -40,14 +41,18 @@ bool has_option(const CommandLine &line, const char *name);
 // The value given last for `name`, or null when it was not given.
 const std::string *option_value(const CommandLine &line, const char *name);
 
-// parse_command_line's answer when the command should go on to run.
-constexpr int kRunCommand = -1;
+// A command of the tool: its usage text, the options it accepts, and what
+// runs it on its parsed command line (returning the exit status).
+struct Command {
+    const char *help;
+    std::span<const OptionSpec> options;
+    int (*run)(const CommandLine &line);
+};
 
-// Parses argv[1] to argv[argc - 1] of the command argv[0] against `specs`.
-// Returns kRunCommand with `line` filled; kExitOk after printing `help` for
-// --help; or the usage exit status after a one-line message naming an
-// unknown option, a value given to a flag, or a missing or empty value.
-int parse_command_line(int argc, char **argv, std::span<const OptionSpec> specs, const char *help,
-                       CommandLine &line);
+// Parses argv[1] to argv[argc - 1] of the command named argv[0] against its
+// options and runs it.  --help prints its usage and returns kExitOk; an
+// unknown option, a value given to a flag, or a missing or empty value is a
+// one-line message naming it and the usage exit status.
+int run_command(const Command &command, int argc, char **argv);
 
 } // namespace vrqcli

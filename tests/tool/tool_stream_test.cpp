@@ -1,14 +1,17 @@
 // The tool's standard-input mode: read in blocks, yet a caller that writes
 // one line and waits gets its answer at once; lines split across blocks,
 // odd blanks, CR LF endings and a last line without a newline are all
-// answered exactly as the reference vectors say; an over-long line is a
+// answered exactly as the reference vectors say; the blocks answered by the
+// array interface keep the scalar routines' bits; an over-long line is a
 // usage error.
 #include "support/run_tool.h"
 #include "support/vectors.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <poll.h>
 #include <string>
@@ -109,6 +112,32 @@ TEST(ToolStream, ManyBlocksOfLinesGiveTheVectorsResults)
     EXPECT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.out.size(), expected.size());
     EXPECT_TRUE(r.out == expected) << "the output differs from the vectors' results";
+}
+
+TEST(ToolStream, BlocksThroughTheArrayFormGiveTheScalarRoutinesBits)
+{
+    // Several blocks of calls mixing NaNs of both signs and several payloads
+    // (quiet and signalling) with finite values and infinities; the widest
+    // target the machine has must print what the scalar target, a loop over
+    // the scalar routines, prints, NaN results bit for bit.
+    const char *const values[] = {"7ff800000000abcd", "fff8000000000000", "7ff0000000000001",
+                                  "fff4000000000bad", "3ff8000000000000", "c00c000000000000",
+                                  "7ff0000000000000", "fff0000000000000", "8000000000000000",
+                                  "0000000000000001", "4043000000000000", "c043400000000000"};
+    std::string input;
+    for (int k = 0; k < 3000; ++k)
+        input += std::string(values[(k * 7) % 12]) + "\n";
+    for (const char *routine : {"nd_erf", "nd_erfc", "nd_cdf", "nd_log_tails", "nd_mills"}) {
+        const std::string args = std::string("kernel --bits ") + routine;
+        ASSERT_EQ(setenv("VRQWUERF_ISA", "scalar", 1), 0);
+        const auto scalar = vrqtest::run_tool(VRQ_TOOL, args, input);
+        ASSERT_EQ(unsetenv("VRQWUERF_ISA"), 0);
+        const auto widest = vrqtest::run_tool(VRQ_TOOL, args, input);
+        EXPECT_EQ(scalar.status, 0) << scalar.err;
+        EXPECT_EQ(widest.status, 0) << widest.err;
+        EXPECT_TRUE(scalar.out == widest.out) << routine;
+        EXPECT_EQ(std::count(widest.out.begin(), widest.out.end(), '\n'), 3000) << routine;
+    }
 }
 
 TEST(ToolStream, OverLongLineIsBadUsageAfterTheLinesBeforeIt)
