@@ -274,11 +274,6 @@ inline double exp_entry(double x)
 
 #if defined(VRQ_EXPLOG_TEST_HOOKS)
 extern "C" double vrq_test_cr_exp(double x) { return exp_entry(x); }
-#else
-extern "C" double cr_exp(double x) { return exp_entry(x); }
-#endif
-
-#if defined(VRQ_EXPLOG_TEST_HOOKS)
 extern "C" double vrq_test_exp_accurate(double x) { return exp_accurate(x); }
 
 /* The fast path's approximation: e^x ~ 2^e (hi + lo), |x| < 746. */
@@ -288,4 +283,6 @@ extern "C" void vrq_test_exp_fast(double x, double *hi, double *lo, int *e)
     exp_fast(x, *hi, *lo, k);
     *e = static_cast<int>(k >> 9);
 }
+#else
+extern "C" double cr_exp(double x) { return exp_entry(x); }
 #endif

@@ -401,11 +401,6 @@ inline double log_entry(double x)
 
 #if defined(VRQ_EXPLOG_TEST_HOOKS)
 extern "C" double vrq_test_cr_log(double x) { return log_entry(x); }
-#else
-extern "C" double cr_log(double x) { return log_entry(x); }
-#endif
-
-#if defined(VRQ_EXPLOG_TEST_HOOKS)
 extern "C" double vrq_test_log_accurate(double x) { return log_accurate(x); }
 
 /* The fast path's and the second step's approximations for a positive
@@ -420,4 +415,6 @@ extern "C" void vrq_test_log_second(double x, double *h, double *l, double *err)
     log_second_core(R, *h, *l);
     *err = log_second_err(R, *h);
 }
+#else
+extern "C" double cr_log(double x) { return log_entry(x); }
 #endif
