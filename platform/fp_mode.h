@@ -15,8 +15,11 @@
  *             are dropped and the caller sees its own.
  *
  * Cost in the default mode: one read and one compare on entry, one read and
- * one compare on exit, and a write only when something changed (in practice
- * the inexact flag, the first time a thread computes anything).
+ * one compare on exit, and a write only when something changed: a flag our
+ * arithmetic raised that the caller's word did not already hold (usually
+ * inexact).  A caller that keeps its flags clear therefore pays the write on
+ * every call whose arithmetic is inexact; one whose inexact flag is already
+ * set (any thread that has rounded anything) does not.
  *
  * Ordering.  Compilers do not model the mode word as an input of floating-
  * point arithmetic, so arithmetic written next to the switch may be moved
