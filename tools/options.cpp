@@ -47,18 +47,18 @@ int run_command(const Command &command_spec, int argc, char **argv)
             std::fputs(command_spec.help, stdout);
             return kExitOk;
         }
-        const OptionSpec *spec = nullptr;
+        const OptionSpec *known = nullptr;
         for (const OptionSpec &s : specs)
             if (name == s.name)
-                spec = &s;
-        if (spec == nullptr) {
+                known = &s;
+        if (known == nullptr) {
             std::string message = "unknown option '";
             message.append(name).append("' for ").append(command);
             message.append(" (see vrqwuerf ").append(command).append(" --help)");
             return usage_error(message);
         }
         std::string value;
-        if (!spec->takes_value) {
+        if (!known->takes_value) {
             if (eq != std::string_view::npos)
                 return usage_error(std::string(name) + " takes no value, got '" + std::string(word) + "'");
         } else {
@@ -69,7 +69,7 @@ int run_command(const Command &command_spec, int argc, char **argv)
             if (value.empty())
                 return usage_error(std::string(name) + " needs a value");
         }
-        line.options.push_back({spec->name, std::move(value)});
+        line.options.push_back({known->name, std::move(value)});
     }
     return command_spec.run(line);
 }

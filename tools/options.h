@@ -22,7 +22,7 @@ struct OptionSpec {
     bool takes_value;
 };
 
-// One option as given: its name (a spec's) and value ("" for a flag).
+// One option as given: its name (an OptionSpec's) and value ("" for a flag).
 struct OptionGiven {
     const char *name;
     std::string value;
