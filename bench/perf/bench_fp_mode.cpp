@@ -21,6 +21,7 @@
 // With --markdown a section with ns per call (the median of
 // --benchmark_repetitions) is appended to FILE.
 #include "platform/fp_mode.h"
+#include "bench/perf/cpu_model.h"
 #include "tools/host/host_emulation.h"
 
 #include <vrqwuerf/kernel.h>
@@ -215,16 +216,6 @@ std::string ns(const std::string &name)
     char b[32];
     std::snprintf(b, sizeof b, "%.1f", it->second);
     return b;
-}
-
-std::string cpu_model()
-{
-    std::ifstream in("/proc/cpuinfo");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("model name", 0) == 0)
-            return line.substr(line.find(':') + 2);
-    return "unknown CPU";
 }
 
 void append_markdown(const std::string &path, int repetitions)

@@ -14,6 +14,7 @@
 // With --markdown the medians (of --benchmark_repetitions) are written as
 // ns per call and as ratios to std::exp of the same run, with the speed
 // targets and whether they are met.
+#include "bench/perf/cpu_model.h"
 #include "tools/host/host_emulation.h"
 #include "peers.h"
 #include "support/random.h"
@@ -347,16 +348,6 @@ std::string cell(const std::string &s)
     for (char ch : s)
         out += ch == '|' ? std::string("\\|") : std::string(1, ch);
     return out;
-}
-
-std::string cpu_model()
-{
-    std::ifstream in("/proc/cpuinfo");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("model name", 0) == 0)
-            return line.substr(line.find(':') + 2);
-    return "unknown CPU";
 }
 
 struct Target {
