@@ -1,31 +1,69 @@
 /* nd_quantile_log: the standard normal quantile from the log of the
  * probability, z with ln Phi(z) = L, for every L <= 0.
  *
- * Method: a starting value and a fixed number of Newton steps whose
- * residual is formed in double-double, in four regions of L.
+ * Method: a starting value good to about 2^-29 relative or better, then ONE
+ * Newton step whose residual is formed in double-double, in four regions.
  *   - Centre, -1.84 <= L <= -0.16 (-1 < z < 1.046): solve G(z) = d with
  *     G(z) = ln(2 Phi(z)) and d = L + ln 2 formed as a double-double, so
  *     that z near 0 keeps its relative accuracy.  G is its Taylor series
  *     about 0 through z^32 (coefficients from mpmath at 60 digits), the
- *     first two terms in double-double.  Start at nd_quantile(e^L), or at
- *     d / sqrt(2/pi) when |d| <= 1e-3; three steps.
+ *     first two terms in double-double, the rest by Estrin's scheme.
+ *     Start: for |d| <= 1e-3 the reverted series w (1 + b2 w + b3 w^2),
+ *     w = d/c1; below the median nd_quantile's fit on
+ *     c = sqrt(-2L) - sqrt(2 ln 2) (no exp or log); above it
+ *     nd_quantile(e^L).
  *   - Upper, L > -0.16 (z > 1.046): q = 1 - Phi(z) = -expm1(L) as a
  *     double-double from its Taylor series (p itself is never formed), ln q
- *     as cr_log(q) refined by (q - e^l)/e^l, and Newton on
- *     ln(1 - Phi(z)) = ln q from -nd_quantile(q); two steps.
- *   - Lower, L < -1.84 (z < -1): Newton on ln(1 - Phi(t)) = L for t = -z,
- *     from -nd_quantile(e^L) while e^L is a normal double (L >= -700), two
- *     steps; below, from the asymptotic solution of
- *     t^2/2 + ln t + ln sqrt(2 pi) + 1/t^2 = -L, three steps.
+ *     as cr_log(q) refined by (q - e^l)/e^l, and one Newton step on
+ *     ln(1 - Phi(z)) = ln q from the tail start at ln q.
+ *   - Lower, -2^64 <= L < -1.84 (z < -1): one Newton step on
+ *     ln(1 - Phi(t)) = L for t = -z from the tail start at L.
  *   - Far tail, L < -2^64: t = s - (ln s + ln sqrt(2 pi))/s with
  *     s = sqrt(-2L) as a double-double, formed at a scale of 2^-64 so that
  *     -2L never overflows (t is about 1.9e154 at L = -DBL_MAX); the
  *     neglected terms are below 2^-120 relative.
+ * The tail start for l = ln a is nd_quantile's rational fit on
+ * c = sqrt(-2l) - sqrt(2 ln 2) for l >= -160 and the three-pass solution
+ * of the asymptotic equation t^2/2 + ln t + ln sqrt(2 pi) + 1/t^2
+ * - 5/(2t^4) = -l below.
  * The upper-tail log is ln(1 - Phi(t)) = -t^2/2 - ln 2 + ln erfcx(t/sqrt 2)
  * with t^2/2 exact in double-double and erfcx(y) = e^(y^2) erfc(y) from
  * Cody's rational functions without their exponential (in double-double
- * up to y = 4); its derivative is
- * -1/R(t) with the Mills ratio R(t) = sqrt(pi/2) erfcx(t/sqrt 2).
+ * up to y = 2); its derivative is -1/R(t) with the Mills ratio
+ * R(t) = sqrt(pi/2) erfcx(t/sqrt 2).
+ *
+ * Error argument.  Newton's step from t0 = t(1 + e) on f(t) = 0 leaves
+ * (f''/2f') (t0 - t)^2 plus the error of the residual divided by f'.
+ *   - Tails: f = ln(1 - Phi(t)) - l, f' = -1/R(t) (about -t), and
+ *     f''/2f' = (1 - t R)/(2R) lies between 0 and 1/(2t) (by the bounds
+ *     t/(1 + t^2) < R(t) < 1/t), so the step leaves at most e^2 t/2
+ *     absolute, e^2/2 relative.  The
+ *     starts, measured against MPFR on a log-spaced scan of l: the fit
+ *     within 6e-16 for l in [-40, -0.8], 1.4e-10 at l = -150 (growing as
+ *     l falls); the asymptotic start within 1.8e-9 at l = -160, 3e-12 at
+ *     l = -700, falling as l falls.  So e <= 1.8e-9 and the step leaves
+ *     at most 1.7e-18 relative (0.008 ulp).  The residual carries the
+ *     rounding of ln erfcx (half an ulp of cr_log, a few 1e-19 of Cody's
+ *     rational in double-double; up to 2 ulps of erfcx in double, reached
+ *     only for t > 2.8, where it moves t by at most 2e-16 R(t)/t < 0.12 ulp)
+ *     and half an ulp of t^2/2 + ln 2 - ln erfcx; an error d in the
+ *     residual moves t by d R(t), at most d/t, relative d/t^2, and with
+ *     |l| >= t^2/2 this is at most about 1.25 ulp of l over l's magnitude,
+ *     i.e. about one ulp of t near t = 1 and less further out.
+ *   - Upper: the target ln q carries the error of -expm1's series (2^-104
+ *     relative) and of cr_exp in the refinement (2^-53 of the correction,
+ *     itself below an ulp of l), so at most about half an ulp of ln q.
+ *   - Centre: f = G(z) - d with G' = phi/Phi in [0.26, 1.53] and
+ *     G''/2G' = -(z + G')/2 in [-0.66, -0.26] for -1 <= z <= 1.05.  The fit start is within 6.4e-15
+ *     relative (z near 0.0086) and 1e-16 absolute; the reverted series
+ *     within 0.07 w^3 relative for |w| <= 1.3e-3 (1.5e-10); the step leaves
+ *     below 1e-20 relative in either case.  The residual's error is that of
+ *     the double-double G (about 2^-104 of G from c1, c2; the double tail
+ *     p z^3 is at most 0.05 z^3 and rounded to a few ulps of itself) and of
+ *     d (2^-104), relative to z about 2^-57.  The slope is the series of G'
+ *     cut after z^11, off by at most 1.8e-6 relative (at z = 1.05), which
+ *     moves the result by 1.8e-6 of the correction (at most 6.4e-15 z).
+ *   - The final addition rounds once: half an ulp.
  *
  * Accuracy: the residual carries about an ulp of ln Phi (of d in the
  * centre); the condition number |L| Phi/(|z| phi) is at most 1.25 outside
@@ -43,40 +81,44 @@
  * Edges: L = -inf gives -inf; L = +-0 gives +inf; NaN and L > 0 give NaN.
  *
  * References: W. J. Cody, Math. Comp. 23 (1969) 631-637 (erfc);
- * T. J. Dekker, Numer. Math. 18 (1971) 224-242 (double-double). */
+ * T. J. Dekker, Numer. Math. 18 (1971) 224-242 (double-double);
+ * the CORE-MATH project's style of error argument (P. Zimmermann et al.). */
 #include "platform/fp_guard.h"
 #include "normal/cody_erf.h"
 #include "normal/double_double.h"
+#include "normal/quantile_fit.h"
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
+
+#include <cstddef>
 
 namespace {
 using vrq::dd::DD;
 
 constexpr double kCentreLow = -1.84;  /* ln Phi(-1) = -1.8410216450092636 */
 constexpr double kCentreHigh = -0.16; /* ln Phi(1.0455), just above ln Phi(1) = -0.17275 */
-constexpr double kSeriesStartBelow = 1e-3; /* |L + ln 2| at or below: start at d / c1 */
-constexpr double kNormalPFrom = -700.0;   /* L at or above: e^L is a normal double */
+constexpr double kSeriesStartBelow = 1e-3; /* |L + ln 2| at or below: start from the inverted series */
+constexpr double kLnFitBoundary = -4.605170185988091; /* ln 0.01 (nearest double): the fits' boundary */
+constexpr double kFitDownTo = -160.0;     /* ln a at or above: start from the fit, below: asymptotic */
 constexpr double kFarTailBelow = -0x1p64; /* L below: closed form */
 constexpr double kFarScaleDown = 0x1p-127; /* -2L * 2^-128 = -L * 2^-127 */
 constexpr double kFarScaleUp = 0x1p64;
 constexpr double kFarInvScale = 0x1p-128;
 constexpr double kFarLogScale = 64.0; /* ln s = ln(s 2^-64) + 64 ln 2 */
+constexpr double kExpm1LinearAbove = -0x1p-60; /* L above: -expm1(L) = -L */
 constexpr double kLogFixFrom = 0x1p-960;   /* q at or above: refine ln q with cr_exp */
+constexpr double kErfcxDoubleFrom = 2.0; /* y above: Cody's C/D rational in double */
 constexpr double kErfcxRationalTo = 4.0; /* Cody's C/D set up to here */
 constexpr double kTwoOverSqrtPi = 1.1283791670955126;  /* 2/sqrt(pi), nearest double (mpmath) */
 constexpr double kSqrtPiOver2 = 1.2533141373155003;    /* sqrt(pi/2), nearest double (mpmath) */
-constexpr int kCentreSteps = 3;
-constexpr int kTailSteps = 2;
-constexpr int kAsymptoticSteps = 3;
 
-/* Taylor coefficients of ln(2 Phi(z)) about 0 (mpmath, 60 digits): c1 and
- * c2 as double-doubles, c3..c32 as the nearest doubles. */
+/* Taylor coefficients of G(z) = ln(2 Phi(z)) about 0 (mpmath, 60 digits):
+ * c1 and c2 as double-doubles, c3..c32 as the nearest doubles. */
 /* sqrt(2/pi) = 2/sqrt(2 pi), doubled exactly from the double-double 1/sqrt(2 pi) */
 constexpr DD kG1 = {2.0 * vrq::dd::kInvSqrt2Pi.hi, 2.0 * vrq::dd::kInvSqrt2Pi.lo};
 constexpr DD kG2 = {-0.3183098861837907, 1.9678676675182486e-17};  /* -1/pi */
 constexpr int kGFirst = 3;
-constexpr int kGCount = 30;
+constexpr std::size_t kGCount = 30;
 constexpr double kG[kGCount] = {
     0.03633560235749836,     0.004782111752259119,    -3.6980737188481844e-05,
     -0.00021202574144674573, -5.216000183976342e-05,  -1.6168147195571146e-06,
@@ -88,6 +130,14 @@ constexpr double kG[kGCount] = {
     2.784236425016685e-15,   -2.7548598892115375e-15, -1.0962837166705448e-15,
     -1.287928865360207e-16,  4.672070744512283e-17,   2.523238222671865e-17,
     4.297186042986017e-18,   -6.609716880312618e-19,  -5.586799916368846e-19};
+/* G' from the series through z^11 (c1..c12): the truncation is below
+ * 1.8e-6 of G' for -1 <= z <= 1.05, enough for a slope (see the error
+ * argument). */
+constexpr int kSlopeCount = 10;
+/* The inverse series z = w (1 + w (b2 + w b3)) + O(w^4), w = d/c1, of
+ * d = G(z): b2 = -c2/c1, b3 = 2 b2^2 - c3/c1 (series reversion). */
+constexpr double kB2 = -kG2.hi / kG1.hi;
+constexpr double kB3 = 2.0 * kB2 * kB2 - kG[0] / kG1.hi;
 
 /* 1/k! for k = 3..14: the tail of expm1's series. */
 constexpr int kExpm1Count = 12;
@@ -96,38 +146,67 @@ constexpr double kInvFact[kExpm1Count] = {
     1.0 / 5040.0,     1.0 / 40320.0,     1.0 / 362880.0,     1.0 / 3628800.0,
     1.0 / 39916800.0, 1.0 / 479001600.0, 1.0 / 6227020800.0, 1.0 / 87178291200.0};
 
-/* G(z) = ln(2 Phi(z)) for |z| <= 1.05, double-double. */
+/* G(z) = ln(2 Phi(z)) for |z| <= 1.05, double-double.  The terms from z^3
+ * on are one polynomial in double, evaluated by Estrin's scheme (pairs,
+ * then z^2, z^4, z^8, z^16) in this fixed order; c1 and c2 are added in
+ * double-double. */
 DD centre_log(double z)
 {
-    double p = kG[kGCount - 1];
-    for (int k = kGCount - 2; k >= 0; --k)
-        p = p * z + kG[k];
+    const double z2 = z * z;
+    const double z4 = z2 * z2;
+    const double z8 = z4 * z4;
+    const double z16 = z8 * z8;
+    constexpr std::size_t kPairs = kGCount / 2;
+    double e1[kPairs];
+    for (std::size_t k = 0; k < kPairs; ++k)
+        e1[k] = kG[2 * k] + kG[(2 * k) + 1] * z;
+    double e2[8];
+    for (std::size_t k = 0; k < 7; ++k)
+        e2[k] = e1[2 * k] + e1[(2 * k) + 1] * z2;
+    e2[7] = e1[14];
+    double e4[4];
+    for (std::size_t k = 0; k < 4; ++k)
+        e4[k] = e2[2 * k] + e2[(2 * k) + 1] * z4;
+    const double e8a = e4[0] + e4[1] * z8;
+    const double e8b = e4[2] + e4[3] * z8;
+    const double p = e8a + e8b * z16;
     const DD s2 = vrq::dd::add(kG2, vrq::dd::two_prod(p, z));
     const DD s1 = vrq::dd::add(kG1, vrq::dd::mul(s2, z));
     return vrq::dd::mul(s1, z);
 }
 
-/* G'(z) = phi(z)/Phi(z) from the same series, double. */
+/* G'(z) = phi(z)/Phi(z) from the series truncated after c12, double. */
 double centre_slope(double z)
 {
-    double p = static_cast<double>(kGFirst + kGCount - 1) * kG[kGCount - 1];
-    for (int k = kGCount - 2; k >= 0; --k)
+    double p = static_cast<double>(kGFirst + kSlopeCount - 1) * kG[kSlopeCount - 1];
+    for (int k = kSlopeCount - 2; k >= 0; --k)
         p = p * z + static_cast<double>(kGFirst + k) * kG[k];
     p = p * z + 2.0 * kG2.hi;
     return p * z + kG1.hi;
 }
 
 /* erfcx(y) = e^(y^2) erfc(y) for y > 0.46875 as a double-double: Cody's
- * C/D rational up to 4 evaluated in double-double (his approximation error
- * is about 6e-19), his asymptotic form (1/sqrt(pi) - P/Q(1/y^2)) / y in
- * double above (there ln(1 - Phi) exceeds 16 in magnitude, so a few ulps
- * of erfcx are a fraction of an ulp of the log). */
+ * C/D rational (his approximation error is about 6e-19) in double-double
+ * up to y = 2, in double from 2 to 4 (its rounding, a few ulps of erfcx,
+ * reaches at most 0.1 ulp of the result there), his asymptotic form
+ * (1/sqrt(pi) - P/Q(1/y^2)) / y in double above (there ln(1 - Phi)
+ * exceeds 16 in magnitude, so a few ulps of erfcx are a fraction of an
+ * ulp of the log). */
 DD erfcx(double y)
 {
     using namespace vrq::cody;
     using namespace vrq::dd;
     if (y > kErfcxRationalTo)
         return {(kInvSqrtPi - asymptotic_ratio(1.0 / (y * y))) / y, 0.0};
+    if (y > kErfcxDoubleFrom) {
+        double n = C[8] * y;
+        double d = y;
+        for (int i = 0; i < 7; ++i) {
+            n = (n + C[i]) * y;
+            d = (d + D[i]) * y;
+        }
+        return {(n + C[7]) / (d + D[7]), 0.0};
+    }
     DD n = two_prod(C[8], y);
     DD d = {y, 0.0};
     for (int i = 0; i < 7; ++i) {
@@ -141,13 +220,11 @@ DD erfcx(double y)
     return fast_two_sum(qh, r.hi / d.hi);
 }
 
-/* ln(1 - Phi(t)) as a double-double and the Mills ratio R(t), t >= 0.9. */
-struct UpperTail {
-    DD log_q;
-    double mills;
-};
-
-UpperTail upper_tail(double t)
+/* One Newton step on ln(1 - Phi(t)) = target from t >= 0.9, with
+ * ln(1 - Phi(t)) = -t^2/2 - ln 2 + ln erfcx(t/sqrt 2) in double-double
+ * (t^2/2 exact) and the derivative -1/R(t), R(t) = sqrt(pi/2) erfcx the
+ * Mills ratio. */
+double upper_tail_step(double t, DD target)
 {
     const DD y = vrq::dd::mul(vrq::dd::kInvSqrt2, t);
     const DD e = erfcx(y.hi);
@@ -155,23 +232,44 @@ UpperTail upper_tail(double t)
      * (ln erfcx)'(y) = 2y - 2/(sqrt(pi) erfcx(y)). */
     const double le = cr_log(e.hi) + (e.lo / e.hi + y.lo * (2.0 * y.hi - kTwoOverSqrtPi / e.hi));
     const DD s = vrq::dd::add(vrq::dd::neg(vrq::dd::half_square(t)), vrq::dd::neg(vrq::dd::kLn2));
-    return {vrq::dd::add(s, le), e.hi * kSqrtPiOver2};
+    const DD r = vrq::dd::add(vrq::dd::add(s, le), vrq::dd::neg(target));
+    return t + r.hi * (e.hi * kSqrtPiOver2);
 }
 
-/* Newton steps on ln(1 - Phi(t)) = target from t. */
-double solve_upper_tail(double t, DD target, int steps)
+/* t > 0 with t^2/2 + ln t + ln sqrt(2 pi) - ln(1 - 1/t^2 + 3/t^4) = -l,
+ * the asymptotic equation of ln(1 - Phi(t)) = l truncated after t^-4:
+ * with v = t^2 and u = 2(-l - ln sqrt(2 pi)) it reads
+ * v = u - ln v - 2/v + 5/v^2; three fixed-point passes from v = u, the
+ * third with ln v1 = ln v0 + (v1 - v0)/v0 to first order. */
+double asymptotic_start(double l)
 {
-    for (int k = 0; k < steps; ++k) {
-        const UpperTail u = upper_tail(t);
-        const DD r = vrq::dd::add(u.log_q, vrq::dd::neg(target));
-        t = t + r.hi * u.mills;
-    }
-    return t;
+    const double u = 2.0 * (-l - vrq::dd::kLnSqrt2Pi.hi);
+    const double v0 = u - cr_log(u);
+    const double lv0 = cr_log(v0);
+    const double v1 = (u - lv0) - 2.0 / v0;
+    const double v2 = ((u - (lv0 + (v1 - v0) / v0)) - 2.0 / v1) + 5.0 / (v1 * v1);
+    return cr_sqrt(v2);
 }
 
-/* -expm1(L) for -0.16 < L < 0, double-double. */
+/* t = -Phi^-1(a) to within 1.8e-9 relative, from l = ln a for
+ * -2^64 <= l <= -0.69: nd_quantile's fits on c = sqrt(-2l) - sqrt(2 ln 2)
+ * (c from the exact l, so no exp or log), the asymptotic start below
+ * l = -160. */
+double tail_start(double l)
+{
+    if (l < kFitDownTo)
+        return asymptotic_start(l);
+    const double c = cr_sqrt(-2.0 * l) - vrq::qfit::kC0;
+    return (l > kLnFitBoundary) ? vrq::qfit::central(c) : vrq::qfit::tail(c);
+}
+
+/* -expm1(L) for -0.16 < L < 0, double-double; -L alone for |L| < 2^-60,
+ * where the neglected L^2/2 changes ln q by less than 2^-61 (|ln q| > 41)
+ * and its square would be subnormal (slow on some processors). */
 DD minus_expm1(double L)
 {
+    if (L > kExpm1LinearAbove)
+        return {-L, 0.0};
     double r = kInvFact[kExpm1Count - 1];
     for (int k = kExpm1Count - 2; k >= 0; --k)
         r = r * L + kInvFact[k];
@@ -193,28 +291,23 @@ double upper(double L)
         fix = fix + (q.hi - w) / w;
     }
     const DD lq = vrq::dd::two_sum(l, fix);
-    return solve_upper_tail(-nd_quantile(q.hi), lq, kTailSteps);
+    return upper_tail_step(tail_start(lq.hi), lq);
 }
 
 double centre(double L)
 {
     const DD d = vrq::dd::add(vrq::dd::kLn2, L);
-    double z = (__builtin_fabs(d.hi) > kSeriesStartBelow) ? nd_quantile(cr_exp(L)) : d.hi / kG1.hi;
-    for (int k = 0; k < kCentreSteps; ++k) {
-        const DD r = vrq::dd::add(centre_log(z), vrq::dd::neg(d));
-        z = z - r.hi / centre_slope(z);
+    double z;
+    if (__builtin_fabs(d.hi) <= kSeriesStartBelow) {
+        const double w = d.hi / kG1.hi;
+        z = w + w * (w * (kB2 + w * kB3));
+    } else if (d.hi < 0.0) {
+        z = -tail_start(L);
+    } else {
+        z = nd_quantile(cr_exp(L));
     }
-    return z;
-}
-
-/* t > 0 with t^2/2 + ln t + ln sqrt(2 pi) + 1/t^2 = -L, two fixed-point
- * passes on t^2 = u - ln t^2 - 2/t^2, u = 2(-L - ln sqrt(2 pi)). */
-double asymptotic_start(double L)
-{
-    const double u = 2.0 * (-L - vrq::dd::kLnSqrt2Pi.hi);
-    const double v0 = u - cr_log(u);
-    const double v1 = (u - cr_log(v0)) - 2.0 / v0;
-    return cr_sqrt(v1);
+    const DD r = vrq::dd::add(centre_log(z), vrq::dd::neg(d));
+    return z - r.hi / centre_slope(z);
 }
 
 double far_tail(double L)
@@ -242,10 +335,7 @@ extern "C" double nd_quantile_log(double L)
         return upper(L);
     if (L >= kCentreLow)
         return centre(L);
-    const DD target = {L, 0.0};
-    if (L >= kNormalPFrom)
-        return -solve_upper_tail(-nd_quantile(cr_exp(L)), target, kTailSteps);
     if (L >= kFarTailBelow)
-        return -solve_upper_tail(asymptotic_start(L), target, kAsymptoticSteps);
+        return -upper_tail_step(tail_start(L), {L, 0.0});
     return far_tail(L);
 }
