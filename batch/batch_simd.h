@@ -28,6 +28,7 @@
 #include "batch/lanes.h"
 #include "batch/lanes_erf.h"
 #include "batch/lanes_exp.h"
+#include "batch/lanes_tail.h"
 #include "platform/fp_guard.h"
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
@@ -98,7 +99,7 @@ void unary(const double *x, double *out, size_t n)
         hv::unary<hv::erf_lanes, nd_erf>,                                                 \
         hv::unary<hv::erfc_lanes, nd_erfc>,                                               \
         hv::unary<hv::cdf_lanes, nd_cdf>,                                                 \
-        scalar::quantile,                                                                 \
+        hv::unary<hv::quantile_lanes, nd_quantile>,                                       \
         scalar::quantile_log,                                                             \
         scalar::pdf,                                                                      \
         scalar::log_pdf,                                                                  \

@@ -45,6 +45,26 @@ inline constexpr double kErfcTailBound = 4.0;
  * two routines must agree on it. */
 inline constexpr double kMillsSwitch = 5.0;
 
+/* Laplace's continued fraction for the Mills ratio (nd_mills_cf, and its
+ * lanes in the array interface): it stops when two successive convergents
+ * agree to kMillsCfRelTol relative (2^-54 rounded to 16 digits, a chosen
+ * threshold), and fails once its counter reaches kMillsCfCounterLimit. */
+inline constexpr double kMillsCfRelTol = 5.551115123125785e-16;
+inline constexpr int kMillsCfCounterLimit = 100;
+
+/* The quantile's refinement of the lower tail (nd_quantile hands p below
+ * kQuantileRefineBelow to nd_quantile_tail; the array interface's lanes run
+ * the same refinement).  Newton's method stops when the residual before the
+ * step is below kTailTolFactor |ln p|; kTailSentinel is the "previous" ln Phi
+ * of the first pass (about 2^512, so the first test only rejects a NaN ln p);
+ * the pass kTailPassLimit, or a failure of the log tails, gives the fallback
+ * -sqrt(-2 ln kTailFallbackP).  All chosen values. */
+inline constexpr double kQuantileRefineBelow = 1e-16;
+inline constexpr double kTailTolFactor = 1e-12;
+inline constexpr double kTailSentinel = 1.3407807929943e154;
+inline constexpr int kTailPassLimit = 30;
+inline constexpr double kTailFallbackP = 2.225073858507202e-306;
+
 } // namespace vrq
 
 #endif

@@ -18,11 +18,12 @@
  * continued fraction for the normal tail; the forward three-term
  * recurrence for its convergents. */
 #include "platform/fp_guard.h"
+#include "normal/constants.h"
 #include <vrqwuerf/kernel.h>
 
 namespace {
-constexpr double kRelTol = 5.551115123125785e-16;
-constexpr int kCounterLimit = 100;
+constexpr double kRelTol = vrq::kMillsCfRelTol;
+constexpr int kCounterLimit = vrq::kMillsCfCounterLimit;
 }
 
 extern "C" int nd_mills_cf(double x, double *out)

@@ -22,6 +22,7 @@
  * The fits, their provenance and references are in normal/quantile_fit.h
  * (shared with nd_quantile_log's starting value). */
 #include "platform/fp_guard.h"
+#include "normal/constants.h"
 #include "normal/quantile_fit.h"
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
@@ -30,7 +31,7 @@ namespace {
 
 constexpr double kAtZero = -37.64030867301701;  /* result for p = 0 and NaN */
 constexpr double kAtOne = 7.941345326170997;    /* result for p = 1 */
-constexpr double kRefineBelow = 1e-16;
+constexpr double kRefineBelow = vrq::kQuantileRefineBelow;
 
 } // namespace
 

@@ -14,14 +14,15 @@
  *
  * References: Newton's method; the log tails of nd_log_tails. */
 #include "platform/fp_guard.h"
+#include "normal/constants.h"
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
 
 namespace {
-constexpr double kFallbackP = 2.225073858507202e-306;
-constexpr double kTolFactor = 1e-12;
-constexpr double kSentinel = 1.3407807929943e154; /* first "previous" ln Phi */
-constexpr int kPassLimit = 30;
+constexpr double kFallbackP = vrq::kTailFallbackP;
+constexpr double kTolFactor = vrq::kTailTolFactor;
+constexpr double kSentinel = vrq::kTailSentinel; /* first "previous" ln Phi */
+constexpr int kPassLimit = vrq::kTailPassLimit;
 }
 
 extern "C" double nd_quantile_tail(double p)

@@ -126,6 +126,18 @@ const std::uint64_t kSpecial[] = {
     0x40862e42fefa39f0, 0xc086232bdd7abcd3, 0x3c90000000000000, 0xbc8fffffffffffff,
 };
 
+// p in (0, 1e-16) at which one of the quantile refinement's Newton passes
+// takes the exponential (first six) or the logarithm of the Mills ratio
+// (last six) off its fast path, past its first rounding test (found by
+// running the refinement's chain over log-uniform p with cr_exp's and
+// cr_log's test builds, which count those calls).
+const std::uint64_t kTailSlowPaths[] = {
+    0x17ccf28056652c6a, 0x236666d13637295a, 0x0192223f3ff80c49,
+    0x2dd2389633b3f8e9, 0x22e28569548cede4, 0x3764bfb4307ae2fc,
+    0x051049d170532879, 0x27a9332409fb2755, 0x1f7164a80cc97c95,
+    0x2b76f97d43bbb2d4, 0x0207d835d4bab946, 0x1e2d83d8260bde98,
+};
+
 // Hex-float lines of a hard-to-round list.
 void add_listed(std::vector<std::array<double, kMaxIn>> &pool, const std::string &file)
 {
@@ -138,20 +150,34 @@ void add_listed(std::vector<std::array<double, kMaxIn>> &pool, const std::string
     }
 }
 
+// The arguments of a reference vector file.
+void add_vector_args(std::vector<std::array<double, kMaxIn>> &pool, const char *file, std::size_t inputs)
+{
+    const vrqtest::VectorFile f = vrqtest::load_vectors(file);
+    EXPECT_FALSE(f.lines.empty()) << file;
+    for (const auto &line : f.lines) {
+        std::array<double, kMaxIn> a{};
+        for (std::size_t k = 0; k < inputs; ++k)
+            a[k] = vrqtest::parse_double_bits(line.fields[k]);
+        pool.push_back(a);
+    }
+}
+
 // The argument tuples for one routine, in a fixed order that mixes the
 // branches from one element to the next.
 std::vector<std::array<double, kMaxIn>> arguments(const Routine &r)
 {
     std::vector<std::array<double, kMaxIn>> pool;
-    if (r.vector_file != nullptr) {
-        const vrqtest::VectorFile f = vrqtest::load_vectors(r.vector_file);
-        EXPECT_FALSE(f.lines.empty()) << r.vector_file;
-        for (const auto &line : f.lines) {
-            std::array<double, kMaxIn> a{};
-            for (std::size_t k = 0; k < r.inputs; ++k)
-                a[k] = vrqtest::parse_double_bits(line.fields[k]);
-            pool.push_back(a);
-        }
+    if (r.vector_file != nullptr)
+        add_vector_args(pool, r.vector_file, r.inputs);
+    // The quantile's lower-tail refinement (p < 1e-16) has vectors of its
+    // own: the doubles just below 1e-16, p around 2^-1022 and subnormal, p
+    // whose logarithm is hard to round.  The array call reaches it through
+    // the quantile.
+    if (std::strcmp(r.name, "nd_quantile") == 0) {
+        add_vector_args(pool, "nd_quantile_tail.txt", 1);
+        for (std::uint64_t p : kTailSlowPaths)
+            pool.push_back({from_bits(p), 0.0, 0.0});
     }
     if (std::strcmp(r.name, "cr_exp") == 0)
         add_listed(pool, "exp.wc");
