@@ -99,7 +99,7 @@ void unary(const double *x, double *out, size_t n)
         hv::unary<hv::erf_lanes, nd_erf>,                                                 \
         hv::unary<hv::erfc_lanes, nd_erfc>,                                               \
         hv::unary<hv::cdf_lanes, nd_cdf>,                                                 \
-        hv::unary<hv::quantile_lanes, nd_quantile>,                                       \
+        hv::unary<hv::quantile_with_tail_lanes, nd_quantile>,                             \
         scalar::quantile_log,                                                             \
         scalar::pdf,                                                                      \
         scalar::log_pdf,                                                                  \

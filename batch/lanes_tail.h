@@ -166,9 +166,9 @@ inline V quantile_tail_lanes(Df d, V p, M &ok)
     return z;
 }
 
-/* The quantile on the lanes of its tail, p in (0, 1e-16); the other lanes
- * are left to nd_quantile (ok false). */
-inline V quantile_lanes(Df d, V p, M &ok)
+/* The quantile with only its tail on the lanes, p in (0, 1e-16); the other
+ * lanes are left to nd_quantile (ok false). */
+inline V quantile_with_tail_lanes(Df d, V p, M &ok)
 {
     const M in_tail = hn::And(hn::Gt(p, hn::Zero(d)), hn::Lt(p, hn::Set(d, vrq::kQuantileRefineBelow)));
     if (hn::AllFalse(d, in_tail)) {
