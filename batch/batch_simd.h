@@ -28,6 +28,7 @@
 #include "batch/lanes.h"
 #include "batch/lanes_erf.h"
 #include "batch/lanes_exp.h"
+#include "batch/lanes_log.h"
 #include "batch/lanes_tail.h"
 #include "platform/fp_guard.h"
 #include <vrqwuerf/kernel.h>
@@ -110,7 +111,7 @@ void unary(const double *x, double *out, size_t n)
         scalar::logsumexp,                                                                \
         scalar::ig_cdf,                                                                   \
         hv::unary<hv::exp_lanes, cr_exp>,                                                 \
-        scalar::log,                                                                      \
+        hv::unary<hv::log_lanes, cr_log>,                                                 \
     };                                                                                    \
     }                                                                                     \
     const Ops &getter() { return kTable; }                                                \

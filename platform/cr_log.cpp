@@ -25,6 +25,7 @@
  * and integer arithmetic are used, so every compiler and target that honours
  * -ffp-contract=off gives the same bits. */
 #include "platform/fp_guard.h"
+#include "platform/log_fast_consts.h"
 #include "platform/log_tables.h"
 #include "platform/explog_fixed.h"
 #include "platform/explog_fixed_consts.h"
@@ -53,24 +54,15 @@ unsigned long long vrq_test_log_accurate_calls = 0;
 namespace {
 
 using namespace vrq_log_tables;
+using namespace vrq_log;
 using std::int64_t;
 using std::uint64_t;
 
-/* Bits of 0x1.6ap-1, the lower end of the reduced range; a multiple of 2^43
- * in the significand field, so table index = significand bits 51..43 of
- * (bits(x) - kOff) mod 512. */
-constexpr uint64_t kOff = 0x3fe6a00000000000ULL;
-/* Table index of y in [1, 1 + 2^-9); c = 1 for the entries kLogOne-2..kLogOne. */
-constexpr unsigned kLogOne = 300;
-
-/* Error bounds, rounding test included (derivations at log_fast and
- * log_second).  Fast path: absolute for c != 1 (7.37 * 2^-73 < 2^-70.12)
- * and for c = 1, e != 0 (4.51 * 2^-72 < 2^-69.83), relative for c = 1,
- * e = 0 (2^-69.55 |h|).  Second step: 2^-78.57 + 2^-105 |h| absolute, or
- * for c = 1, e = 0 the relative 2^-69.55 |h|, 2^-101.23 |h| if |z| < 2^-26. */
-constexpr double kErrAbs = 0x1.1p-70;    /* 2^-69.91 */
-constexpr double kErrAbsOne = 0x1.3p-70; /* 2^-69.75 */
-constexpr double kErrRel = 0x1.7p-70;    /* 2^-69.48 */
+/* Error bounds of the second step, rounding test included (derivation at
+ * log_second_core): 2^-78.57 + 2^-105 |h| absolute, or for c = 1, e = 0 the
+ * relative 2^-69.55 |h|, 2^-101.23 |h| if |z| < 2^-26.  The fast path's
+ * (kErrAbs, kErrAbsOne, kErrRel) are in log_fast_consts.h with the
+ * reduction's kOff and kLogOne; derivation at log_fast. */
 constexpr double kErrSecond = 0x1.6p-79; /* 2^-78.54 */
 constexpr double kErrSecondRel = 0x1p-104;
 constexpr double kErrTiny = 0x1p-100;

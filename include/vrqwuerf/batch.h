@@ -41,6 +41,9 @@
  *   cr_exp_batch: the scalar routine's fast path with its rounding test in
  *     every lane; lanes that fail it (or need its special cases: |x| above
  *     about 706.7, infinities, NaN) take the scalar cr_exp.
+ *   cr_log_batch: likewise the scalar routine's fast path with its rounding
+ *     test in every lane; lanes that fail it (or hold zero, a negative or
+ *     subnormal number, an infinity or NaN) take the scalar cr_log.
  *   nd_erf_batch, nd_erfc_batch, nd_cdf_batch: the scalar chains, every
  *     branch a lane takes evaluated on all lanes and selected per lane, over
  *     the vector exp; a lane whose exp fails the rounding test is recomputed
@@ -52,8 +55,8 @@
  *     scalar routine.
  * Every other routine loops over the scalar routine inside every target
  * (same bits by construction): nd_quantile_log, nd_pdf,
- * nd_log_pdf, nd_log1p, nd_log_tails, nd_mills, nd_cdf_diff, nd_logsumexp,
- * ig_cdf and cr_log.
+ * nd_log_pdf, nd_log1p, nd_log_tails, nd_mills, nd_cdf_diff, nd_logsumexp
+ * and ig_cdf.
  *
  * Compiles as C11 and as C++.
  */
