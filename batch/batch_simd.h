@@ -29,7 +29,7 @@
 #include "batch/lanes_erf.h"
 #include "batch/lanes_exp.h"
 #include "batch/lanes_log.h"
-#include "batch/lanes_tail.h"
+#include "batch/lanes_quantile.h"
 #include "platform/fp_guard.h"
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
@@ -100,7 +100,7 @@ void unary(const double *x, double *out, size_t n)
         hv::unary<hv::erf_lanes, nd_erf>,                                                 \
         hv::unary<hv::erfc_lanes, nd_erfc>,                                               \
         hv::unary<hv::cdf_lanes, nd_cdf>,                                                 \
-        hv::unary<hv::quantile_with_tail_lanes, nd_quantile>,                             \
+        hv::unary<hv::quantile_lanes, nd_quantile>,                                       \
         scalar::quantile_log,                                                             \
         scalar::pdf,                                                                      \
         scalar::log_pdf,                                                                  \

@@ -33,6 +33,7 @@
 
 #include "batch/lanes.h"
 #include "batch/lanes_exp.h"
+#include "batch/lanes_log.h"
 #include "normal/constants.h"
 #include <vrqwuerf/platform.h>
 
@@ -70,8 +71,9 @@ inline V cr_exp_lanes(Df d, V x)
 /* ln x correctly rounded in every lane. */
 inline V cr_log_lanes(Df d, V x)
 {
-    const V none = hn::Zero(d);
-    return patch_lanes<cr_log>(d, x, none, hn::Ne(none, none));
+    M ok;
+    const V r = log_lanes(d, x, ok);
+    return patch_lanes<cr_log>(d, x, r, ok);
 }
 
 /* ---------------------------------------------------------------------------
@@ -164,18 +166,6 @@ inline V quantile_tail_lanes(Df d, V p, M &ok)
     }
     ok = hn::AndNot(running, ok);
     return z;
-}
-
-/* The quantile with only its tail on the lanes, p in (0, 1e-16); the other
- * lanes are left to nd_quantile (ok false). */
-inline V quantile_with_tail_lanes(Df d, V p, M &ok)
-{
-    const M in_tail = hn::And(hn::Gt(p, hn::Zero(d)), hn::Lt(p, hn::Set(d, vrq::kQuantileRefineBelow)));
-    if (hn::AllFalse(d, in_tail)) {
-        ok = in_tail;
-        return p;
-    }
-    return quantile_tail_lanes(d, p, ok);
 }
 
 } // namespace vrq::batch::HWY_NAMESPACE

@@ -52,6 +52,12 @@ inline constexpr double kMillsSwitch = 5.0;
 inline constexpr double kMillsCfRelTol = 5.551115123125785e-16;
 inline constexpr int kMillsCfCounterLimit = 100;
 
+/* nd_quantile's results at the edges (and its lanes' in the array
+ * interface): kQuantileAtZero for p = 0 and NaN, kQuantileAtOne for p = 1.
+ * Chosen values. */
+inline constexpr double kQuantileAtZero = -37.64030867301701;
+inline constexpr double kQuantileAtOne = 7.941345326170997;
+
 /* The quantile's refinement of the lower tail (nd_quantile hands p below
  * kQuantileRefineBelow to nd_quantile_tail; the array interface's lanes run
  * the same refinement).  Newton's method stops when the residual before the

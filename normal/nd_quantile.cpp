@@ -20,7 +20,8 @@
  * which is an absolute error; relative to a result close to 0 it is large.
  *
  * The fits, their provenance and references are in normal/quantile_fit.h
- * (shared with nd_quantile_log's starting value). */
+ * (shared with nd_quantile_log's starting value); the array interface runs
+ * the same chain on vector lanes (batch/lanes_quantile.h). */
 #include "platform/fp_guard.h"
 #include "normal/constants.h"
 #include "normal/quantile_fit.h"
@@ -29,8 +30,8 @@
 
 namespace {
 
-constexpr double kAtZero = -37.64030867301701;  /* result for p = 0 and NaN */
-constexpr double kAtOne = 7.941345326170997;    /* result for p = 1 */
+constexpr double kAtZero = vrq::kQuantileAtZero; /* result for p = 0 and NaN */
+constexpr double kAtOne = vrq::kQuantileAtOne;   /* result for p = 1 */
 constexpr double kRefineBelow = vrq::kQuantileRefineBelow;
 
 } // namespace

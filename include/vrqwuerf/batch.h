@@ -48,11 +48,12 @@
  *     branch a lane takes evaluated on all lanes and selected per lane, over
  *     the vector exp; a lane whose exp fails the rounding test is recomputed
  *     by the scalar routine.
- *   nd_quantile_batch, for 0 < p < 1e-16: the lower tail's refinement
- *     (Newton passes, each over the Mills ratio's continued fraction) in
- *     every lane, each lane stopping at its own pass and term; the vector
- *     exp, and the scalar cr_log on the lanes.  Other p loop over the
- *     scalar routine.
+ *   nd_quantile_batch: for p >= 1e-16 the scalar chain over the vector log
+ *     and square root, both fits by masks; for 0 < p < 1e-16 the lower
+ *     tail's refinement (Newton passes, each over the Mills ratio's
+ *     continued fraction) in every lane, each lane stopping at its own pass
+ *     and term, over the vector exp and log; lanes with p < 0 or p > 1, or
+ *     whose log fails its rounding test, take the scalar nd_quantile.
  * Every other routine loops over the scalar routine inside every target
  * (same bits by construction): nd_quantile_log, nd_pdf,
  * nd_log_pdf, nd_log1p, nd_log_tails, nd_mills, nd_cdf_diff, nd_logsumexp

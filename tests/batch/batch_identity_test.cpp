@@ -189,13 +189,14 @@ std::vector<std::array<double, kMaxIn>> arguments(const Routine &r)
             pool.push_back({from_bits(s), from_bits(kSpecial[(k * 7 + s) % std::size(kSpecial)]),
                             from_bits(bits.next())});
     // Working ranges of the one-argument routines: x in (-40, 40), p in
-    // (0, 1) down to 1e-320, log p in (-800, 0).
+    // (0, 1) uniformly and down to 1e-320, log p in (-800, 0).
     const auto uniform = [&bits](double lo, double hi) {
         return lo + (hi - lo) * (static_cast<double>(bits.next() >> 11) * 0x1p-53);
     };
     for (int i = 0; r.inputs == 1 && i < 1000; ++i) {
         pool.push_back({uniform(-40.0, 40.0), 0.0, 0.0});
         pool.push_back({std::exp(uniform(-737.0, 0.0)), 0.0, 0.0});
+        pool.push_back({uniform(0.0, 1.0), 0.0, 0.0});
         pool.push_back({uniform(-800.0, 0.0), 0.0, 0.0});
     }
     for (int i = 0; i < 4000; ++i)
