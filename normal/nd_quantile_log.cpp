@@ -107,7 +107,7 @@ constexpr double kFarInvScale = 0x1p-128;
 constexpr double kFarLogScale = 64.0; /* ln s = ln(s 2^-64) + 64 ln 2 */
 constexpr double kExpm1LinearAbove = -0x1p-60; /* L above: -expm1(L) = -L */
 constexpr double kLogFixFrom = 0x1p-960;   /* q at or above: refine ln q with cr_exp */
-constexpr double kErfcxDoubleFrom = 2.0; /* y above: Cody's C/D rational in double */
+constexpr double kErfcxDoubleFrom = 1.5; /* y above: Cody's C/D rational in double */
 constexpr double kErfcxRationalTo = 4.0; /* Cody's C/D set up to here */
 constexpr double kTwoOverSqrtPi = 1.1283791670955126;  /* 2/sqrt(pi), nearest double (mpmath) */
 constexpr double kSqrtPiOver2 = 1.2533141373155003;    /* sqrt(pi/2), nearest double (mpmath) */
@@ -117,7 +117,6 @@ constexpr double kSqrtPiOver2 = 1.2533141373155003;    /* sqrt(pi/2), nearest do
 /* sqrt(2/pi) = 2/sqrt(2 pi), doubled exactly from the double-double 1/sqrt(2 pi) */
 constexpr DD kG1 = {2.0 * vrq::dd::kInvSqrt2Pi.hi, 2.0 * vrq::dd::kInvSqrt2Pi.lo};
 constexpr DD kG2 = {-0.3183098861837907, 1.9678676675182486e-17};  /* -1/pi */
-constexpr int kGFirst = 3;
 constexpr std::size_t kGCount = 30;
 constexpr double kG[kGCount] = {
     0.03633560235749836,     0.004782111752259119,    -3.6980737188481844e-05,
@@ -130,10 +129,6 @@ constexpr double kG[kGCount] = {
     2.784236425016685e-15,   -2.7548598892115375e-15, -1.0962837166705448e-15,
     -1.287928865360207e-16,  4.672070744512283e-17,   2.523238222671865e-17,
     4.297186042986017e-18,   -6.609716880312618e-19,  -5.586799916368846e-19};
-/* G' from the series through z^11 (c1..c12): the truncation is below
- * 1.8e-6 of G' for -1 <= z <= 1.05, enough for a slope (see the error
- * argument). */
-constexpr int kSlopeCount = 10;
 /* The inverse series z = w (1 + w (b2 + w b3)) + O(w^4), w = d/c1, of
  * d = G(z): b2 = -c2/c1, b3 = 2 b2^2 - c3/c1 (series reversion). */
 constexpr double kB2 = -kG2.hi / kG1.hi;
@@ -146,14 +141,19 @@ constexpr double kInvFact[kExpm1Count] = {
     1.0 / 5040.0,     1.0 / 40320.0,     1.0 / 362880.0,     1.0 / 3628800.0,
     1.0 / 39916800.0, 1.0 / 479001600.0, 1.0 / 6227020800.0, 1.0 / 87178291200.0};
 
-/* G(z) = ln(2 Phi(z)) for |z| <= 1.05, double-double.  The terms from z^3
- * on are one polynomial in double, evaluated by Estrin's scheme (pairs,
- * then z^2, z^4, z^8, z^16) in this fixed order; c1 and c2 are added in
- * double-double. */
-DD centre_log(double z)
+/* The residual G(z) - d for |z| <= 1.05 with z within 1e-9 of the
+ * solution (relative), so that c1 z and d are within a factor 2 of each
+ * other (c1 z / G(z) lies in [0.69, 1.57] there).  G(z) = c1 z + c2 z^2
+ * + z^3 p(z) with p the series from c3 in double by Estrin's scheme (pairs,
+ * then z^2, z^4, z^8, z^16, in this fixed order).  c1 z, z^2 and c2 z^2 are
+ * exact products (Dekker); the high parts c1.hi z - d.hi (exact by
+ * Sterbenz's lemma) and c2.hi (z^2).hi sum exactly (two_sum); the low
+ * parts, each below 2^-52 |d|, are added in double.  The error is that of
+ * z^3 p (a few ulps of a term at most 0.09 |d|) plus about 2^-104 |d|. */
+double centre_residual(double z, DD d)
 {
-    const double z2 = z * z;
-    const double z4 = z2 * z2;
+    const DD z2 = vrq::dd::two_prod(z, z);
+    const double z4 = z2.hi * z2.hi;
     const double z8 = z4 * z4;
     const double z16 = z8 * z8;
     constexpr std::size_t kPairs = kGCount / 2;
@@ -162,7 +162,7 @@ DD centre_log(double z)
         e1[k] = kG[2 * k] + kG[(2 * k) + 1] * z;
     double e2[8];
     for (std::size_t k = 0; k < 7; ++k)
-        e2[k] = e1[2 * k] + e1[(2 * k) + 1] * z2;
+        e2[k] = e1[2 * k] + e1[(2 * k) + 1] * z2.hi;
     e2[7] = e1[14];
     double e4[4];
     for (std::size_t k = 0; k < 4; ++k)
@@ -170,19 +170,27 @@ DD centre_log(double z)
     const double e8a = e4[0] + e4[1] * z8;
     const double e8b = e4[2] + e4[3] * z8;
     const double p = e8a + e8b * z16;
-    const DD s2 = vrq::dd::add(kG2, vrq::dd::two_prod(p, z));
-    const DD s1 = vrq::dd::add(kG1, vrq::dd::mul(s2, z));
-    return vrq::dd::mul(s1, z);
+    const DD a = vrq::dd::two_prod(kG1.hi, z);
+    const DD b = vrq::dd::two_prod(kG2.hi, z2.hi);
+    const DD s = vrq::dd::two_sum(a.hi - d.hi, b.hi);
+    const double lo = ((((a.lo + kG1.lo * z) + (b.lo + kG2.hi * z2.lo)) + kG2.lo * z2.hi) - d.lo) + s.lo;
+    return s.hi + ((z2.hi * z) * p + lo);
 }
 
-/* G'(z) = phi(z)/Phi(z) from the series truncated after c12, double. */
+/* G'(z) = phi(z)/Phi(z) from the series cut after z^9 (c1..c10), double:
+ * c1 + z (2 c2 + z q(z)), q by Estrin's scheme.  The truncation is below
+ * 7.7e-7 of G' for -1 <= z <= 1.05, enough for a slope (see the error
+ * argument). */
 double centre_slope(double z)
 {
-    double p = static_cast<double>(kGFirst + kSlopeCount - 1) * kG[kSlopeCount - 1];
-    for (int k = kSlopeCount - 2; k >= 0; --k)
-        p = p * z + static_cast<double>(kGFirst + k) * kG[k];
-    p = p * z + 2.0 * kG2.hi;
-    return p * z + kG1.hi;
+    const double z2 = z * z;
+    const double q01 = 3.0 * kG[0] + (4.0 * kG[1]) * z;
+    const double q23 = 5.0 * kG[2] + (6.0 * kG[3]) * z;
+    const double q45 = 7.0 * kG[4] + (8.0 * kG[5]) * z;
+    const double q67 = 9.0 * kG[6] + (10.0 * kG[7]) * z;
+    const double z4 = z2 * z2;
+    const double q = (q01 + q23 * z2) + (q45 + q67 * z2) * z4;
+    return kG1.hi + z * (2.0 * kG2.hi + z * q);
 }
 
 /* erfcx(y) = e^(y^2) erfc(y) for y > 0.46875 as a double-double: Cody's
@@ -207,14 +215,29 @@ DD erfcx(double y)
         }
         return {(n + C[7]) / (d + D[7]), 0.0};
     }
-    DD n = two_prod(C[8], y);
-    DD d = {y, 0.0};
-    for (int i = 0; i < 7; ++i) {
-        n = mul(add(n, C[i]), y);
-        d = mul(add(d, D[i]), y);
+    /* Compensated Horner (Graillat, Langlois and Louvet): the running
+     * value in double, the rounding error of every product and sum
+     * (two_prod, two_sum) carried along in a second Horner sum; with
+     * positive coefficients and y > 0 the result is within about 2^-104
+     * relative plus an ulp of the error sum, as if evaluated in
+     * double-double.  n = C9 y^8 + C1 y^7 + ... + C8 (Cody's numbering),
+     * d = y^8 + D1 y^7 + ... + D8 (element i holds the (i+1)-th). */
+    double nh = C[8];
+    double nl = 0.0;
+    double dh = 1.0;
+    double dl = 0.0;
+    for (int i = 0; i < 8; ++i) {
+        const DD np = two_prod(nh, y);
+        const DD ns = two_sum(np.hi, C[i]);
+        nl = nl * y + (np.lo + ns.lo);
+        nh = ns.hi;
+        const DD dp = two_prod(dh, y);
+        const DD ds = two_sum(dp.hi, D[i]);
+        dl = dl * y + (dp.lo + ds.lo);
+        dh = ds.hi;
     }
-    n = add(n, C[7]);
-    d = add(d, D[7]);
+    const DD n = fast_two_sum(nh, nl);
+    const DD d = fast_two_sum(dh, dl);
     const double qh = n.hi / d.hi;
     const DD r = add(n, neg(mul(d, qh)));
     return fast_two_sum(qh, r.hi / d.hi);
@@ -239,13 +262,18 @@ double upper_tail_step(double t, DD target)
 /* t > 0 with t^2/2 + ln t + ln sqrt(2 pi) - ln(1 - 1/t^2 + 3/t^4) = -l,
  * the asymptotic equation of ln(1 - Phi(t)) = l truncated after t^-4:
  * with v = t^2 and u = 2(-l - ln sqrt(2 pi)) it reads
- * v = u - ln v - 2/v + 5/v^2; three fixed-point passes from v = u, the
- * third with ln v1 = ln v0 + (v1 - v0)/v0 to first order. */
+ * v = u - ln v - 2/v + 5/v^2; three fixed-point passes from v = u.  For
+ * l < -160 (u > 318) ln v0 = ln u + ln(1 - x), x = ln u / u < 0.0182, takes
+ * ln(1 - x) from its series through x^4 (off by below 4e-10, which moves t
+ * by below 1e-12 relative), and the third pass ln v1 = ln v0 + (v1 - v0)/v0
+ * to first order. */
 double asymptotic_start(double l)
 {
     const double u = 2.0 * (-l - vrq::dd::kLnSqrt2Pi.hi);
-    const double v0 = u - cr_log(u);
-    const double lv0 = cr_log(v0);
+    const double lu = cr_log(u);
+    const double v0 = u - lu;
+    const double x = lu / u;
+    const double lv0 = lu - x * ((1.0 + 0.5 * x) + (x * x) * (1.0 / 3.0 + 0.25 * x));
     const double v1 = (u - lv0) - 2.0 / v0;
     const double v2 = ((u - (lv0 + (v1 - v0) / v0)) - 2.0 / v1) + 5.0 / (v1 * v1);
     return cr_sqrt(v2);
@@ -270,10 +298,21 @@ DD minus_expm1(double L)
 {
     if (L > kExpm1LinearAbove)
         return {-L, 0.0};
-    double r = kInvFact[kExpm1Count - 1];
-    for (int k = kExpm1Count - 2; k >= 0; --k)
-        r = r * L + kInvFact[k];
-    r = r * (L * L * L);
+    /* sum of L^k/(k+3)! for k = 0..11 by Estrin's scheme, fixed order */
+    const double L2 = L * L;
+    const double L4 = L2 * L2;
+    const double L8 = L4 * L4;
+    const double f01 = kInvFact[0] + kInvFact[1] * L;
+    const double f23 = kInvFact[2] + kInvFact[3] * L;
+    const double f45 = kInvFact[4] + kInvFact[5] * L;
+    const double f67 = kInvFact[6] + kInvFact[7] * L;
+    const double f89 = kInvFact[8] + kInvFact[9] * L;
+    const double fab = kInvFact[10] + kInvFact[11] * L;
+    const double f03 = f01 + f23 * L2;
+    const double f47 = f45 + f67 * L2;
+    const double f8b = f89 + fab * L2;
+    double r = (f03 + f47 * L4) + f8b * L8;
+    r = r * (L2 * L);
     const DD s = vrq::dd::add(vrq::dd::add(vrq::dd::half_square(L), L), r);
     return vrq::dd::neg(s);
 }
@@ -291,7 +330,8 @@ double upper(double L)
         fix = fix + (q.hi - w) / w;
     }
     const DD lq = vrq::dd::two_sum(l, fix);
-    return upper_tail_step(tail_start(lq.hi), lq);
+    /* the start needs l only, so it need not wait for the refinement */
+    return upper_tail_step(tail_start(l), lq);
 }
 
 double centre(double L)
@@ -306,8 +346,7 @@ double centre(double L)
     } else {
         z = nd_quantile(cr_exp(L));
     }
-    const DD r = vrq::dd::add(centre_log(z), vrq::dd::neg(d));
-    return z - r.hi / centre_slope(z);
+    return z - centre_residual(z, d) / centre_slope(z);
 }
 
 double far_tail(double L)
