@@ -253,10 +253,18 @@ double upper_tail_step(double t, DD target)
     const DD e = erfcx(y.hi);
     /* ln erfcx at y.hi + y.lo: first-order correction with
      * (ln erfcx)'(y) = 2y - 2/(sqrt(pi) erfcx(y)). */
-    const double le = cr_log(e.hi) + (e.lo / e.hi + y.lo * (2.0 * y.hi - kTwoOverSqrtPi / e.hi));
-    const DD s = vrq::dd::add(vrq::dd::neg(vrq::dd::half_square(t)), vrq::dd::neg(vrq::dd::kLn2));
-    const DD r = vrq::dd::add(vrq::dd::add(s, le), vrq::dd::neg(target));
-    return t + r.hi * (e.hi * kSqrtPiOver2);
+    const double inv_e = 1.0 / e.hi;
+    const double le = cr_log(e.hi) + (e.lo * inv_e + y.lo * (2.0 * y.hi - kTwoOverSqrtPi * inv_e));
+    /* r = (-t^2/2 - l) + (le - ln 2): a = -h.hi - l.hi and b = le - ln2.hi
+     * exactly (two_sum); near the solution a.hi and -b.hi agree to far
+     * better than a factor 2 (|b| > ln 2, the residual is below 1e-8 |b|),
+     * so a.hi + b.hi is exact (Sterbenz); the low parts are added last. */
+    const DD h = vrq::dd::half_square(t);
+    const DD a = vrq::dd::two_sum(-h.hi, -target.hi);
+    const DD b = vrq::dd::two_sum(le, -vrq::dd::kLn2.hi);
+    const double lo = ((a.lo + b.lo) - (h.lo + target.lo)) - vrq::dd::kLn2.lo;
+    const double r = (a.hi + b.hi) + lo;
+    return t + r * (e.hi * kSqrtPiOver2);
 }
 
 /* t > 0 with t^2/2 + ln t + ln sqrt(2 pi) - ln(1 - 1/t^2 + 3/t^4) = -l,
