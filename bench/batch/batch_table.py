@@ -101,9 +101,8 @@ def main():
                "contender of a row ran on the same array in the same run: the array call, the "
                "scalar routine in a loop, glibc (erf, erfc; Φ as 0.5 erfc(−x/√2); exp, log) and "
                "R's math library (pnorm5, qnorm5). Speed-up: scalar loop over array call. "
-               "The targets hold on avx2 and avx512; sse4 is reported only. Routines that are "
-               "not vectorised (the quantile, log) loop over the scalar routine inside every "
-               "target, which the speed-up near 1 shows.\n\n" + "\n\n".join(parts) + "\n")
+               "The targets hold on avx2 and avx512; sse4 is reported only.\n\n"
+               + "\n\n".join(parts) + "\n")
     if not args.markdown:
         print(section)
         return
