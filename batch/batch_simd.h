@@ -29,6 +29,7 @@
 #include "batch/lanes_erf.h"
 #include "batch/lanes_exp.h"
 #include "batch/lanes_log.h"
+#include "batch/lanes_pack.h"
 #include "batch/lanes_quantile.h"
 #include "platform/fp_guard.h"
 #include <vrqwuerf/kernel.h>
@@ -45,7 +46,7 @@ namespace vrq::batch::HWY_NAMESPACE {
  * The array loop: whole vectors, then the tail through a buffer; lanes not
  * ok are recomputed with the scalar routine S.
  * ------------------------------------------------------------------------- */
-template <V (*F)(Df, V, M &), double (*S)(double)>
+template <double (*S)(double)>
 inline void finish(Df d, V x, V r, M ok, double *out, size_t count)
 {
     alignas(64) double xs[kMaxLanes];
@@ -54,7 +55,7 @@ inline void finish(Df d, V x, V r, M ok, double *out, size_t count)
     hn::Store(x, d, xs);
     hn::Store(r, d, rs);
     hn::Store(hn::VecFromMask(d, ok), d, oks);
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count && i < hn::Lanes(d); ++i) {
         uint64_t bits;
         __builtin_memcpy(&bits, &oks[i], sizeof bits);
         out[i] = (bits != 0) ? rs[i] : S(xs[i]);
@@ -74,7 +75,7 @@ void unary(const double *x, double *out, size_t n)
         if (HWY_LIKELY(hn::AllTrue(d, ok)))
             hn::StoreU(r, d, out + i);
         else
-            finish<F, S>(d, v, r, ok, out + i, lanes);
+            finish<S>(d, v, r, ok, out + i, lanes);
     }
     if (i < n) {
         alignas(64) double buf[kMaxLanes];
@@ -83,9 +84,59 @@ void unary(const double *x, double *out, size_t n)
         const V v = hn::Load(d, buf);
         M ok;
         const V r = F(d, v, ok);
-        finish<F, S>(d, v, r, ok, out + i, n - i);
+        finish<S>(d, v, r, ok, out + i, n - i);
     }
 }
+
+/* The same loop over packs of K vectors (batch/lanes_pack.h): K vectors'
+ * chains interleaved per step; the last n mod (K N) elements through a
+ * buffer of K vectors. */
+template <size_t K, PV<K> (*F)(Df, const PV<K> &, PM<K> &), double (*S)(double)>
+void unary_pack(const double *x, double *out, size_t n)
+{
+    const Df d;
+    const size_t lanes = hn::Lanes(d);
+    size_t i = 0;
+    for (; i + K * lanes <= n; i += K * lanes) {
+        PV<K> v;
+        for (size_t k = 0; k < K; ++k)
+            v.v[k] = hn::LoadU(d, x + i + k * lanes);
+        PM<K> ok;
+        const PV<K> r = F(d, v, ok);
+        if (HWY_LIKELY(pk::AllTrue(d, ok))) {
+            for (size_t k = 0; k < K; ++k)
+                hn::StoreU(r.v[k], d, out + i + k * lanes);
+        } else {
+            for (size_t k = 0; k < K; ++k)
+                finish<S>(d, v.v[k], r.v[k], ok.v[k], out + i + k * lanes, lanes);
+        }
+    }
+    if (i < n) {
+        alignas(64) double buf[K * kMaxLanes];
+        for (size_t j = 0; j < K * lanes; ++j)
+            buf[j] = (i + j < n) ? x[i + j] : 1.0;
+        PV<K> v;
+        for (size_t k = 0; k < K; ++k)
+            v.v[k] = hn::Load(d, buf + k * lanes);
+        PM<K> ok;
+        const PV<K> r = F(d, v, ok);
+        for (size_t k = 0; k < K && i + k * lanes < n; ++k) {
+            const size_t left = n - i - k * lanes;
+            finish<S>(d, v.v[k], r.v[k], ok.v[k], out + i + k * lanes, left < lanes ? left : lanes);
+        }
+    }
+}
+
+/* Vectors per pack, as measured with bench/batch on a CPU with full-width
+ * AVX-512: more independent chains help AVX2 (16 registers of 4 lanes); with
+ * 8 lanes a second vector gained nothing overall. */
+#if HWY_TARGET == HWY_AVX3
+constexpr size_t kPack = 1;
+#elif HWY_TARGET == HWY_AVX2
+constexpr size_t kPack = 4;
+#else
+constexpr size_t kPack = 2;
+#endif
 
 } // namespace vrq::batch::HWY_NAMESPACE
 
@@ -97,9 +148,9 @@ void unary(const double *x, double *out, size_t n)
     namespace hv = vrq::batch::HWY_NAMESPACE;                                             \
     constexpr Ops kTable = {                                                              \
         label,                                                                            \
-        hv::unary<hv::erf_lanes, nd_erf>,                                                 \
-        hv::unary<hv::erfc_lanes, nd_erfc>,                                               \
-        hv::unary<hv::cdf_lanes, nd_cdf>,                                                 \
+        hv::unary_pack<hv::kPack, hv::erf_pack<hv::kPack>, nd_erf>,                       \
+        hv::unary_pack<hv::kPack, hv::erfc_pack<hv::kPack>, nd_erfc>,                     \
+        hv::unary_pack<hv::kPack, hv::cdf_pack<hv::kPack>, nd_cdf>,                       \
         hv::unary<hv::quantile_lanes, nd_quantile>,                                       \
         scalar::quantile_log,                                                             \
         scalar::pdf,                                                                      \

@@ -1,10 +1,11 @@
-/* exp_lanes: e^x on the lanes, the correctly rounded exponential's fast
- * path with its rounding test per lane (internal; compiled once per target
- * through batch_simd.h). */
+/* exp_pack, exp_lanes: e^x on the lanes of a pack of vectors or of one
+ * vector, the correctly rounded exponential's fast path with its rounding
+ * test per lane (internal; compiled once per target through batch_simd.h). */
 #ifndef VRQWUERF_BATCH_LANES_EXP_H
 #define VRQWUERF_BATCH_LANES_EXP_H
 
 #include "batch/lanes.h"
+#include "batch/lanes_pack.h"
 #include "platform/exp_tables.h"
 
 namespace vrq::batch::HWY_NAMESPACE {
@@ -20,54 +21,86 @@ constexpr double kExpSplit27 = 0x1.8p25; /* cr_exp's kSplit27 */
 constexpr double kExpFastErr = 0x1.8p-71; /* cr_exp's kFastErr (bound proven there) */
 constexpr int64_t kExpFastK = 522000;     /* cr_exp's fast-path range of k */
 
-inline V exp_lanes(Df d, V x, M &ok)
+/* tau = table[j2] and delta = table[j2 + 1] in each lane.  Each lane's pair
+ * is adjacent in memory: one 16-byte load per lane, the even lanes' pairs in
+ * the 128-bit blocks of E and the odd lanes' in O, then the low and high
+ * halves of each block interleaved.  (Cheaper than two gathers on the CPUs
+ * measured, and the same values.) */
+template <class D>
+HWY_INLINE void table_pairs(D d, const double *table, hn::Vec<hn::RebindToSigned<D>> j2,
+                            hn::Vec<D> &tau, hn::Vec<D> &delta)
+{
+    const hn::RebindToSigned<D> di;
+    const hn::Full128<double> d2;
+    alignas(64) int64_t idx[kMaxLanes];
+    hn::Store(j2, di, idx);
+    constexpr size_t kN = hn::MaxLanes(D());
+    hn::Vec<D> even;
+    hn::Vec<D> odd;
+    if constexpr (kN == 2) {
+        even = hn::LoadU(d2, table + idx[0]);
+        odd = hn::LoadU(d2, table + idx[1]);
+    } else if constexpr (kN == 4) {
+        even = hn::Combine(d, hn::LoadU(d2, table + idx[2]), hn::LoadU(d2, table + idx[0]));
+        odd = hn::Combine(d, hn::LoadU(d2, table + idx[3]), hn::LoadU(d2, table + idx[1]));
+    } else {
+        static_assert(kN == 8, "2, 4 or 8 lanes");
+        const hn::Half<D> d4;
+        even = hn::Combine(d, hn::Combine(d4, hn::LoadU(d2, table + idx[6]), hn::LoadU(d2, table + idx[4])),
+                           hn::Combine(d4, hn::LoadU(d2, table + idx[2]), hn::LoadU(d2, table + idx[0])));
+        odd = hn::Combine(d, hn::Combine(d4, hn::LoadU(d2, table + idx[7]), hn::LoadU(d2, table + idx[5])),
+                          hn::Combine(d4, hn::LoadU(d2, table + idx[3]), hn::LoadU(d2, table + idx[1])));
+    }
+    tau = hn::InterleaveLower(d, even, odd);
+    delta = hn::InterleaveUpper(d, even, odd);
+}
+
+template <size_t K>
+HWY_INLINE PV<K> exp_pack(Df d, const PV<K> &x, PM<K> &ok)
 {
     using namespace vrq_exp_tables;
     const DI di;
     const V shift = hn::Set(d, kExpShift);
-    const V kd0 = hn::Add(hn::Mul(x, hn::Set(d, kInvLn2N)), shift);
-    const VI k = hn::Sub(hn::BitCast(di, kd0), hn::BitCast(di, shift));
-    const V kd = hn::Sub(kd0, shift);
+    const PV<K> kd0 = pk::Add(pk::Mul(x, hn::Set(d, kInvLn2N)), shift);
+    const Pack<VI, K> k = pk::Sub(pk::BitCast(di, kd0), hn::BitCast(di, shift));
+    const PV<K> kd = pk::Sub(kd0, shift);
     /* kExpT[k & 511] = {tau, delta}: the table read as doubles, 2j and 2j+1. */
-    const VI j2 = hn::ShiftLeft<1>(hn::And(k, hn::Set(di, 511)));
+    const Pack<VI, K> j2 = pk::ShiftLeft<1>(pk::And(k, hn::Set(di, 511)));
     const double *table = &kExpT[0].tau;
-#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_NEON
-    const V tau = hn::GatherIndex(d, table, j2);
-    const V delta = hn::GatherIndex(d, table + 1, j2);
-#else
-    /* Without a fast gather: the pairs read lane by lane. */
-    alignas(64) int64_t idx[kMaxLanes];
-    alignas(64) double taus[kMaxLanes];
-    alignas(64) double deltas[kMaxLanes];
-    hn::Store(j2, di, idx);
-    for (size_t l = 0; l < hn::Lanes(d); ++l) {
-        taus[l] = table[idx[l]];
-        deltas[l] = table[idx[l] + 1];
-    }
-    const V tau = hn::Load(d, taus);
-    const V delta = hn::Load(d, deltas);
-#endif
-    const V r0 = hn::Sub(x, hn::Mul(kd, hn::Set(d, kLn2NHi)));
-    const V dd = hn::Add(hn::Mul(kd, hn::Set(d, kLn2NLo)), delta);
-    const V rh = hn::Sub(r0, dd);
+    PV<K> tau;
+    PV<K> delta;
+    for (size_t m = 0; m < K; ++m)
+        table_pairs(d, table, j2.v[m], tau.v[m], delta.v[m]);
+    const PV<K> r0 = pk::Sub(x, pk::Mul(kd, hn::Set(d, kLn2NHi)));
+    const PV<K> dd = pk::Add(pk::Mul(kd, hn::Set(d, kLn2NLo)), delta);
+    const PV<K> rh = pk::Sub(r0, dd);
     const V split = hn::Set(d, kExpSplit27);
-    const V r1 = hn::Sub(hn::Add(r0, split), split);
-    const V r2 = hn::Sub(r0, r1);
-    const V rr = hn::Mul(rh, rh);
-    const V q = hn::Mul(rr, hn::Add(hn::Add(hn::Set(d, kExpC2), hn::Mul(rh, hn::Set(d, kExpC3))),
-                                    hn::Mul(rr, hn::Add(hn::Set(d, kExpC4),
-                                                        hn::Mul(rh, hn::Set(d, kExpC5))))));
-    const V hi = hn::Add(tau, hn::Mul(tau, r1));
-    const V lo = hn::Mul(tau, hn::Add(hn::Sub(r2, dd), q));
+    const PV<K> r1 = pk::Sub(pk::Add(r0, split), split);
+    const PV<K> r2 = pk::Sub(r0, r1);
+    const PV<K> rr = pk::Mul(rh, rh);
+    const PV<K> q = pk::Mul(rr, pk::Add(pk::Add(hn::Set(d, kExpC2), pk::Mul(rh, hn::Set(d, kExpC3))),
+                                        pk::Mul(rr, pk::Add(hn::Set(d, kExpC4),
+                                                            pk::Mul(rh, hn::Set(d, kExpC5))))));
+    const PV<K> hi = pk::Add(tau, pk::Mul(tau, r1));
+    const PV<K> lo = pk::Mul(tau, pk::Add(pk::Sub(r2, dd), q));
     const V err = hn::Set(d, kExpFastErr);
-    const V u = hn::Add(hi, hn::Sub(lo, err));
-    const V v = hn::Add(hi, hn::Add(lo, err));
-    const auto in_range = hn::And(hn::Gt(k, hn::Set(di, -kExpFastK - 1)), hn::Lt(k, hn::Set(di, kExpFastK + 1)));
-    ok = hn::And(hn::RebindMask(d, in_range), hn::Eq(u, v));
+    const PV<K> u = pk::Add(hi, pk::Sub(lo, err));
+    const PV<K> v = pk::Add(hi, pk::Add(lo, err));
+    const auto in_range = pk::And(pk::Gt(k, hn::Set(di, -kExpFastK - 1)), pk::Lt(k, hn::Set(di, kExpFastK + 1)));
+    ok = pk::And(pk::RebindMask(d, in_range), pk::Eq(u, v));
     /* 2^e for e = k >> 9, |e| <= 1020 in the lanes that are ok */
-    const VI e = hn::ShiftRight<9>(hn::IfThenElseZero(in_range, k));
-    const V scale = hn::BitCast(d, hn::ShiftLeft<52>(hn::Add(e, hn::Set(di, 1023))));
-    return hn::Mul(u, scale);
+    const Pack<VI, K> e = pk::ShiftRight<9>(pk::IfThenElseZero(in_range, k));
+    const PV<K> scale = pk::BitCast(d, pk::ShiftLeft<52>(pk::Add(e, hn::Set(di, 1023))));
+    return pk::Mul(u, scale);
+}
+
+/* One vector. */
+inline V exp_lanes(Df d, V x, M &ok)
+{
+    PM<1> okp;
+    const PV<1> r = exp_pack<1>(d, PV<1>{{x}}, okp);
+    ok = okp.v[0];
+    return r.v[0];
 }
 
 } // namespace vrq::batch::HWY_NAMESPACE

@@ -1,0 +1,161 @@
+/* Packs: K independent vectors carried through one chain together, step by
+ * step (internal; compiled once per target through batch_simd.h).
+ *
+ * The lane chains are long and serial (an exponential, two Horner chains, a
+ * division): one vector at a time leaves the CPU waiting on each step's
+ * latency.  A pack Pack<T, K> holds K vectors, and every operation below applies
+ * the Highway operation of the same name to each of them in turn, so that a
+ * routine written once over packs issues K independent chains interleaved op
+ * by op.  Each vector still sees exactly the operations, operands and order
+ * of the single-vector chain: the bits do not depend on K.
+ *
+ * An operand that is a plain vector, a tag or a pointer is used as is for
+ * every member of the pack (constants from hn::Set, Highway's tags). */
+#ifndef VRQWUERF_BATCH_LANES_PACK_H
+#define VRQWUERF_BATCH_LANES_PACK_H
+
+#include "batch/lanes.h"
+
+#include <hwy/highway.h>
+
+#include <stddef.h>
+
+namespace vrq::batch::HWY_NAMESPACE {
+
+template <class T, size_t K>
+struct Pack {
+    T v[K];
+};
+
+template <size_t K>
+using PV = Pack<V, K>;
+template <size_t K>
+using PM = Pack<M, K>;
+
+namespace pk {
+
+template <class T>
+struct PackSize {
+    static constexpr size_t value = 0;
+};
+template <class T, size_t K>
+struct PackSize<Pack<T, K>> {
+    static constexpr size_t value = K;
+};
+template <class... A>
+constexpr size_t pack_size()
+{
+    size_t k = 0;
+    ((k = PackSize<A>::value > k ? PackSize<A>::value : k), ...);
+    return k;
+}
+
+/* Member k of a pack; anything else as it is. */
+template <class T, size_t K>
+HWY_INLINE const T &pick(const Pack<T, K> &p, size_t k)
+{
+    return p.v[k];
+}
+template <class T>
+HWY_INLINE const T &pick(const T &x, size_t /*k*/)
+{
+    return x;
+}
+
+/* f applied member by member. */
+template <class F, class... A>
+HWY_INLINE auto zip(F f, const A &...a)
+{
+    constexpr size_t K = pack_size<A...>();
+    static_assert(K > 0, "at least one operand must be a pack");
+    using R = decltype(f(pick(a, 0)...));
+    Pack<R, K> r;
+    for (size_t k = 0; k < K; ++k)
+        r.v[k] = f(pick(a, k)...);
+    return r;
+}
+
+#define VRQ_PACK_OP(Name)                                                                  \
+    template <class... A>                                                                  \
+    HWY_INLINE auto Name(const A &...a)                                                    \
+    {                                                                                      \
+        return zip([](const auto &...x) { return hn::Name(x...); }, a...);                \
+    }
+VRQ_PACK_OP(Add)
+VRQ_PACK_OP(Sub)
+VRQ_PACK_OP(Mul)
+VRQ_PACK_OP(Div)
+VRQ_PACK_OP(Neg)
+VRQ_PACK_OP(Abs)
+VRQ_PACK_OP(And)
+VRQ_PACK_OP(Or)
+VRQ_PACK_OP(AndNot)
+VRQ_PACK_OP(Not)
+VRQ_PACK_OP(Eq)
+VRQ_PACK_OP(Lt)
+VRQ_PACK_OP(Le)
+VRQ_PACK_OP(Gt)
+VRQ_PACK_OP(Ge)
+VRQ_PACK_OP(IfThenElse)
+VRQ_PACK_OP(IfThenElseZero)
+VRQ_PACK_OP(IfThenZeroElse)
+VRQ_PACK_OP(BitCast)
+VRQ_PACK_OP(RebindMask)
+VRQ_PACK_OP(VecFromMask)
+VRQ_PACK_OP(GatherIndex)
+#undef VRQ_PACK_OP
+
+template <int kBits, class T, size_t K>
+HWY_INLINE Pack<T, K> ShiftLeft(const Pack<T, K> &a)
+{
+    return zip([](const T &x) { return hn::ShiftLeft<kBits>(x); }, a);
+}
+template <int kBits, class T, size_t K>
+HWY_INLINE Pack<T, K> ShiftRight(const Pack<T, K> &a)
+{
+    return zip([](const T &x) { return hn::ShiftRight<kBits>(x); }, a);
+}
+
+/* Reductions over every lane of every member. */
+template <class D, size_t K>
+HWY_INLINE bool AllFalse(D d, const Pack<M, K> &m)
+{
+    M any = m.v[0];
+    for (size_t k = 1; k < K; ++k)
+        any = hn::Or(any, m.v[k]);
+    return hn::AllFalse(d, any);
+}
+template <class D, size_t K>
+HWY_INLINE bool AllTrue(D d, const Pack<M, K> &m)
+{
+    M all = m.v[0];
+    for (size_t k = 1; k < K; ++k)
+        all = hn::And(all, m.v[k]);
+    return hn::AllTrue(d, all);
+}
+
+/* v in every member. */
+template <size_t K, class T>
+HWY_INLINE Pack<T, K> Splat(const T &v)
+{
+    Pack<T, K> r;
+    for (size_t k = 0; k < K; ++k)
+        r.v[k] = v;
+    return r;
+}
+
+/* Every lane set. */
+template <size_t K>
+HWY_INLINE Pack<M, K> AllLanes(Df d)
+{
+    Pack<M, K> r;
+    for (size_t k = 0; k < K; ++k)
+        r.v[k] = hn::FirstN(d, hn::Lanes(d));
+    return r;
+}
+
+} // namespace pk
+
+} // namespace vrq::batch::HWY_NAMESPACE
+
+#endif
