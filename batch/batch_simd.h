@@ -29,6 +29,8 @@
 #include "batch/lanes_erf.h"
 #include "batch/lanes_exp.h"
 #include "batch/lanes_log.h"
+#include "batch/lanes_log_tails.h"
+#include "batch/lanes_mills.h"
 #include "batch/lanes_pack.h"
 #include "batch/lanes_quantile.h"
 #include "platform/fp_guard.h"
@@ -138,6 +140,101 @@ constexpr size_t kPack = 4;
 constexpr size_t kPack = 2;
 #endif
 
+/* ---------------------------------------------------------------------------
+ * The loops of the routines with a status: nd_mills (one output) and
+ * nd_log_tails (three).  A vector lane that is ok has status 0; the others
+ * are recomputed by the scalar routine S, which writes that element's
+ * outputs as the scalar call does and gives its status.  Both return the
+ * number of non-zero statuses.  The last n mod N elements go through a
+ * lane-sized buffer (padded with 1.0), as in unary.
+ * ------------------------------------------------------------------------- */
+inline V load_block(Df d, const double *x, size_t count, double *buf)
+{
+    if (count == hn::Lanes(d))
+        return hn::LoadU(d, x);
+    for (size_t j = 0; j < kMaxLanes; ++j)
+        buf[j] = (j < count) ? x[j] : 1.0;
+    return hn::Load(d, buf);
+}
+
+template <V (*F)(Df, V, M &), int (*S)(double, double *)>
+size_t counted(const double *x, double *out, size_t n)
+{
+    const Df d;
+    const size_t lanes = hn::Lanes(d);
+    size_t nonzero = 0;
+    for (size_t i = 0; i < n; i += lanes) {
+        const size_t count = (n - i < lanes) ? n - i : lanes;
+        alignas(64) double buf[kMaxLanes];
+        const V v = load_block(d, x + i, count, buf);
+        M ok;
+        const V r = F(d, v, ok);
+        if (HWY_LIKELY(count == lanes && hn::AllTrue(d, ok))) {
+            hn::StoreU(r, d, out + i);
+            continue;
+        }
+        alignas(64) double xs[kMaxLanes];
+        alignas(64) double rs[kMaxLanes];
+        alignas(64) double oks[kMaxLanes];
+        hn::Store(v, d, xs);
+        hn::Store(r, d, rs);
+        hn::Store(hn::VecFromMask(d, ok), d, oks);
+        for (size_t j = 0; j < count; ++j) {
+            uint64_t bits;
+            __builtin_memcpy(&bits, &oks[j], sizeof bits);
+            if (bits != 0)
+                out[i + j] = rs[j];
+            else
+                nonzero += (S(xs[j], &out[i + j]) != 0) ? 1 : 0;
+        }
+    }
+    return nonzero;
+}
+
+template <void (*F)(Df, V, V &, V &, V &, M &), int (*S)(double, double *, double *, double *)>
+size_t tails(const double *x, double *lower, double *upper, double *density, size_t n)
+{
+    const Df d;
+    const size_t lanes = hn::Lanes(d);
+    size_t nonzero = 0;
+    for (size_t i = 0; i < n; i += lanes) {
+        const size_t count = (n - i < lanes) ? n - i : lanes;
+        alignas(64) double buf[kMaxLanes];
+        const V v = load_block(d, x + i, count, buf);
+        V lo, up, de;
+        M ok;
+        F(d, v, lo, up, de, ok);
+        if (HWY_LIKELY(count == lanes && hn::AllTrue(d, ok))) {
+            hn::StoreU(lo, d, lower + i);
+            hn::StoreU(up, d, upper + i);
+            hn::StoreU(de, d, density + i);
+            continue;
+        }
+        alignas(64) double xs[kMaxLanes];
+        alignas(64) double los[kMaxLanes];
+        alignas(64) double ups[kMaxLanes];
+        alignas(64) double des[kMaxLanes];
+        alignas(64) double oks[kMaxLanes];
+        hn::Store(v, d, xs);
+        hn::Store(lo, d, los);
+        hn::Store(up, d, ups);
+        hn::Store(de, d, des);
+        hn::Store(hn::VecFromMask(d, ok), d, oks);
+        for (size_t j = 0; j < count; ++j) {
+            uint64_t bits;
+            __builtin_memcpy(&bits, &oks[j], sizeof bits);
+            if (bits != 0) {
+                lower[i + j] = los[j];
+                upper[i + j] = ups[j];
+                density[i + j] = des[j];
+            } else {
+                nonzero += (S(xs[j], &lower[i + j], &upper[i + j], &density[i + j]) != 0) ? 1 : 0;
+            }
+        }
+    }
+    return nonzero;
+}
+
 } // namespace vrq::batch::HWY_NAMESPACE
 
 /* The table of one target: the vector routines where there are some, the
@@ -155,9 +252,9 @@ constexpr size_t kPack = 2;
         scalar::quantile_log,                                                             \
         scalar::pdf,                                                                      \
         scalar::log_pdf,                                                                  \
-        scalar::log1p,                                                                    \
-        scalar::log_tails,                                                                \
-        scalar::mills,                                                                    \
+        hv::unary<hv::log1p_row, nd_log1p>,                                               \
+        hv::tails<hv::log_tails_lanes, nd_log_tails>,                                     \
+        hv::counted<hv::mills_lanes, nd_mills>,                                           \
         scalar::cdf_diff,                                                                 \
         scalar::logsumexp,                                                                \
         scalar::ig_cdf,                                                                   \

@@ -9,7 +9,7 @@
  * the tolerance) and is frozen from then on.  ln Phi(z) and ln phi(z) come
  * from nd_log_tails' chain for z <= -5: ln phi(z) = (-z/2) z - ln sqrt(2 pi)
  * and ln Phi(z) = ln R(|z|) + ln phi(z), R the Mills ratio from Laplace's
- * continued fraction (nd_mills_cf's recurrence and stopping test, each lane
+ * continued fraction (mills_cf_lanes, batch/lanes_mills.h: each lane
  * stopping at its own term).  nd_log_tails' third output, the larger tail
  * ln(1 - Phi(z)), plays no part in the refinement and is not formed.
  *
@@ -21,7 +21,8 @@
  * and the continued fraction 6 to 14 terms (measured on 10^6 log-uniform p
  * and 10^6 bit patterns below 1e-16).  The exponential's and logarithm's
  * lanes that leave their fast paths are recomputed by cr_exp and cr_log on
- * that lane alone, so they never cost the element its lanes.
+ * that lane alone (batch/lanes_patch.h), so they never cost the element its
+ * lanes.
  *
  * Accuracy: that of nd_quantile_tail, whose bits every ok lane reproduces
  * (tests/batch: bit identity on every target).
@@ -32,92 +33,11 @@
 #define VRQWUERF_BATCH_LANES_TAIL_H
 
 #include "batch/lanes.h"
-#include "batch/lanes_exp.h"
-#include "batch/lanes_log.h"
+#include "batch/lanes_mills.h"
+#include "batch/lanes_patch.h"
 #include "normal/constants.h"
-#include <vrqwuerf/platform.h>
 
 namespace vrq::batch::HWY_NAMESPACE {
-
-/* r with the lanes that are not ok replaced by S(x) of that lane. */
-template <double (*S)(double)>
-inline V patch_lanes(Df d, V x, V r, M ok)
-{
-    if (HWY_LIKELY(hn::AllTrue(d, ok)))
-        return r;
-    alignas(64) double xs[kMaxLanes];
-    alignas(64) double rs[kMaxLanes];
-    alignas(64) double oks[kMaxLanes];
-    hn::Store(x, d, xs);
-    hn::Store(r, d, rs);
-    hn::Store(hn::VecFromMask(d, ok), d, oks);
-    for (size_t i = 0; i < hn::Lanes(d); ++i) {
-        uint64_t bits;
-        __builtin_memcpy(&bits, &oks[i], sizeof bits);
-        if (bits == 0)
-            rs[i] = S(xs[i]);
-    }
-    return hn::Load(d, rs);
-}
-
-/* e^x correctly rounded in every lane. */
-inline V cr_exp_lanes(Df d, V x)
-{
-    M ok;
-    const V r = exp_lanes(d, x, ok);
-    return patch_lanes<cr_exp>(d, x, r, ok);
-}
-
-/* ln x correctly rounded in every lane. */
-inline V cr_log_lanes(Df d, V x)
-{
-    M ok;
-    const V r = log_lanes(d, x, ok);
-    return patch_lanes<cr_log>(d, x, r, ok);
-}
-
-/* ---------------------------------------------------------------------------
- * The Mills ratio R(x) by nd_mills_cf's recurrence in the lanes of `active`
- * (x >= 5 there).  Every lane leaves the loop at the term where the scalar
- * loop stops; `failed` marks the active lanes that reach the counter limit
- * (nd_mills_cf returns 1 for those).  Other lanes: don't care.
- * ------------------------------------------------------------------------- */
-inline V mills_cf_lanes(Df d, V x, M active, M &failed)
-{
-    const V t = hn::Div(hn::Set(d, 1.0), x);
-    const V v = hn::Mul(t, t);
-    const V tol = hn::Set(d, vrq::kMillsCfRelTol);
-    V g = v;
-    V a2 = hn::Zero(d), a1 = t;
-    V b2 = hn::Set(d, 1.0), b1 = b2;
-    V previous = t;
-    V out = t;
-    M running = active;
-    /* The scalar counter i equals the term's index j at the test: a lane
-     * that converges at j < kMillsCfCounterLimit succeeds, every lane that
-     * gets to j = kMillsCfCounterLimit fails, whatever its test says. */
-    for (int j = 0; j < vrq::kMillsCfCounterLimit; ++j) {
-        const V a = hn::Add(a1, hn::Mul(g, a2));
-        const V b = hn::Add(b1, hn::Mul(g, b2));
-        const V m = hn::Div(a, b);
-        a2 = a1;
-        a1 = a;
-        b2 = b1;
-        b1 = b;
-        g = hn::Add(g, v);
-        out = hn::IfThenElse(running, m, out);
-        /* converged (or NaN): !(|m - previous| > tol m) */
-        const M going = hn::Gt(hn::Abs(hn::Sub(m, previous)), hn::Mul(tol, m));
-        running = hn::And(running, going);
-        if (hn::AllFalse(d, running)) {
-            failed = running;
-            return out;
-        }
-        previous = m;
-    }
-    failed = running;
-    return out;
-}
 
 /* ---------------------------------------------------------------------------
  * nd_quantile_tail(p) in the lanes where ok is set on return; ok is false in

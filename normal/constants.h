@@ -45,6 +45,10 @@ inline constexpr double kErfcTailBound = 4.0;
  * two routines must agree on it. */
 inline constexpr double kMillsSwitch = 5.0;
 
+/* Below it the Mills ratio's exp(x^2/2 + ln sqrt(2 pi)) Phi(-x) leaves the
+ * factor Phi(-x) out (it rounds to 1 there): nd_mills and its lanes. */
+inline constexpr double kMillsCut = -10.0;
+
 /* Laplace's continued fraction for the Mills ratio (nd_mills_cf, and its
  * lanes in the array interface): it stops when two successive convergents
  * agree to kMillsCfRelTol relative (2^-54 rounded to 16 digits, a chosen

@@ -10,21 +10,17 @@
  * enters the measured figures of ln Phi (the larger tail) and of the
  * mixture.
  *
- * Provenance of the fit.  a = kNum0 (within 1e-15 of 1/12, the series'
- * coefficient of z^3), b = kNum1 and c = kDen1 are given as part of the
- * module's fixed arithmetic; nothing is known of how they were fitted.  The
- * reference vectors (tests/data/vectors/nd_log1p.txt) fix every result bit.
+ * The fit and its provenance are in normal/log1p_fit.h (shared with the
+ * array interface's lanes).
  *
  * References: ln(1 + x) = 2 artanh(x/(2 + x)), the artanh series. */
 #include "platform/fp_guard.h"
+#include "normal/log1p_fit.h"
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
 
 namespace {
-constexpr double kDirectBound = 0.03125;
-constexpr double kNum1 = -0.0023812878804825234;
-constexpr double kNum0 = 0.08333333333333427; /* about 1/12 */
-constexpr double kDen1 = -0.178575454351365;
+using namespace vrq::log1p_fit;
 }
 
 extern "C" double nd_log1p(double x)

@@ -20,8 +20,8 @@
 
 namespace {
 using vrq::kLogSqrt2Pi;
+using vrq::kMillsCut;
 using vrq::kMillsSwitch;
-constexpr double kMillsCut = -10.0;
 }
 
 extern "C" int nd_mills(double x, double *out)

@@ -54,10 +54,14 @@
  *     continued fraction) in every lane, each lane stopping at its own pass
  *     and term, over the vector exp and log; lanes with p < 0 or p > 1, or
  *     whose log fails its rounding test, take the scalar nd_quantile.
+ *   nd_mills_batch, nd_log_tails_batch, nd_log1p_batch: the scalar chains
+ *     by masks; from |x| = 5 on, the Mills ratio's continued fraction in
+ *     every lane, each lane stopping at its own term; over the vector exp,
+ *     log, erfc and Phi, whose lanes that leave them are recomputed by the
+ *     scalar exp, log, erfc or Phi on that lane alone.
  * Every other routine loops over the scalar routine inside every target
- * (same bits by construction): nd_quantile_log, nd_pdf,
- * nd_log_pdf, nd_log1p, nd_log_tails, nd_mills, nd_cdf_diff, nd_logsumexp
- * and ig_cdf.
+ * (same bits by construction): nd_quantile_log, nd_pdf, nd_log_pdf,
+ * nd_cdf_diff, nd_logsumexp and ig_cdf.
  *
  * Compiles as C11 and as C++.
  */

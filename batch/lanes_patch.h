@@ -1,0 +1,61 @@
+/* cr_exp_lanes and cr_log_lanes: e^x and ln x correctly rounded in every
+ * lane, for lane routines that need the exact value in each lane rather
+ * than an ok mask (internal; compiled once per target through
+ * batch_simd.h).
+ *
+ * Method.  The vector fast path (exp_lanes, log_lanes: the scalar routine's
+ * fast path and rounding test per lane); the lanes it leaves (rounding test
+ * failed, or an argument outside the fast path) are recomputed by the
+ * scalar routine on that lane alone, through patch_lanes.
+ *
+ * Accuracy: correctly rounded, as cr_exp and cr_log. */
+#ifndef VRQWUERF_BATCH_LANES_PATCH_H
+#define VRQWUERF_BATCH_LANES_PATCH_H
+
+#include "batch/lanes.h"
+#include "batch/lanes_exp.h"
+#include "batch/lanes_log.h"
+#include <vrqwuerf/platform.h>
+
+namespace vrq::batch::HWY_NAMESPACE {
+
+/* r with the lanes that are not ok replaced by S(x) of that lane. */
+template <double (*S)(double)>
+inline V patch_lanes(Df d, V x, V r, M ok)
+{
+    if (HWY_LIKELY(hn::AllTrue(d, ok)))
+        return r;
+    alignas(64) double xs[kMaxLanes];
+    alignas(64) double rs[kMaxLanes];
+    alignas(64) double oks[kMaxLanes];
+    hn::Store(x, d, xs);
+    hn::Store(r, d, rs);
+    hn::Store(hn::VecFromMask(d, ok), d, oks);
+    for (size_t i = 0; i < hn::Lanes(d); ++i) {
+        uint64_t bits;
+        __builtin_memcpy(&bits, &oks[i], sizeof bits);
+        if (bits == 0)
+            rs[i] = S(xs[i]);
+    }
+    return hn::Load(d, rs);
+}
+
+/* e^x correctly rounded in every lane. */
+inline V cr_exp_lanes(Df d, V x)
+{
+    M ok;
+    const V r = exp_lanes(d, x, ok);
+    return patch_lanes<cr_exp>(d, x, r, ok);
+}
+
+/* ln x correctly rounded in every lane. */
+inline V cr_log_lanes(Df d, V x)
+{
+    M ok;
+    const V r = log_lanes(d, x, ok);
+    return patch_lanes<cr_log>(d, x, r, ok);
+}
+
+} // namespace vrq::batch::HWY_NAMESPACE
+
+#endif
