@@ -8,10 +8,13 @@
 // with the plot data and the gnuplot script in WORK.
 //
 //   vrq_accuracy [--count N] [--grid G] [--jobs J] [--out DIR] [--work DIR]
-//                [--module PATH] [--scipy PYTHON] [--no-plots]
+//                [--module PATH] [--scipy PYTHON] [--family KEY] [--no-plots]
 //
 // --scipy names a Python with SciPy: the quantile from log p is then also
 // measured for scipy.special.ndtri_exp, all points in one batch.
+// --family KEY (a key such as quantile_log) measures that function's
+// domains only, for a quick re-measurement of one routine; the files then
+// hold only its table and plot.
 // --count is the number of random points per domain (default 200000; 2000
 // is a quick look), --grid the grid points added to them (default 1001).
 #include "support/accuracy_core.h"
@@ -51,6 +54,7 @@ struct Options {
     std::string work = "accuracy-work";
     std::string module;
     std::string scipy; // Python interpreter with SciPy; empty: no SciPy column
+    std::string family; // key of the one function to measure; empty: all
     bool plots = true;
 };
 
@@ -446,6 +450,8 @@ bool parse(int argc, char **argv, Options &o)
             o.module = v;
         else if (a == "--scipy")
             o.scipy = v;
+        else if (a == "--family")
+            o.family = v;
         else
             return false;
     }
@@ -470,7 +476,7 @@ int main(int argc, char **argv)
 #endif
     if (!parse(argc, argv, o)) {
         std::cerr << "usage: vrq_accuracy [--count N] [--grid G] [--jobs J] [--out DIR] "
-                     "[--work DIR] [--module PATH] [--scipy PYTHON] [--no-plots]\n";
+                     "[--work DIR] [--module PATH] [--scipy PYTHON] [--family KEY] [--no-plots]\n";
         return 2;
     }
     static vrqhost::Host host;
@@ -481,10 +487,18 @@ int main(int argc, char **argv)
         else
             std::cerr << "vrq_accuracy: module not measured: " << error << "\n";
     }
+    std::vector<Domain> ds;
+    for (const Domain &d : domains())
+        if (o.family.empty() || o.family == family_info(d.family).key)
+            ds.push_back(d);
+    if (ds.empty()) {
+        std::cerr << "vrq_accuracy: no domain of function " << o.family << "\n";
+        return 2;
+    }
     std::filesystem::create_directories(o.out);
     if (!o.scipy.empty()) {
         std::vector<double> args;
-        for (const Domain &d : domains())
+        for (const Domain &d : ds)
             if (d.family == Family::QuantileLog)
                 for (const Point &p : domain_points(d, o.count, o.grid))
                     args.push_back(p.a);
@@ -497,7 +511,6 @@ int main(int argc, char **argv)
     }
 
     const auto start = std::chrono::steady_clock::now();
-    const auto &ds = domains();
     std::vector<DomainResult> results(ds.size());
     std::atomic<std::size_t> next{0};
     std::mutex log;
