@@ -197,6 +197,82 @@ TEST(QuantileLog, ExtremeArgumentsWithinTwoUlps)
     }
 }
 
+// The arguments around every point where nd_quantile_log changes its path
+// (region, starting value, form of erfcx, series of -expm1): a switch
+// taken on the wrong side, or a start too poor for the one Newton step
+// there, shows at these points first.  Each switch point L_b is checked
+// with 16 neighbours on each side ulp by ulp and 32 more on each side over
+// +-2^-12 |L_b|, within 1.5 ulps (the design's aim; the measured maximum
+// on every range is about 1.05).  The switches that depend on z are placed
+// with MPFR: the double nearest ln Phi(z) at the z where they fall.
+double log_phi_at(double z)
+{
+    Mp v;
+    vrqacc::ref_log_cdf(v, Mp(z));
+    return mpfr_get_d(v, MPFR_RNDN);
+}
+
+struct Switch {
+    const char *what;
+    double (*at)();
+};
+
+void PrintTo(const Switch &s, std::ostream *os) { *os << s.what; }
+
+class QuantileLogSwitch : public ::testing::TestWithParam<Switch> {};
+
+TEST_P(QuantileLogSwitch, WithinOneAndAHalfUlpsOnBothSides)
+{
+    vrqacc::widen_exponent_range();
+    const double lb = GetParam().at();
+    double worst = 0, worst_at = 0;
+    auto check = [&](double L) {
+        const double z = nd_quantile_log(L);
+        Mp truth;
+        vrqacc::ref_quantile_log(truth, L, z);
+        const double e = ulps(z, truth);
+        if (!(e <= worst)) {
+            worst = e;
+            worst_at = L;
+        }
+    };
+    double up = lb, down = lb;
+    check(lb);
+    for (int k = 0; k < 16; ++k) {
+        up = std::nextafter(up, 0.0);
+        down = std::nextafter(down, -kInf);
+        check(up);
+        check(down);
+    }
+    for (int k = 1; k <= 32; ++k) {
+        check(lb * (1.0 + k * 0x1p-17));
+        check(lb * (1.0 - k * 0x1p-17));
+    }
+    EXPECT_LE(worst, 1.5) << "switch at log p = " << lb << ", worst at " << worst_at << " ("
+                          << vrqtest::hex_of(worst_at) << ")";
+}
+
+const double kSqrt2 = std::sqrt(2.0);
+const Switch kSwitches[] = {
+    {"upper region and centre", [] { return -0.16; }},
+    {"centre and lower region", [] { return -1.84; }},
+    {"reverted series and fit, below the median", [] { return -kLn2 - 1e-3; }},
+    {"reverted series and e^L start, above the median", [] { return -kLn2 + 1e-3; }},
+    {"the fits' boundary a = 0.01, lower", [] { return std::log(0.01); }},
+    {"the fits' boundary a = 0.01, upper", [] { return std::log1p(-0.01); }},
+    {"fit and asymptotic start, lower", [] { return -160.0; }},
+    {"fit and asymptotic start, upper", [] { return -std::exp(-160.0); }},
+    {"erfcx double-double and double, lower", [] { return log_phi_at(-1.5 * kSqrt2); }},
+    {"erfcx double-double and double, upper", [] { return log_phi_at(1.5 * kSqrt2); }},
+    {"erfcx rational and asymptotic, lower", [] { return log_phi_at(-4.0 * kSqrt2); }},
+    {"erfcx rational and asymptotic, upper", [] { return log_phi_at(4.0 * kSqrt2); }},
+    {"-expm1 series and -L", [] { return -0x1p-60; }},
+    {"ln q refined and not", [] { return -0x1p-960; }},
+    {"Newton and closed form far out", [] { return -0x1p64; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Normal, QuantileLogSwitch, ::testing::ValuesIn(kSwitches));
+
 // --- nd_pdf and nd_log_pdf ------------------------------------------------
 
 enum class Draw { Uniform, LogUniform };
