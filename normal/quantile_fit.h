@@ -72,6 +72,34 @@ inline double tail(double c)
     return (c * n) / d;
 }
 
+/* The same two rational functions by Estrin's scheme (pairs, then c^2 or
+ * d^2, then c^4 or d^4, d^8) instead of Horner's: other roundings, within
+ * a few ulps of central(c) and tail(c), and a chain of dependent
+ * operations half as long.  nd_quantile_log's starting value. */
+inline double central_estrin(double c)
+{
+    const double c2 = c * c;
+    const double c4 = c2 * c2;
+    const double n = ((kN[0] + kN[1] * c) + (kN[2] + kN[3] * c) * c2) +
+                     ((kN[4] + kN[5] * c) + (kN[6] + kN[7] * c) * c2) * c4;
+    const double d = ((kD[0] + kD[1] * c) + (kD[2] + kD[3] * c) * c2) +
+                     ((kD[4] + kD[5] * c) + (kD[6] + kD[7] * c) * c2) * c4;
+    return c * (n / d);
+}
+
+inline double tail_estrin(double c)
+{
+    const double t = 1.0 / c;
+    const double t2 = t * t;
+    const double t4 = t2 * t2;
+    const double n = (((kP[0] + kP[1] * t) + (kP[2] + kP[3] * t) * t2) +
+                      ((kP[4] + kP[5] * t) + (kP[6] + kP[7] * t) * t2) * t4) +
+                     kP[8] * (t4 * t4);
+    const double d = ((kQ[0] + kQ[1] * t) + (kQ[2] + kQ[3] * t) * t2) +
+                     ((kQ[4] + kQ[5] * t) + (kQ[6] + t) * t2) * t4;
+    return (c * n) / d;
+}
+
 } // namespace vrq::qfit
 
 #endif
