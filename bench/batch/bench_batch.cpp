@@ -67,6 +67,29 @@ void run_scalar(benchmark::State &state, const std::vector<double> &x, Scalar f)
 
 double glibc_exp(double x) { return std::exp(x); }
 double glibc_log(double x) { return std::log(x); }
+double glibc_log1p(double x) { return std::log1p(x); }
+
+// The routines with a status or several outputs as one-output calls: the
+// Mills ratio, and ln Phi(x) from the log tails (the other two outputs go
+// to scratch arrays of the benchmark's length).
+double mills_scalar(double x)
+{
+    double m;
+    nd_mills(x, &m);
+    return m;
+}
+void mills_array(const double *x, double *out, std::size_t n) { nd_mills_batch(x, out, n); }
+double log_tails_scalar(double x)
+{
+    double lower, upper, density;
+    nd_log_tails(x, &lower, &upper, &density);
+    return lower;
+}
+void log_tails_array(const double *x, double *out, std::size_t n)
+{
+    static std::vector<double> upper(kArray), density(kArray);
+    nd_log_tails_batch(x, out, upper.data(), density.data(), n);
+}
 
 struct Case {
     const char *routine;
@@ -92,6 +115,9 @@ void register_all()
     const auto p_tiny = make_args(4, [](double u) { return std::exp(std::log(1e-300) + u * (std::log(1e-16) - std::log(1e-300))); });
     const auto wide = make_args(5, [](double u) { return -700.0 + 1400.0 * u; });
     const auto positive = make_args(6, [](double u) { return std::exp(-700.0 + 1400.0 * u); });
+    const auto mills_cf = make_args(7, [](double u) { return 5.0 + 33.0 * u; });
+    const auto tails = make_args(8, [](double u) { return -38.0 + 76.0 * u; });
+    const auto small = make_args(9, [](double u) { return -0.5 + u; });
     auto &c = cases();
     c.push_back({"erf", "|x| < 2", central, nd_erf_batch, nd_erf, {{"glibc", glibc_erf}}});
     c.push_back({"erfc", "|x| < 2", central, nd_erfc_batch, nd_erfc, {{"glibc", glibc_erfc}}});
@@ -101,6 +127,9 @@ void register_all()
     c.push_back({"quantile", "[1e-300, 1e-16]", p_tiny, nd_quantile_batch, nd_quantile, {{"R", r_quantile}}});
     c.push_back({"exp", "(-700, 700)", wide, cr_exp_batch, cr_exp, {{"glibc", glibc_exp}}});
     c.push_back({"log", "e^(-700, 700)", positive, cr_log_batch, cr_log, {{"glibc", glibc_log}}});
+    c.push_back({"mills", "[5, 38)", mills_cf, mills_array, mills_scalar, {}});
+    c.push_back({"log_tails", "(-38, 38)", tails, log_tails_array, log_tails_scalar, {}});
+    c.push_back({"log1p", "(-0.5, 0.5)", small, nd_log1p_batch, nd_log1p, {{"glibc", glibc_log1p}}});
     for (const Case &k : c) {
         const std::string base = std::string(k.routine) + " " + k.range + "/";
         benchmark::RegisterBenchmark((base + "array").c_str(), [&k](benchmark::State &s) { run_array(s, k.args, k.array); });
