@@ -26,12 +26,16 @@
 
 #include "batch/batch_ops.h"
 #include "batch/lanes.h"
+#include "batch/lanes_cdf_diff.h"
 #include "batch/lanes_erf.h"
 #include "batch/lanes_exp.h"
+#include "batch/lanes_ig_cdf.h"
 #include "batch/lanes_log.h"
 #include "batch/lanes_log_tails.h"
+#include "batch/lanes_logsumexp.h"
 #include "batch/lanes_mills.h"
 #include "batch/lanes_pack.h"
+#include "batch/lanes_pdf.h"
 #include "batch/lanes_quantile.h"
 #include "platform/fp_guard.h"
 #include <vrqwuerf/kernel.h>
@@ -235,6 +239,79 @@ size_t tails(const double *x, double *lower, double *upper, double *density, siz
     return nonzero;
 }
 
+/* ---------------------------------------------------------------------------
+ * The loops of the routines of several arguments (nd_cdf_diff, nd_logsumexp,
+ * ig_cdf): NI input arrays, one output.  F computes the lanes from one
+ * vector per input and returns the mask of those it decided; the others are
+ * recomputed by the scalar routine S.  Every input vector is loaded before
+ * the output is stored, and a lane left to S reads its arguments from the
+ * loaded copy, so the output may be the same array as any input.  The last
+ * n mod N elements go through lane-sized buffers (padded with 1.0).
+ * ------------------------------------------------------------------------- */
+template <size_t NI>
+struct Args {
+    double a[NI];
+};
+
+inline double call_args(double (*S)(double, double), const Args<2> &x) { return S(x.a[0], x.a[1]); }
+inline double call_args(double (*S)(double, double, double), const Args<3> &x)
+{
+    return S(x.a[0], x.a[1], x.a[2]);
+}
+
+template <size_t NI, M (*F)(Df, const V *, V *), auto S>
+void many(const double *const *in, double *out, size_t n)
+{
+    const Df d;
+    const size_t lanes = hn::Lanes(d);
+    for (size_t i = 0; i < n; i += lanes) {
+        const size_t count = (n - i < lanes) ? n - i : lanes;
+        alignas(64) double buf[NI][kMaxLanes];
+        V x[NI];
+        for (size_t k = 0; k < NI; ++k)
+            x[k] = load_block(d, in[k] + i, count, buf[k]);
+        V r[1];
+        const M ok = F(d, x, r);
+        if (HWY_LIKELY(count == lanes && hn::AllTrue(d, ok))) {
+            hn::StoreU(r[0], d, out + i);
+            continue;
+        }
+        alignas(64) double xs[NI][kMaxLanes];
+        alignas(64) double rs[kMaxLanes];
+        alignas(64) double oks[kMaxLanes];
+        for (size_t k = 0; k < NI; ++k)
+            hn::Store(x[k], d, xs[k]);
+        hn::Store(r[0], d, rs);
+        hn::Store(hn::VecFromMask(d, ok), d, oks);
+        for (size_t j = 0; j < count; ++j) {
+            uint64_t bits;
+            __builtin_memcpy(&bits, &oks[j], sizeof bits);
+            if (bits != 0) {
+                out[i + j] = rs[j];
+            } else {
+                Args<NI> a;
+                for (size_t k = 0; k < NI; ++k)
+                    a.a[k] = xs[k][j];
+                out[i + j] = call_args(S, a);
+            }
+        }
+    }
+}
+
+template <M (*F)(Df, const V *, V *), double (*S)(double, double)>
+void binary(const double *a, const double *b, double *out, size_t n)
+{
+    const double *const in[2] = {a, b};
+    many<2, F, S>(in, out, n);
+}
+
+template <M (*F)(Df, const V *, V *), double (*S)(double, double, double)>
+void ternary(const double *a, const double *b, const double *c, double *out, size_t n)
+{
+    const double *const in[3] = {a, b, c};
+    many<3, F, S>(in, out, n);
+}
+
 } // namespace vrq::batch::HWY_NAMESPACE
 
 /* The table of one target: the vector routines where there are some, the
@@ -250,14 +327,14 @@ size_t tails(const double *x, double *lower, double *upper, double *density, siz
         hv::unary_pack<hv::kPack, hv::cdf_pack<hv::kPack>, nd_cdf>,                       \
         hv::unary<hv::quantile_lanes, nd_quantile>,                                       \
         scalar::quantile_log,                                                             \
-        scalar::pdf,                                                                      \
-        scalar::log_pdf,                                                                  \
+        hv::unary<hv::pdf_lanes, nd_pdf>,                                                 \
+        hv::unary<hv::log_pdf_lanes, nd_log_pdf>,                                         \
         hv::unary<hv::log1p_row, nd_log1p>,                                               \
         hv::tails<hv::log_tails_lanes, nd_log_tails>,                                     \
         hv::counted<hv::mills_lanes, nd_mills>,                                           \
-        scalar::cdf_diff,                                                                 \
-        scalar::logsumexp,                                                                \
-        scalar::ig_cdf,                                                                   \
+        hv::ternary<hv::cdf_diff_lanes, nd_cdf_diff>,                                     \
+        hv::binary<hv::logsumexp_lanes, nd_logsumexp>,                                    \
+        hv::binary<hv::ig_cdf_lanes, ::ig_cdf>,                                           \
         hv::unary<hv::exp_lanes, cr_exp>,                                                 \
         hv::unary<hv::log_lanes, cr_log>,                                                 \
     };                                                                                    \

@@ -56,6 +56,18 @@ inline V cr_log_lanes(Df d, V x)
     return patch_lanes<cr_log>(d, x, r, ok);
 }
 
+/* S(x) in every lane: F's lanes, patched by S where F leaves them. */
+template <V (*F)(Df, V, M &), double (*S)(double)>
+inline V exact_lanes(Df d, V x)
+{
+    M ok;
+    const V r = F(d, x, ok);
+    return patch_lanes<S>(d, x, r, ok);
+}
+
+/* Every lane set. */
+inline M all_lanes(Df d) { return hn::FirstN(d, hn::Lanes(d)); }
+
 } // namespace vrq::batch::HWY_NAMESPACE
 
 #endif

@@ -29,20 +29,21 @@
  * infinite) and would give NaN; Phi(a) and Phi(b) are equal there, so a NaN
  * series value with finite b and h gives +0. */
 #include "platform/fp_guard.h"
+#include "dist/cdf_diff_series.h"
 #include "normal/constants.h"
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
 
 namespace {
-constexpr double kCloseBound = 0.0001;                /* series below it */
+using vrq::cdf_diff::kCloseBound;
+using vrq::cdf_diff::kEighth;
+using vrq::cdf_diff::kFortieth;
+using vrq::cdf_diff::kMinusHalf;
+using vrq::cdf_diff::kOneTwentieth;
+using vrq::cdf_diff::kSixth;
+using vrq::cdf_diff::kTwentieth;
+using vrq::cdf_diff::kTwentyFourth;
 using vrq::kInvSqrt2Pi;
-constexpr double kMinusHalf = -0.5;                   /* exponent of phi; h^1 coefficient / b */
-constexpr double kSixth = 0.16666666666666666;        /* 1/6:   h^2 coefficient */
-constexpr double kEighth = 0.125;                     /* 1/8:   h^3, term in b */
-constexpr double kTwentyFourth = 0.041666666666666664; /* 1/24: h^3, term in b^3 */
-constexpr double kFortieth = 0.025;                   /* 1/40:  h^4, constant term */
-constexpr double kTwentieth = 0.05;                   /* 1/20:  h^4, term in b^2 */
-constexpr double kOneTwentieth = 0.008333333333333333; /* 1/120: h^4, term in b^4 */
 } // namespace
 
 extern "C" double nd_cdf_diff(double a, double b, double h)

@@ -18,10 +18,11 @@
  * References: T. J. Dekker, Numer. Math. 18 (1971) 224-242 (exact product). */
 #include "platform/fp_guard.h"
 #include "normal/double_double.h"
+#include "normal/pdf_bounds.h"
 #include <vrqwuerf/kernel.h>
 
 namespace {
-constexpr double kMinusInfFrom = 0x1p513; /* |x| above: -x^2/2 < -DBL_MAX */
+using vrq::pdf::kMinusInfFrom;
 }
 
 extern "C" double nd_log_pdf(double x)

@@ -29,6 +29,7 @@
  * and sum). */
 #include "platform/fp_guard.h"
 #include "normal/double_double.h"
+#include "normal/pdf_bounds.h"
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
 
@@ -36,15 +37,15 @@
 #include <cstdint>
 
 namespace {
-constexpr double kZeroFrom = 38.6;      /* |x| at or above: phi < 2^-1075, result +0 */
-constexpr double kScaledBelow = -600.0; /* Eh below: evaluate at e^(E + 600 ln 2) */
-constexpr double kScaleSteps = 600.0;   /* the raise, in units of ln 2 */
-constexpr double kUnscale = 0x1p-600;   /* 2^-600 */
-constexpr double kRescale = 0x1p600;    /* 2^600 */
-constexpr double kHalfQuantum = 0x1p-475; /* half of 2^-1074, scaled by 2^600 */
-constexpr double kQuantum = 0x1p-1074;    /* the smallest subnormal */
-constexpr double kMinNormal = 0x1p-1022;
-constexpr double kSeriesBelow = 0x1p-20; /* |x| below: phi = (1 - x^2/2)/sqrt(2 pi) */
+using vrq::pdf::kZeroFrom;
+using vrq::pdf::kScaledBelow;
+using vrq::pdf::kScaleSteps;
+using vrq::pdf::kUnscale;
+using vrq::pdf::kRescale;
+using vrq::pdf::kHalfQuantum;
+using vrq::pdf::kQuantum;
+using vrq::pdf::kMinNormal;
+using vrq::pdf::kSeriesBelow;
 
 /* RN((s.hi + s.lo) 2^-600) for s.hi > 0, with one rounding also when the
  * result is subnormal. */

@@ -59,9 +59,18 @@
  *     every lane, each lane stopping at its own term; over the vector exp,
  *     log, erfc and Phi, whose lanes that leave them are recomputed by the
  *     scalar exp, log, erfc or Phi on that lane alone.
- * Every other routine loops over the scalar routine inside every target
- * (same bits by construction): nd_quantile_log, nd_pdf, nd_log_pdf,
- * nd_cdf_diff, nd_logsumexp and ig_cdf.
+ *   nd_pdf_batch, nd_log_pdf_batch: x^2/2 exactly as a double-double and
+ *     the scalar chains' double-double steps in every lane; nd_pdf's
+ *     branches (series near 0, direct, exponent raised by 600 ln 2 with one
+ *     rounding into the subnormal range) by masks over the vector exp; a
+ *     lane whose exp fails its rounding test takes the scalar nd_pdf.
+ *   nd_cdf_diff_batch, nd_logsumexp_batch, ig_cdf_batch: the scalar chains,
+ *     branches by masks (the two tails or the series; the larger argument;
+ *     the asymptotic or direct erfc term), over the vector exp, log1p, erfc
+ *     and Phi, whose lanes that leave them are recomputed by the scalar
+ *     routine of that step on that lane alone.
+ * nd_quantile_log loops over the scalar routine inside every target (same
+ * bits by construction).
  *
  * Compiles as C11 and as C++.
  */
