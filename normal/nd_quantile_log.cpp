@@ -1,17 +1,17 @@
 /* nd_quantile_log: the standard normal quantile from the log of the
  * probability, z with ln Phi(z) = L, for every L <= 0.
  *
- * Method: a starting value good to about 2^-29 relative or better, then ONE
- * Newton step whose residual is formed in double-double, in four regions.
+ * Method: a starting value within 1.4e-9 relative, then ONE Newton step
+ * whose residual is formed to about 2^-56 of the target, in four regions.
  *   - Centre, -1.84 <= L <= -0.16 (-1 < z < 1.046): solve G(z) = d with
  *     G(z) = ln(2 Phi(z)) and d = L + ln 2 formed as a double-double, so
  *     that z near 0 keeps its relative accuracy.  G is its Taylor series
- *     about 0 through z^32 (coefficients from mpmath at 60 digits), the
- *     first two terms in double-double, the rest by Estrin's scheme.
+ *     about 0 through z^32 (coefficients from mpmath at 60 digits): c1 z
+ *     and c2 z^2 as exact products, the rest in double by Estrin's scheme.
  *     Start: for |d| <= 1e-3 the reverted series w (1 + b2 w + b3 w^2),
- *     w = d/c1; below the median nd_quantile's fit on
- *     c = sqrt(-2L) - sqrt(2 ln 2) (no exp or log); above it
- *     nd_quantile(e^L).
+ *     w = d/c1; otherwise nd_quantile's fit on
+ *     c = sqrt(-2 ln a) - sqrt(2 ln 2) with ln a = L below the median (no
+ *     exp or log) and ln a = ln(1 - e^L) above it.
  *   - Upper, L > -0.16 (z > 1.046): q = 1 - Phi(z) = -expm1(L) as a
  *     double-double from its Taylor series (p itself is never formed), ln q
  *     as cr_log(q) refined by (q - e^l)/e^l, and one Newton step on
@@ -23,58 +23,69 @@
  *     -2L never overflows (t is about 1.9e154 at L = -DBL_MAX); the
  *     neglected terms are below 2^-120 relative.
  * The tail start for l = ln a is nd_quantile's rational fit on
- * c = sqrt(-2l) - sqrt(2 ln 2) for l >= -160 and the three-pass solution
- * of the asymptotic equation t^2/2 + ln t + ln sqrt(2 pi) + 1/t^2
- * - 5/(2t^4) = -l below.
+ * c = sqrt(-2l) - sqrt(2 ln 2) (by Estrin's scheme) for l >= -160, and
+ * below the three-pass solution of the asymptotic equation
+ * t^2/2 + ln t + ln sqrt(2 pi) + 1/t^2 - 5/(2t^4) = -l.
  * The upper-tail log is ln(1 - Phi(t)) = -t^2/2 - ln 2 + ln erfcx(t/sqrt 2)
- * with t^2/2 exact in double-double and erfcx(y) = e^(y^2) erfc(y) from
- * Cody's rational functions without their exponential (in double-double
- * up to y = 2); its derivative is -1/R(t) with the Mills ratio
- * R(t) = sqrt(pi/2) erfcx(t/sqrt 2).
+ * with t^2/2 exact and erfcx(y) = e^(y^2) erfc(y) from Cody's rational
+ * functions without their exponential (compensated, as if in
+ * double-double, up to y = 1.5); its derivative is -1/R(t) with the Mills
+ * ratio R(t) = sqrt(pi/2) erfcx(t/sqrt 2).
  *
  * Error argument.  Newton's step from t0 = t(1 + e) on f(t) = 0 leaves
- * (f''/2f') (t0 - t)^2 plus the error of the residual divided by f'.
- *   - Tails: f = ln(1 - Phi(t)) - l, f' = -1/R(t) (about -t), and
+ * (f''/2f') (t0 - t)^2, plus the error of the residual divided by f',
+ * plus the error of the slope times the correction, plus the final
+ * rounding (half an ulp).
+ *   - Tails: f = ln(1 - Phi(t)) - l, f' = -1/R(t), and
  *     f''/2f' = (1 - t R)/(2R) lies between 0 and 1/(2t) (by the bounds
  *     t/(1 + t^2) < R(t) < 1/t), so the step leaves at most e^2 t/2
- *     absolute, e^2/2 relative.  The
- *     starts, measured against MPFR on a log-spaced scan of l: the fit
- *     within 6e-16 for l in [-40, -0.8], 1.4e-10 at l = -150 (growing as
- *     l falls); the asymptotic start within 1.8e-9 at l = -160, 3e-12 at
- *     l = -700, falling as l falls.  So e <= 1.8e-9 and the step leaves
- *     at most 1.7e-18 relative (0.008 ulp).  The residual carries the
- *     rounding of ln erfcx (half an ulp of cr_log, a few 1e-19 of Cody's
- *     rational in double-double; up to 2 ulps of erfcx in double, reached
- *     only for t > 2.8, where it moves t by at most 2e-16 R(t)/t < 0.12 ulp)
- *     and half an ulp of t^2/2 + ln 2 - ln erfcx; an error d in the
- *     residual moves t by d R(t), at most d/t, relative d/t^2, and with
- *     |l| >= t^2/2 this is at most about 1.25 ulp of l over l's magnitude,
- *     i.e. about one ulp of t near t = 1 and less further out.
+ *     absolute, e^2/2 relative.  The starts, measured against MPFR on a
+ *     scan of l in steps of 0.05% from -0.8 to -1.8e19: the fit within
+ *     6e-16 relative for l in [-40, -0.8] and 2.1e-10 at l = -160; the
+ *     asymptotic start within 1.4e-9 at l = -160, falling as l falls.  So
+ *     |e| <= 1.4e-9 and the step leaves below 1e-18 relative (0.01 ulp).
+ *     The slope R is erfcx's own, within 8 ulps: 1e-14 of a correction of
+ *     at most 1.4e-9 relative.  The residual carries half an ulp of cr_log
+ *     (ln erfcx), the rounding of the low parts (about 2^-104 of l), and
+ *     erfcx's error: 2.1e-17 relative up to y = 1.5 (Cody's approximation
+ *     itself; measured), 5.9 * 2^-53 from 1.5 to 4 (measured, at y = 2.83),
+ *     a few ulps above 4.  An error d in the residual moves t by d R(t),
+ *     relative d R(t)/t, which is below 0.66 d at t = 1, 0.19 d at
+ *     t = 2.12 (y = 1.5) and 0.11 d at t = 2.83, falling as t grows; with
+ *     d = 6.6e-16 at t = 2.12 that is 1.3e-16, about 0.6 ulp at worst.
+ *     The sum -t^2/2 - l + ln erfcx - ln 2 is exact in its high parts
+ *     (two_sum) up to their last addition, whose rounding is 2^-53 of the
+ *     residual itself, so 2^-53 of the correction.
  *   - Upper: the target ln q carries the error of -expm1's series (2^-104
- *     relative) and of cr_exp in the refinement (2^-53 of the correction,
- *     itself below an ulp of l), so at most about half an ulp of ln q.
+ *     relative; -expm1(L) = -L below |L| = 2^-60, off by |L|/2 < 2^-61,
+ *     against |ln q| > 41) and of cr_exp in the refinement (2^-53 of the
+ *     correction, itself below an ulp of l), so at most about half an ulp
+ *     of ln q.
  *   - Centre: f = G(z) - d with G' = phi/Phi in [0.26, 1.53] and
- *     G''/2G' = -(z + G')/2 in [-0.66, -0.26] for -1 <= z <= 1.05.  The fit start is within 6.4e-15
- *     relative (z near 0.0086) and 1e-16 absolute; the reverted series
- *     within 0.07 w^3 relative for |w| <= 1.3e-3 (1.5e-10); the step leaves
- *     below 1e-20 relative in either case.  The residual's error is that of
- *     the double-double G (about 2^-104 of G from c1, c2; the double tail
- *     p z^3 is at most 0.05 z^3 and rounded to a few ulps of itself) and of
- *     d (2^-104), relative to z about 2^-57.  The slope is the series of G'
- *     cut after z^11, off by at most 1.8e-6 relative (at z = 1.05), which
- *     moves the result by 1.8e-6 of the correction (at most 6.4e-15 z).
- *   - The final addition rounds once: half an ulp.
+ *     G''/2G' = -(z + G')/2 in [-0.66, -0.26] for -1 <= z <= 1.05.  The
+ *     starts, measured against MPFR over the centre: the fit within 3.8e-16
+ *     absolute near the median, 2.1e-13 relative at |z| = 1.25e-3 (the
+ *     smallest it serves) and less further out; the reverted series within
+ *     0.22 w^3 relative (the next term of the reversion), 4.3e-10 at
+ *     |w| = 1.25e-3.  The step leaves below 1e-21 relative either way.  The
+ *     residual's error is that of z^3 p (a few ulps of a term at most
+ *     0.09 |d|, about 2^-55 |d|) plus about 2^-104 |d| from the exact
+ *     parts; relative to z about the same.  The slope is the series of G'
+ *     cut after z^9, off by at most 7.7e-7 relative, which moves the result
+ *     by 7.7e-7 of a correction below 2.1e-13 z.
  *
  * Accuracy: the residual carries about an ulp of ln Phi (of d in the
  * centre); the condition number |L| Phi/(|z| phi) is at most 1.25 outside
- * the centre.  Measured against MPFR (docs/accuracy.md, 200,000 points per
- * range, log-uniform in |L|), largest error in ulps and where:
- *   [-1e-300, -1e-10]   0.71  (L = -3.60512899e-293)
- *   [-1e-10, -0.7]      1.01  (L = -0.0323616825, z = 1.85)
- *   L + ln 2 in +-[2e-16, 1e-3]  0.50  (L = -0.693147181)
- *   [-0.7, -36.8]       0.88  (L = -3.65186814)
- *   [-36.8, -744]       0.52  (L = -40.7679886)
- *   [-744, -1e5], [-1e5, -1e300], [-1e300, -1.7e308]  0.50
+ * the centre.  Measured against MPFR by the accuracy report
+ * (docs/accuracy.md, 200,000 points per range, log-uniform in |L|):
+ *   quantile_log [-1e-300, -1e-10]: max 0.71 ulp at L = -3.6051289906824403e-293
+ *   quantile_log [-1e-10, -0.7]: max 0.98 ulp at L = -0.15144382999200365
+ *   quantile_log L + ln 2 in ±[2e-16, 1e-3]: max 0.50 ulp at L = -0.693147180559945
+ *   quantile_log [-0.7, -36.8]: max 0.94 ulp at L = -3.5000667665601464
+ *   quantile_log [-36.8, -744]: max 0.52 ulp at L = -40.767988574007106
+ *   quantile_log [-744, -1e5]: max 0.50 ulp at L = -1034.1311652801282
+ *   quantile_log [-1e5, -1e300]: max 0.50 ulp at L = -5.784328625075607e+83
+ *   quantile_log [-1e300, -1.7e308]: max 0.50 ulp at L = -4.668567571004629e+307
  * The upper range (z > 1.046) is the least accurate: ln q and the tail's
  * log each carry up to half an ulp of themselves.
  *
@@ -269,9 +280,8 @@ double upper_tail_step(double t, DD target)
     const double inv_e = 1.0 / e.hi;
     const double le = cr_log(e.hi) + (e.lo * inv_e + y.lo * (2.0 * y.hi - kTwoOverSqrtPi * inv_e));
     /* r = (-t^2/2 - l) + (le - ln 2): a = -h.hi - l.hi and b = le - ln2.hi
-     * exactly (two_sum); near the solution a.hi and -b.hi agree to far
-     * better than a factor 2 (|b| > ln 2, the residual is below 1e-8 |b|),
-     * so a.hi + b.hi is exact (Sterbenz); the low parts are added last. */
+     * exactly (two_sum); a.hi + b.hi is the residual's high part and rounds
+     * by at most 2^-53 of the residual; the low parts are added last. */
     const DD h = vrq::dd::half_square(t);
     const DD a = vrq::dd::two_sum(-h.hi, -target.hi);
     const DD b = vrq::dd::two_sum(le, -vrq::dd::kLn2.hi);

@@ -199,11 +199,11 @@ double nd_log_pdf(double x);
  * z with ln(1 - Phi(z)) = L is -nd_quantile_log(L), and z with
  * 1 - Phi(z) = q is -nd_quantile(q).  Measured:
  *   quantile_log [-1e-300, -1e-10]: max 0.71 ulp at L = -3.6051289906824403e-293
- *   quantile_log [-1e-10, -0.7]: max 1.01 ulp at L = -0.03236168254243296
+ *   quantile_log [-1e-10, -0.7]: max 0.98 ulp at L = -0.15144382999200365
  *   quantile_log L + ln 2 in ±[2e-16, 1e-3]: max 0.50 ulp at L = -0.693147180559945
- *   quantile_log [-0.7, -36.8]: max 0.88 ulp at L = -3.6518681399480957
+ *   quantile_log [-0.7, -36.8]: max 0.94 ulp at L = -3.5000667665601464
  *   quantile_log [-36.8, -744]: max 0.52 ulp at L = -40.767988574007106
- *   quantile_log [-744, -1e5]: max 0.50 ulp at L = -957.7868749590845
+ *   quantile_log [-744, -1e5]: max 0.50 ulp at L = -1034.1311652801282
  *   quantile_log [-1e5, -1e300]: max 0.50 ulp at L = -5.784328625075607e+83
  *   quantile_log [-1e300, -1.7e308]: max 0.50 ulp at L = -4.668567571004629e+307 */
 double nd_quantile_log(double log_p);

@@ -330,8 +330,8 @@
     "The upper-tail forms: z with ln(1 - Phi(z)) = L is -quantile_log(L).\n"           \
     "\n"                                                                                \
     "Accuracy: within 2 ulp for every finite log_p < 0; measured (max ulp):\n"         \
-    "0.71 on [-1e-300, -1e-10], 1.01 on [-1e-10, -0.7] (at log_p =\n"                  \
-    "-0.0323616825), 0.50 where |log_p + ln 2| is in [2e-16, 1e-3], 0.88 on\n"        \
+    "0.71 on [-1e-300, -1e-10], 0.98 on [-1e-10, -0.7] (at log_p =\n"                  \
+    "-0.1514438300), 0.50 where |log_p + ln 2| is in [2e-16, 1e-3], 0.94 on\n"        \
     "[-36.8, -0.7], 0.52 on [-744, -36.8], 0.50 below -744 down to -1.7e308.\n"       \
     VRQ_DOC_COMMON                                                                      \
     "\n"                                                                                \
