@@ -91,6 +91,66 @@ void log_tails_array(const double *x, double *out, std::size_t n)
     nd_log_tails_batch(x, out, upper.data(), density.data(), n);
 }
 
+// The routines of two or three arguments: the array call and the scalar
+// loop on the same argument arrays (a third array is ignored by the
+// two-argument routines).
+using Array3 = void (*)(const double *, const double *, const double *, double *, std::size_t);
+using Scalar3 = double (*)(double, double, double);
+
+void logsumexp_array(const double *a, const double *b, const double *, double *out, std::size_t n)
+{
+    nd_logsumexp_batch(a, b, out, n);
+}
+double logsumexp_scalar(double a, double b, double) { return nd_logsumexp(a, b); }
+void ig_cdf_array(const double *a, const double *b, const double *, double *out, std::size_t n)
+{
+    ig_cdf_batch(a, b, out, n);
+}
+double ig_cdf_scalar(double a, double b, double) { return ig_cdf(a, b); }
+
+struct Args3 {
+    std::vector<double> a, b, c;
+};
+
+void run_array3(benchmark::State &state, const Args3 &x, Array3 f)
+{
+    std::vector<double> out(x.a.size());
+    for (auto _ : state) {
+        f(x.a.data(), x.b.data(), x.c.data(), out.data(), x.a.size());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * x.a.size()));
+    state.SetLabel(vrq_batch_target());
+}
+
+void run_scalar3(benchmark::State &state, const Args3 &x, Scalar3 f)
+{
+    std::vector<double> out(x.a.size());
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < x.a.size(); ++i)
+            out[i] = f(x.a[i], x.b[i], x.c[i]);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * x.a.size()));
+    state.SetLabel(vrq_batch_target());
+}
+
+struct Case3 {
+    const char *routine;
+    const char *range;
+    Args3 args;
+    Array3 array;
+    Scalar3 scalar;
+};
+
+std::vector<Case3> &cases3()
+{
+    static std::vector<Case3> c;
+    return c;
+}
+
 struct Case {
     const char *routine;
     const char *range;
@@ -130,6 +190,41 @@ void register_all()
     c.push_back({"mills", "[5, 38)", mills_cf, mills_array, mills_scalar, {}});
     c.push_back({"log_tails", "(-38, 38)", tails, log_tails_array, log_tails_scalar, {}});
     c.push_back({"log1p", "(-0.5, 0.5)", small, nd_log1p_batch, nd_log1p, {{"glibc", glibc_log1p}}});
+    c.push_back({"pdf", "|x| < 8", make_args(10, [](double u) { return -8.0 + 16.0 * u; }), nd_pdf_batch, nd_pdf, {}});
+    c.push_back({"log_pdf", "|x| < 8", make_args(11, [](double u) { return -8.0 + 16.0 * u; }), nd_log_pdf_batch, nd_log_pdf, {}});
+
+    // cdf_diff: pairs at least 1e-4 apart (the difference of two Phi), and
+    // pairs h in (1e-8, 1e-5) apart (the series); b in (-6, 6).
+    auto &c3 = cases3();
+    {
+        Args3 far{make_args(12, [](double u) { return -6.0 + 12.0 * u; }), {}, {}};
+        const auto gap = make_args(13, [](double u) { return 1e-4 + 2.0 * u; });
+        Args3 close{make_args(14, [](double u) { return -6.0 + 12.0 * u; }), {}, {}};
+        const auto step = make_args(15, [](double u) { return std::exp(std::log(1e-8) + u * (std::log(1e-5) - std::log(1e-8))); });
+        for (std::size_t i = 0; i < kArray; ++i) {
+            far.b.push_back(far.a[i] - gap[i]);
+            far.c.push_back(gap[i]);
+            close.b.push_back(close.a[i]);
+            close.a[i] = close.b[i] + step[i];
+            close.c.push_back(close.a[i] - close.b[i]);
+        }
+        c3.push_back({"cdf_diff", "|a - b| >= 1e-4", far, nd_cdf_diff_batch, nd_cdf_diff});
+        c3.push_back({"cdf_diff", "h in (1e-8, 1e-5)", close, nd_cdf_diff_batch, nd_cdf_diff});
+    }
+    c3.push_back({"logsumexp", "(-20, 20)^2",
+                  {make_args(16, [](double u) { return -20.0 + 40.0 * u; }),
+                   make_args(17, [](double u) { return -20.0 + 40.0 * u; }), std::vector<double>(kArray)},
+                  logsumexp_array, logsumexp_scalar});
+    c3.push_back({"ig_cdf", "a in [0.1, 10], b in [0.1, 100]",
+                  {make_args(18, [](double u) { return std::exp(std::log(0.1) + u * std::log(100.0)); }),
+                   make_args(19, [](double u) { return std::exp(std::log(0.1) + u * std::log(1000.0)); }),
+                   std::vector<double>(kArray)},
+                  ig_cdf_array, ig_cdf_scalar});
+    for (const Case3 &k : c3) {
+        const std::string base = std::string(k.routine) + " " + k.range + "/";
+        benchmark::RegisterBenchmark((base + "array").c_str(), [&k](benchmark::State &s) { run_array3(s, k.args, k.array); });
+        benchmark::RegisterBenchmark((base + "scalar loop").c_str(), [&k](benchmark::State &s) { run_scalar3(s, k.args, k.scalar); });
+    }
     for (const Case &k : c) {
         const std::string base = std::string(k.routine) + " " + k.range + "/";
         benchmark::RegisterBenchmark((base + "array").c_str(), [&k](benchmark::State &s) { run_array(s, k.args, k.array); });
