@@ -16,31 +16,15 @@
  *
  * References: the Mills ratio (nd_mills), Cody's erfc (nd_erf.cpp). */
 #include "platform/fp_guard.h"
-#include "normal/constants.h"
+#include "normal/log_tails_core.h"
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
 
-namespace {
-using vrq::kInvSqrt2;
-using vrq::kLogSqrt2Pi;
-using vrq::kMillsSwitch;
-}
-
 extern "C" int nd_log_tails(double x, double *log_lower, double *log_upper, double *log_density)
 {
-    const double ld = (-0.5 * x) * x - kLogSqrt2Pi;
-    *log_density = ld;
-
-    const double ax = __builtin_fabs(x);
     double s;
-    if (ax >= kMillsSwitch) {
-        double m;
-        if (nd_mills(ax, &m) != 0)
-            return 1;
-        s = cr_log(m) + ld;
-    } else {
-        s = cr_log(nd_erfc(ax * kInvSqrt2) * 0.5);
-    }
+    if (vrq::log_tails_smaller(x, &s, log_density) != 0)
+        return 1;
 
     const double other = nd_log1p(-cr_exp(s));
     if (x > 0.0) {

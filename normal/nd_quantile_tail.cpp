@@ -15,6 +15,7 @@
  * References: Newton's method; the log tails of nd_log_tails. */
 #include "platform/fp_guard.h"
 #include "normal/constants.h"
+#include "normal/log_tails_core.h"
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
 
@@ -36,9 +37,13 @@ extern "C" double nd_quantile_tail(double p)
         return z; /* ln p is NaN: p < 0 or NaN */
 
     for (int k = 1; k <= kPassLimit; ++k) {
-        double lower, upper, density;
-        if (nd_log_tails(z, &lower, &upper, &density) != 0)
+        /* ln Phi(z) as nd_log_tails gives it; the larger tail is formed
+         * only where it is the lower one (z > 0, which no p < 1e-16 reaches) */
+        double lower, density;
+        if (vrq::log_tails_smaller(z, &lower, &density) != 0)
             return fallback;
+        if (z > 0.0)
+            lower = nd_log1p(-cr_exp(lower));
         z = z - cr_exp(lower - density) * (lower - L);
         if (!(__builtin_fabs(lower - L) >= tol))
             return (k < kPassLimit) ? z : fallback;
