@@ -199,6 +199,21 @@ std::vector<std::array<double, kMaxIn>> arguments(const Routine &r)
         pool.push_back({uniform(0.0, 1.0), 0.0, 0.0});
         pool.push_back({uniform(-800.0, 0.0), 0.0, 0.0});
     }
+    // Working ranges of the routines of two and three arguments: pairs in
+    // (-40, 40) from 1e-13 to 7 apart with h = a - b (both of the
+    // interval's branches), pairs in (-800, 800) (logsumexp's exponential
+    // underflows beyond about 708 apart), and positive pairs from e^-10 to
+    // e^14 (the inverse Gaussian's both erfc terms), and a near 1 with b
+    // large (there the folded exponent rounds either way of 0).
+    for (int i = 0; r.inputs > 1 && i < 1000; ++i) {
+        const double a = uniform(-40.0, 40.0);
+        const double gap = std::exp(uniform(-30.0, 2.0));
+        const double b = (bits.next() & 1) != 0 ? a - gap : a + gap;
+        pool.push_back({a, b, a - b});
+        pool.push_back({uniform(-800.0, 800.0), uniform(-800.0, 800.0), 0.0});
+        pool.push_back({std::exp(uniform(-10.0, 10.0)), std::exp(uniform(-7.0, 14.0)), 0.0});
+        pool.push_back({1.0 + uniform(-1e-7, 1e-7), std::exp(uniform(2.0, 14.0)), 0.0});
+    }
     for (int i = 0; i < 4000; ++i)
         pool.push_back({from_bits(bits.next()), from_bits(bits.next()), from_bits(bits.next())});
     // Interleave: element i of the pool moves to a pseudo-random place, so
