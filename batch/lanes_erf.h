@@ -1,5 +1,5 @@
-/* erf_lanes, erfc_lanes and cdf_lanes: erf, erfc and Phi on the lanes,
- * each lane the scalar routine's chain (internal; compiled once per target
+/* erf_pack, erfc_pack and cdf_pack: erf, erfc and Phi on the lanes of a
+ * pack of vectors, each lane the scalar routine's chain (internal; compiled once per target
  * through batch_simd.h). */
 #ifndef VRQWUERF_BATCH_LANES_ERF_H
 #define VRQWUERF_BATCH_LANES_ERF_H
@@ -17,56 +17,83 @@ namespace vrq::batch::HWY_NAMESPACE {
  * erf, erfc and Phi (normal/erfc_core.h, nd_erf.cpp, nd_cdf.cpp).
  * ------------------------------------------------------------------------- */
 
-/* erf_small(x, y): Cody's A/B rational function of z = y^2 (z = 0 for
- * y <= 4.2e-16). */
+/* The branches of erf_small and erfc_large (normal/erfc_core.h) on a pack.
+ * Each lane, by y = |x|, takes
+ *   y <= 0.46875 or NaN (small): erf_small(x, y), Cody's A/B rational
+ *     function of z = y^2 (z = 0 for y <= 4.2e-16);
+ *   0.46875 < y <= 4 (mid): erfc_large(y) = exp(-y^2) C(y) / D(y);
+ *   4 < y (tail): erfc_large(y) by the asymptotic P/Q set, 0 above
+ *     1003.78... or below the exponential's guard.
+ * Only the large lanes in `used` need their value (the others are +-1 for
+ * the caller).  ok is false where the exponential left its fast path.
+ *
+ * The small and mid lanes share one pair of Horner chains: the mid lanes
+ * run C/D's first four steps on y, then the small lanes join with A[4] z and
+ * z, and the last three steps take each lane's own coefficient and variable
+ * (C, D and y, or A, B and z), the final numerator factor being exp(-y^2) or
+ * x.  Each lane thus runs exactly its own branch's operations, and a pack
+ * that mixes the two branches pays one chain and one division.  A branch no
+ * lane of the pack takes is not evaluated. */
 template <size_t K>
-HWY_INLINE PV<K> erf_small_lanes(Df d, const PV<K> &x, const PV<K> &y)
+HWY_INLINE PV<K> erf_core(Df d, const PV<K> &x, const PV<K> &y, const PM<K> &large,
+                          const PM<K> &used, PM<K> &ok)
 {
     using namespace vrq::cody;
-    const PV<K> z = pk::IfThenElseZero(pk::Gt(y, hn::Set(d, kErfSquareCut)), pk::Mul(y, y));
-    PV<K> n = pk::Mul(hn::Set(d, A[4]), z);
-    PV<K> dn = z;
-    for (int i = 0; i < 3; ++i) {
-        n = pk::Mul(pk::Add(n, hn::Set(d, A[i])), z);
-        dn = pk::Mul(pk::Add(dn, hn::Set(d, B[i])), z);
-    }
-    return pk::Div(pk::Mul(x, pk::Add(n, hn::Set(d, A[3]))), pk::Add(dn, hn::Set(d, B[3])));
-}
-
-/* erfc_large(y) for the lanes in `large` (y > 0.46875; other lanes: don't
- * care); ok false where the exponential left its fast path.  A branch no
- * lane takes is not evaluated. */
-template <size_t K>
-HWY_INLINE PV<K> erfc_large_lanes(Df d, const PV<K> &y, const PM<K> &large, PM<K> &ok)
-{
-    using namespace vrq::cody;
-    ok = pk::AllLanes<K>(d);
-    if (pk::AllFalse(d, large))
-        return pk::Splat<K>(hn::Zero(d));
+    const PM<K> above4 = pk::Gt(y, hn::Set(d, kErfcTailBound));
+    const PM<K> mid = pk::AndNot(above4, large);
+    const PM<K> tail = pk::And(above4, used);
+    const bool any_small = !pk::AllTrue(d, large);
+    const bool any_mid = !pk::AllFalse(d, mid);
+    const bool any_tail = !pk::AllFalse(d, tail);
     const PV<K> yy = pk::Mul(y, y);
     const PV<K> s = pk::Neg(yy);
-    /* the exponential's argument where a branch uses it, 0 elsewhere */
-    const PM<K> tail = pk::Gt(y, hn::Set(d, kErfcTailBound));
-    const PM<K> exp_used = pk::And(large, pk::And(pk::Le(y, hn::Set(d, kErfcZeroCut)),
-                                                  pk::Ge(s, hn::Set(d, kExpNormalFloor))));
-    PM<K> exp_ok;
-    const PV<K> e = exp_pack<K>(d, pk::IfThenElseZero(exp_used, s), exp_ok);
-    ok = pk::Or(exp_ok, pk::Not(exp_used));
+
+    /* exp(-y^2) where a lane uses it, from an argument of 0 elsewhere */
+    ok = pk::AllLanes<K>(d);
+    PV<K> e = pk::Splat<K>(hn::Zero(d));
+    PM<K> exp_used = mid;
+    if (any_tail) {
+        exp_used = pk::Or(mid, pk::And(tail, pk::And(pk::Le(y, hn::Set(d, kErfcZeroCut)),
+                                                     pk::Ge(s, hn::Set(d, kExpNormalFloor)))));
+        PM<K> exp_ok;
+        e = exp_pack<K, false>(d, pk::IfThenElseZero(exp_used, s), exp_ok);
+        ok = pk::Or(exp_ok, pk::Not(exp_used));
+    } else if (any_mid) {
+        PM<K> exp_ok; /* arguments in [-16, 0]: the exponential's fast range */
+        e = exp_pack<K, true>(d, pk::IfThenElseZero(mid, s), exp_ok);
+        ok = pk::Or(exp_ok, pk::Not(mid));
+    }
 
     PV<K> result = pk::Splat<K>(hn::Zero(d));
-    if (!pk::AllFalse(d, pk::AndNot(tail, large))) {
-        /* 0.46875 < y <= 4: exp(s) C(y) / D(y) */
-        PV<K> cn = pk::Mul(hn::Set(d, C[8]), y);
-        PV<K> cd = y;
-        for (int i = 0; i < 7; ++i) {
-            cn = pk::Mul(pk::Add(cn, hn::Set(d, C[i])), y);
-            cd = pk::Mul(pk::Add(cd, hn::Set(d, D[i])), y);
+    if (any_small || any_mid) {
+        /* each lane's coefficient: mid ? cm : cs */
+        const auto coef = [&](double cm, double cs) {
+            return pk::IfThenElse(mid, hn::Set(d, cm), hn::Set(d, cs));
+        };
+        const PV<K> z = pk::IfThenElseZero(pk::Gt(y, hn::Set(d, kErfSquareCut)), yy);
+        PV<K> n = pk::Mul(hn::Set(d, A[4]), z);
+        PV<K> dn = z;
+        PV<K> v = z;
+        if (any_mid) {
+            PV<K> cn = pk::Mul(hn::Set(d, C[8]), y);
+            PV<K> cd = y;
+            for (int i = 0; i < 4; ++i) {
+                cn = pk::Mul(pk::Add(cn, hn::Set(d, C[i])), y);
+                cd = pk::Mul(pk::Add(cd, hn::Set(d, D[i])), y);
+            }
+            n = pk::IfThenElse(mid, cn, n);
+            dn = pk::IfThenElse(mid, cd, dn);
+            v = pk::IfThenElse(mid, y, z);
         }
-        result = pk::Div(pk::Mul(e, pk::Add(cn, hn::Set(d, C[7]))), pk::Add(cd, hn::Set(d, D[7])));
+        for (int i = 0; i < 3; ++i) {
+            n = pk::Mul(pk::Add(n, coef(C[4 + i], A[i])), v);
+            dn = pk::Mul(pk::Add(dn, coef(D[4 + i], B[i])), v);
+        }
+        result = pk::Div(pk::Mul(pk::IfThenElse(mid, e, x), pk::Add(n, coef(C[7], A[3]))),
+                         pk::Add(dn, coef(D[7], B[3])));
     }
-    if (!pk::AllFalse(d, pk::And(tail, large))) {
-        /* 4 < y: (1/sqrt(pi) - P(w)/Q(w)) * (exp(s) / y), w = 1/y^2; 0 above
-         * 1003.78... or below the exponential's guard */
+    if (any_tail) {
+        /* (1/sqrt(pi) - P(w)/Q(w)) * (exp(s) / y), w = 1/y^2 */
         const PV<K> w = pk::Div(hn::Set(d, 1.0), yy);
         PV<K> pn = pk::Mul(hn::Set(d, P[5]), w);
         for (int i = 0; i < 5; ++i)
@@ -80,15 +107,6 @@ HWY_INLINE PV<K> erfc_large_lanes(Df d, const PV<K> &y, const PM<K> &large, PM<K
         result = pk::IfThenElse(tail, pk::IfThenElseZero(exp_used, asym), result);
     }
     return result;
-}
-
-/* erf_small where some lane needs it (NaN lanes included), else 0. */
-template <size_t K>
-HWY_INLINE PV<K> erf_small_where(Df d, const PV<K> &x, const PV<K> &y, const PM<K> &large)
-{
-    if (pk::AllTrue(d, large))
-        return pk::Splat<K>(hn::Zero(d));
-    return erf_small_lanes<K>(d, x, y);
 }
 
 constexpr double kErfIsOneFrom = 6.0; /* nd_erf.cpp: |x| >= 6 gives +-1 exactly */
@@ -106,12 +124,8 @@ HWY_INLINE PV<K> erf_pack(Df d, const PV<K> &x, PM<K> &ok)
     const PM<K> large = pk::Gt(y, hn::Set(d, kErfSmallBound));
     const V one = hn::Set(d, 1.0);
     const PM<K> is_one = pk::Ge(y, hn::Set(d, kErfIsOneFrom));
-    const PM<K> needs_erfc = pk::AndNot(is_one, large);
-    PM<K> large_ok;
-    const PV<K> r = erfc_large_lanes<K>(d, y, needs_erfc, large_ok);
-    const PV<K> big = sign_of<K>(d, x, pk::Sub(one, r));
-    ok = large_ok;
-    const PV<K> v = pk::IfThenElse(large, big, erf_small_where<K>(d, x, y, large));
+    const PV<K> core = erf_core<K>(d, x, y, large, pk::AndNot(is_one, large), ok);
+    const PV<K> v = pk::IfThenElse(large, sign_of<K>(d, x, pk::Sub(one, core)), core);
     return pk::IfThenElse(is_one, sign_of<K>(d, x, pk::Splat<K>(one)), v);
 }
 
@@ -120,11 +134,9 @@ HWY_INLINE PV<K> erfc_pack(Df d, const PV<K> &x, PM<K> &ok)
 {
     const PV<K> y = pk::Abs(x);
     const PM<K> large = pk::Gt(y, hn::Set(d, kErfSmallBound));
-    PM<K> large_ok;
-    const PV<K> r = erfc_large_lanes<K>(d, y, large, large_ok);
-    ok = large_ok;
-    const PV<K> big = pk::IfThenElse(pk::Ge(x, hn::Zero(d)), r, pk::Sub(hn::Set(d, 2.0), r));
-    return pk::IfThenElse(large, big, pk::Sub(hn::Set(d, 1.0), erf_small_where<K>(d, x, y, large)));
+    const PV<K> core = erf_core<K>(d, x, y, large, large, ok);
+    const PV<K> big = pk::IfThenElse(pk::Ge(x, hn::Zero(d)), core, pk::Sub(hn::Set(d, 2.0), core));
+    return pk::IfThenElse(large, big, pk::Sub(hn::Set(d, 1.0), core));
 }
 
 /* cr_half: x/2, +0 for a subnormal x. */
@@ -137,32 +149,25 @@ HWY_INLINE PV<K> half_lanes(Df d, const PV<K> &v)
 }
 
 /* Phi(x) = cr_half(erf(x c) + 1) for x > 0, cr_half(erfc((-x) c)) otherwise,
- * c the double nearest 1/sqrt 2.  (-x) c = -(x c) exactly, so both branches
- * share t = x c up to sign and one evaluation of the erfc core. */
+ * c the double nearest 1/sqrt 2.  With t = x c, (-x) c = -t exactly, so
+ * both share y = |t|.  A small lane's erf_small is odd in its first argument
+ * bit for bit (x times the A/B ratio, both roundings symmetric), so
+ * erfc(-t) = 1 - erf_small(-t) = 1 + erf_small(t) = erf(t) + 1: one value for
+ * either sign.  A large lane gives (1 - r) + 1, or 1 + 1 from y >= 6, for
+ * x > 0 and r = erfc_large(y) otherwise. */
 template <size_t K>
 HWY_INLINE PV<K> cdf_pack(Df d, const PV<K> &x, PM<K> &ok)
 {
-    const V c = hn::Set(d, vrq::kInvSqrt2);
-    const PM<K> positive = pk::Gt(x, hn::Zero(d));
-    const PV<K> t = pk::Mul(x, c);
-    const PV<K> tn = pk::Mul(pk::Neg(x), c);
-    const PV<K> arg = pk::IfThenElse(positive, t, tn);
-    const PV<K> y = pk::Abs(arg);
-    const PM<K> large = pk::Gt(y, hn::Set(d, kErfSmallBound));
-    const PM<K> is_one = pk::And(positive, pk::Ge(y, hn::Set(d, kErfIsOneFrom)));
-    PM<K> large_ok;
-    const PV<K> r = erfc_large_lanes<K>(d, y, pk::AndNot(is_one, large), large_ok);
-    const PV<K> small = erf_small_where<K>(d, arg, y, large);
     const V one = hn::Set(d, 1.0);
-    /* erf(t) for the positive lanes (t > 0 there) */
-    const PV<K> erf_large = pk::IfThenElse(pk::Ge(y, hn::Set(d, kErfIsOneFrom)), one, pk::Sub(one, r));
-    const PV<K> erf_v = pk::IfThenElse(large, erf_large, small);
-    /* erfc(arg) for the others (arg >= 0 or NaN there: no 2 - r branch, but
-     * NaN gives the small branch like the scalar code) */
-    const PV<K> erfc_large_v = pk::IfThenElse(pk::Ge(arg, hn::Zero(d)), r, pk::Sub(hn::Set(d, 2.0), r));
-    const PV<K> erfc_v = pk::IfThenElse(large, erfc_large_v, pk::Sub(one, small));
-    const PV<K> v = pk::IfThenElse(positive, pk::Add(erf_v, one), erfc_v);
-    ok = large_ok;
+    const PV<K> t = pk::Mul(x, hn::Set(d, vrq::kInvSqrt2));
+    const PV<K> y = pk::Abs(t);
+    const PM<K> positive = pk::Gt(x, hn::Zero(d));
+    const PM<K> large = pk::Gt(y, hn::Set(d, kErfSmallBound));
+    const PM<K> erf_one = pk::Ge(y, hn::Set(d, kErfIsOneFrom));
+    const PM<K> used = pk::AndNot(pk::And(positive, erf_one), large);
+    const PV<K> core = erf_core<K>(d, t, y, large, used, ok);
+    const PV<K> upper = pk::Add(pk::IfThenElse(erf_one, one, pk::Sub(one, core)), one);
+    const PV<K> v = pk::IfThenElse(large, pk::IfThenElse(positive, upper, core), pk::Add(core, one));
     return half_lanes<K>(d, v);
 }
 

@@ -55,7 +55,7 @@ HWY_INLINE void table_pairs(D d, const double *table, hn::Vec<hn::RebindToSigned
     delta = hn::InterleaveUpper(d, even, odd);
 }
 
-template <size_t K>
+template <size_t K, bool kNarrow>
 HWY_INLINE PV<K> exp_pack(Df d, const PV<K> &x, PM<K> &ok)
 {
     using namespace vrq_exp_tables;
@@ -86,11 +86,21 @@ HWY_INLINE PV<K> exp_pack(Df d, const PV<K> &x, PM<K> &ok)
     const V err = hn::Set(d, kExpFastErr);
     const PV<K> u = pk::Add(hi, pk::Sub(lo, err));
     const PV<K> v = pk::Add(hi, pk::Add(lo, err));
+    /* 2^e for e = k >> 9 (|e| <= 1020 where ok): the biased exponent
+     * (k + 1023 * 512) >> 9, non-negative there, so shifted as unsigned */
+    const hn::RebindToUnsigned<Df> du;
+    const auto scale_of = [&](const Pack<VI, K> &kk) {
+        const auto biased = pk::BitCast(du, pk::Add(kk, hn::Set(di, int64_t{1023} << 9)));
+        return pk::BitCast(d, pk::ShiftLeft<52>(pk::ShiftRight<9>(biased)));
+    };
+    if constexpr (kNarrow) {
+        /* the caller's arguments lie in [-16, 0]: |k| < 12000, no range test */
+        ok = pk::Eq(u, v);
+        return pk::Mul(u, scale_of(k));
+    }
     const auto in_range = pk::And(pk::Gt(k, hn::Set(di, -kExpFastK - 1)), pk::Lt(k, hn::Set(di, kExpFastK + 1)));
     ok = pk::And(pk::RebindMask(d, in_range), pk::Eq(u, v));
-    /* 2^e for e = k >> 9, |e| <= 1020 in the lanes that are ok */
-    const Pack<VI, K> e = pk::ShiftRight<9>(pk::IfThenElseZero(in_range, k));
-    const PV<K> scale = pk::BitCast(d, pk::ShiftLeft<52>(pk::Add(e, hn::Set(di, 1023))));
+    const PV<K> scale = scale_of(pk::IfThenElseZero(in_range, k));
     return pk::Mul(u, scale);
 }
 
@@ -98,7 +108,7 @@ HWY_INLINE PV<K> exp_pack(Df d, const PV<K> &x, PM<K> &ok)
 inline V exp_lanes(Df d, V x, M &ok)
 {
     PM<1> okp;
-    const PV<1> r = exp_pack<1>(d, PV<1>{{x}}, okp);
+    const PV<1> r = exp_pack<1, false>(d, PV<1>{{x}}, okp);
     ok = okp.v[0];
     return r.v[0];
 }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -298,6 +299,21 @@ TEST_P(BatchIdentity, EveryArgumentInOneCall)
 {
     const Routine &r = GetParam();
     const auto pool = arguments(r);
+    const Expected e = scalar_results(r, pool);
+    EXPECT_EQ(check_call(r, pool, e, 0, pool.size(), 0), 0);
+}
+
+// The same arguments in ascending order of the first (NaNs last), so that
+// whole vectors, and runs of vectors, take one branch: the lane routines skip
+// a branch no lane of their block takes, and take shortcuts when a block
+// stays within one range, which the shuffled order above hardly ever shows.
+TEST_P(BatchIdentity, ArgumentsInOrder)
+{
+    const Routine &r = GetParam();
+    auto pool = arguments(r);
+    const auto nan_last = std::stable_partition(pool.begin(), pool.end(),
+                                                [](const auto &a) { return !std::isnan(a[0]); });
+    std::stable_sort(pool.begin(), nan_last, [](const auto &a, const auto &b) { return a[0] < b[0]; });
     const Expected e = scalar_results(r, pool);
     EXPECT_EQ(check_call(r, pool, e, 0, pool.size(), 0), 0);
 }
