@@ -4,7 +4,8 @@
  * Method.  nd_cdf_diff's branches by masks, each evaluated only if some
  * lane takes it: for |a - b| >= 1e-4 the difference Phi(x1) - Phi(x2) with
  * (x1, x2) = (-b, -a) where a and b are both positive and (a, b) otherwise,
- * Phi from its lanes (cdf_one); closer together (and NaN) the Taylor
+ * Phi from its lanes (cdf_pack, both values
+ * interleaved); closer together (and NaN) the Taylor
  * series in h about b (dist/cdf_diff_series.h) in the same Horner order,
  * times exp(-b^2/2)/sqrt(2 pi), a NaN series value with finite b and h
  * giving +0.  A lane whose Phi or exponential leaves its fast path is
@@ -40,7 +41,10 @@ inline M cdf_diff_lanes(Df d, const V *in, V *out)
         const M upper = hn::And(hn::Gt(a, zero), hn::Gt(b, zero));
         const V x1 = hn::IfThenElseZero(far, hn::IfThenElse(upper, hn::Neg(b), a));
         const V x2 = hn::IfThenElseZero(far, hn::IfThenElse(upper, hn::Neg(a), b));
-        r = hn::Sub(exact_lanes<cdf_one, nd_cdf>(d, x1), exact_lanes<cdf_one, nd_cdf>(d, x2));
+        /* both Phi chains interleaved (a pack of two vectors) */
+        PM<2> ok2;
+        const PV<2> p = cdf_pack<2>(d, PV<2>{{x1, x2}}, ok2);
+        r = hn::Sub(patch_lanes<nd_cdf>(d, x1, p.v[0], ok2.v[0]), patch_lanes<nd_cdf>(d, x2, p.v[1], ok2.v[1]));
     }
     const M close = hn::Not(far);
     if (!hn::AllFalse(d, close)) {

@@ -7,7 +7,9 @@
  * evaluated only if some lane takes it: for d > 4 Cody's asymptotic erfc
  * with e^{2b} folded into the exponent -((d^2 - b) - b) (capped at 0, and
  * the term 0 below the exponent floor), otherwise cr_half(e^{2b} erfc(d));
- * the result Phi(t (r - s)) plus that term, +0 for a = 0 or NaN.  The
+ * the result Phi(t (r - s)) plus that term, +0 for a = 0 or NaN.  The two
+ * branches' exponentials are one call on the lanes (each lane's own
+ * argument).  The
  * exponentials, erfc and Phi come from their lanes, and a lane that leaves
  * one of their fast paths is recomputed by that step's scalar routine
  * (batch/lanes_patch.h), so every lane is decided here.
@@ -56,22 +58,30 @@ inline M ig_cdf_lanes(Df d, const V *in, V *out)
     const V s = hn::Div(one, r);
     const V t = hn::Sqrt(b);
     const V dv = hn::Mul(hn::Mul(hn::Add(r, s), t), hn::Set(d, vrq::kInvSqrt2));
-    const M tail = hn::AndNot(none, hn::Gt(dv, hn::Set(d, vrq::kErfcTailBound)));
-    V e = zero;
+    const M beyond = hn::Gt(dv, hn::Set(d, vrq::kErfcTailBound));
+    const M tail = hn::AndNot(none, beyond);
+    const M inner = hn::AndNot(none, hn::Not(beyond));
+    /* One exponential serves both branches: exp(x) of the folded exponent
+     * x for d > 4 (x at or above the floor), exp(2b) otherwise. */
+    V x = zero;
+    V ratio = zero;
+    M above_floor = hn::Lt(one, one); /* no lane */
     if (!hn::AllFalse(d, tail)) {
         const V u = hn::Mul(dv, dv);
         const V z = hn::Div(one, u);
-        V x = hn::Neg(hn::Sub(hn::Sub(u, b), b));
+        x = hn::Neg(hn::Sub(hn::Sub(u, b), b));
         x = hn::IfThenZeroElse(hn::Gt(x, zero), x);
-        const V ratio = asymptotic_ratio_lanes(d, z);
-        const M above_floor = hn::Ge(x, hn::Set(d, vrq::kExpNormalFloor));
-        const V ex = cr_exp_lanes(d, hn::IfThenElseZero(hn::And(tail, above_floor), x));
+        ratio = asymptotic_ratio_lanes(d, z);
+        above_floor = hn::Ge(x, hn::Set(d, vrq::kExpNormalFloor));
+    }
+    const V ex = cr_exp_lanes(d, hn::IfThenElse(hn::And(tail, above_floor), x,
+                                                hn::IfThenElseZero(inner, hn::Add(b, b))));
+    V e = zero;
+    if (!hn::AllFalse(d, tail)) {
         const V term = hn::Mul(hn::Sub(hn::Set(d, vrq::cody::kInvSqrtPi), ratio), hn::Div(ex, dv));
         e = hn::Mul(hn::IfThenElseZero(above_floor, term), hn::Set(d, 0.5));
     }
-    const M inner = hn::AndNot(none, hn::Not(hn::Gt(dv, hn::Set(d, vrq::kErfcTailBound))));
     if (!hn::AllFalse(d, inner)) {
-        const V ex = cr_exp_lanes(d, hn::IfThenElseZero(inner, hn::Add(b, b)));
         const V ec = exact_lanes<erfc_one, nd_erfc>(d, hn::IfThenElseZero(inner, dv));
         e = hn::IfThenElse(inner, half_lanes<1>(d, PV<1>{{hn::Mul(ex, ec)}}).v[0], e);
     }
