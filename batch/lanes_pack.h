@@ -34,19 +34,22 @@ using PM = Pack<M, K>;
 
 namespace pk {
 
+/* K of a pack type, 0 for any other type. */
 template <class T>
-struct PackSize {
-    static constexpr size_t value = 0;
-};
+constexpr size_t pack_size_of(const T * /*type*/)
+{
+    return 0;
+}
 template <class T, size_t K>
-struct PackSize<Pack<T, K>> {
-    static constexpr size_t value = K;
-};
+constexpr size_t pack_size_of(const Pack<T, K> * /*type*/)
+{
+    return K;
+}
 template <class... A>
 constexpr size_t pack_size()
 {
     size_t k = 0;
-    ((k = PackSize<A>::value > k ? PackSize<A>::value : k), ...);
+    ((k = pack_size_of(static_cast<const A *>(nullptr)) > k ? pack_size_of(static_cast<const A *>(nullptr)) : k), ...);
     return k;
 }
 
