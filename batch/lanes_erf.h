@@ -34,6 +34,22 @@ namespace vrq::batch::HWY_NAMESPACE {
  * x.  Each lane thus runs exactly its own branch's operations, and a pack
  * that mixes the two branches pays one chain and one division.  A branch no
  * lane of the pack takes is not evaluated. */
+
+/* Cody's asymptotic ratio P(w)/Q(w) of erfc for y > 4, w = 1/y^2 (shared by
+ * erfc_large and ig_cdf's tail term). */
+template <size_t K>
+HWY_INLINE PV<K> erfc_asymptotic_ratio(Df d, const PV<K> &w)
+{
+    using namespace vrq::cody;
+    PV<K> pn = pk::Mul(hn::Set(d, P[5]), w);
+    for (int i = 0; i < 5; ++i)
+        pn = pk::Mul(pk::Add(pn, hn::Set(d, P[i])), w);
+    PV<K> qd = w;
+    for (int i = 0; i < 4; ++i)
+        qd = pk::Mul(pk::Add(qd, hn::Set(d, Q[i])), w);
+    qd = pk::Add(qd, hn::Set(d, Q[4]));
+    return pk::Div(pn, qd);
+}
 template <size_t K>
 HWY_INLINE PV<K> erf_core(Df d, const PV<K> &x, const PV<K> &y, const PM<K> &large,
                           const PM<K> &used, PM<K> &ok)
@@ -95,14 +111,7 @@ HWY_INLINE PV<K> erf_core(Df d, const PV<K> &x, const PV<K> &y, const PM<K> &lar
     if (any_tail) {
         /* (1/sqrt(pi) - P(w)/Q(w)) * (exp(s) / y), w = 1/y^2 */
         const PV<K> w = pk::Div(hn::Set(d, 1.0), yy);
-        PV<K> pn = pk::Mul(hn::Set(d, P[5]), w);
-        for (int i = 0; i < 5; ++i)
-            pn = pk::Mul(pk::Add(pn, hn::Set(d, P[i])), w);
-        PV<K> qd = w;
-        for (int i = 0; i < 4; ++i)
-            qd = pk::Mul(pk::Add(qd, hn::Set(d, Q[i])), w);
-        qd = pk::Add(qd, hn::Set(d, Q[4]));
-        const PV<K> ratio = pk::Div(pn, qd);
+        const PV<K> ratio = erfc_asymptotic_ratio(d, w);
         const PV<K> asym = pk::Mul(pk::Sub(hn::Set(d, kInvSqrtPi), ratio), pk::Div(e, y));
         result = pk::IfThenElse(tail, pk::IfThenElseZero(exp_used, asym), result);
     }

@@ -31,21 +31,6 @@
 
 namespace vrq::batch::HWY_NAMESPACE {
 
-/* Cody's P(w)/Q(w) of the asymptotic erfc (cody::asymptotic_ratio), in its
- * Horner order. */
-inline V asymptotic_ratio_lanes(Df d, V w)
-{
-    using namespace vrq::cody;
-    V n = hn::Mul(hn::Set(d, P[5]), w);
-    for (int i = 0; i < 5; ++i)
-        n = hn::Mul(hn::Add(n, hn::Set(d, P[i])), w);
-    V q = w;
-    for (int i = 0; i < 4; ++i)
-        q = hn::Mul(hn::Add(q, hn::Set(d, Q[i])), w);
-    q = hn::Add(q, hn::Set(d, Q[4]));
-    return hn::Div(n, q);
-}
-
 /* in = {a, b}; out[0] = ig_cdf(a, b). */
 inline M ig_cdf_lanes(Df d, const V *in, V *out)
 {
@@ -71,7 +56,7 @@ inline M ig_cdf_lanes(Df d, const V *in, V *out)
         const V z = hn::Div(one, u);
         x = hn::Neg(hn::Sub(hn::Sub(u, b), b));
         x = hn::IfThenZeroElse(hn::Gt(x, zero), x);
-        ratio = asymptotic_ratio_lanes(d, z);
+        ratio = erfc_asymptotic_ratio(d, PV<1>{{z}}).v[0];
         above_floor = hn::Ge(x, hn::Set(d, vrq::kExpNormalFloor));
     }
     const V ex = cr_exp_lanes(d, hn::IfThenElse(hn::And(tail, above_floor), x,
