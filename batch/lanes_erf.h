@@ -17,6 +17,22 @@ namespace vrq::batch::HWY_NAMESPACE {
  * erf, erfc and Phi (normal/erfc_core.h, nd_erf.cpp, nd_cdf.cpp).
  * ------------------------------------------------------------------------- */
 
+/* Cody's asymptotic ratio P(w)/Q(w) of erfc for y > 4, w = 1/y^2 (shared by
+ * erfc_large and ig_cdf's tail term). */
+template <size_t K>
+HWY_INLINE PV<K> erfc_asymptotic_ratio(Df d, const PV<K> &w)
+{
+    using namespace vrq::cody;
+    PV<K> pn = pk::Mul(hn::Set(d, P[5]), w);
+    for (int i = 0; i < 5; ++i)
+        pn = pk::Mul(pk::Add(pn, hn::Set(d, P[i])), w);
+    PV<K> qd = w;
+    for (int i = 0; i < 4; ++i)
+        qd = pk::Mul(pk::Add(qd, hn::Set(d, Q[i])), w);
+    qd = pk::Add(qd, hn::Set(d, Q[4]));
+    return pk::Div(pn, qd);
+}
+
 /* The branches of erf_small and erfc_large (normal/erfc_core.h) on a pack.
  * Each lane, by y = |x|, takes
  *   y <= 0.46875 or NaN (small): erf_small(x, y), Cody's A/B rational
@@ -34,22 +50,6 @@ namespace vrq::batch::HWY_NAMESPACE {
  * x.  Each lane thus runs exactly its own branch's operations, and a pack
  * that mixes the two branches pays one chain and one division.  A branch no
  * lane of the pack takes is not evaluated. */
-
-/* Cody's asymptotic ratio P(w)/Q(w) of erfc for y > 4, w = 1/y^2 (shared by
- * erfc_large and ig_cdf's tail term). */
-template <size_t K>
-HWY_INLINE PV<K> erfc_asymptotic_ratio(Df d, const PV<K> &w)
-{
-    using namespace vrq::cody;
-    PV<K> pn = pk::Mul(hn::Set(d, P[5]), w);
-    for (int i = 0; i < 5; ++i)
-        pn = pk::Mul(pk::Add(pn, hn::Set(d, P[i])), w);
-    PV<K> qd = w;
-    for (int i = 0; i < 4; ++i)
-        qd = pk::Mul(pk::Add(qd, hn::Set(d, Q[i])), w);
-    qd = pk::Add(qd, hn::Set(d, Q[4]));
-    return pk::Div(pn, qd);
-}
 template <size_t K>
 HWY_INLINE PV<K> erf_core(Df d, const PV<K> &x, const PV<K> &y, const PM<K> &large,
                           const PM<K> &used, PM<K> &ok)
