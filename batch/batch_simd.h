@@ -37,6 +37,7 @@
 #include "batch/lanes_pack.h"
 #include "batch/lanes_pdf.h"
 #include "batch/lanes_quantile.h"
+#include "batch/lanes_quantile_log.h"
 #include "platform/fp_guard.h"
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
@@ -326,7 +327,7 @@ void ternary(const double *a, const double *b, const double *c, double *out, siz
         hv::unary_pack<hv::kPack, hv::erfc_pack<hv::kPack>, nd_erfc>,                     \
         hv::unary_pack<hv::kPack, hv::cdf_pack<hv::kPack>, nd_cdf>,                       \
         hv::unary<hv::quantile_lanes, nd_quantile>,                                       \
-        scalar::quantile_log,                                                             \
+        hv::unary<hv::quantile_log_lanes, nd_quantile_log>,                               \
         hv::unary<hv::pdf_lanes, nd_pdf>,                                                 \
         hv::unary<hv::log_pdf_lanes, nd_log_pdf>,                                         \
         hv::unary<hv::log1p_row, nd_log1p>,                                               \

@@ -98,6 +98,7 @@
 #include "normal/cody_erf.h"
 #include "normal/double_double.h"
 #include "normal/quantile_fit.h"
+#include "normal/quantile_log_coeffs.h"
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
 
@@ -105,52 +106,7 @@
 
 namespace {
 using vrq::dd::DD;
-
-constexpr double kCentreLow = -1.84;  /* ln Phi(-1) = -1.8410216450092636 */
-constexpr double kCentreHigh = -0.16; /* ln Phi(1.0455), just above ln Phi(1) = -0.17275 */
-constexpr double kSeriesStartBelow = 1e-3; /* |L + ln 2| at or below: start from the inverted series */
-constexpr double kLnFitBoundary = -4.605170185988091; /* ln 0.01 (nearest double): the fits' boundary */
-constexpr double kFitDownTo = -160.0;     /* ln a at or above: start from the fit, below: asymptotic */
-constexpr double kFarTailBelow = -0x1p64; /* L below: closed form */
-constexpr double kFarScaleDown = 0x1p-127; /* -2L * 2^-128 = -L * 2^-127 */
-constexpr double kFarScaleUp = 0x1p64;
-constexpr double kFarInvScale = 0x1p-128;
-constexpr double kFarLogScale = 64.0; /* ln s = ln(s 2^-64) + 64 ln 2 */
-constexpr double kExpm1LinearAbove = -0x1p-60; /* L above: -expm1(L) = -L */
-constexpr double kLogFixFrom = 0x1p-960;   /* q at or above: refine ln q with cr_exp */
-constexpr double kErfcxDoubleFrom = 1.5; /* y above: Cody's C/D rational in double */
-constexpr double kErfcxRationalTo = 4.0; /* Cody's C/D set up to here */
-constexpr double kTwoOverSqrtPi = 1.1283791670955126;  /* 2/sqrt(pi), nearest double (mpmath) */
-constexpr double kSqrtPiOver2 = 1.2533141373155003;    /* sqrt(pi/2), nearest double (mpmath) */
-
-/* Taylor coefficients of G(z) = ln(2 Phi(z)) about 0 (mpmath, 60 digits):
- * c1 and c2 as double-doubles, c3..c32 as the nearest doubles. */
-/* sqrt(2/pi) = 2/sqrt(2 pi), doubled exactly from the double-double 1/sqrt(2 pi) */
-constexpr DD kG1 = {2.0 * vrq::dd::kInvSqrt2Pi.hi, 2.0 * vrq::dd::kInvSqrt2Pi.lo};
-constexpr DD kG2 = {-0.3183098861837907, 1.9678676675182486e-17};  /* -1/pi */
-constexpr std::size_t kGCount = 30;
-constexpr double kG[kGCount] = {
-    0.03633560235749836,     0.004782111752259119,    -3.6980737188481844e-05,
-    -0.00021202574144674573, -5.216000183976342e-05,  -1.6168147195571146e-06,
-    2.8513348301409302e-06,  9.305639078907048e-07,   7.709119895930338e-08,
-    -4.290745121009335e-08,  -1.853149795296552e-08,  -2.493765764219442e-09,
-    6.142174352193341e-10,   3.7724994306416604e-10,  7.036631193652667e-11,
-    -6.961719322156046e-12,  -7.599691827749263e-12,  -1.8429302830526136e-12,
-    1.3118426907681168e-14,  1.485188172620787e-13,   4.5875558234790515e-14,
-    2.784236425016685e-15,   -2.7548598892115375e-15, -1.0962837166705448e-15,
-    -1.287928865360207e-16,  4.672070744512283e-17,   2.523238222671865e-17,
-    4.297186042986017e-18,   -6.609716880312618e-19,  -5.586799916368846e-19};
-/* The inverse series z = w (1 + w (b2 + w b3)) + O(w^4), w = d/c1, of
- * d = G(z): b2 = -c2/c1, b3 = 2 b2^2 - c3/c1 (series reversion). */
-constexpr double kB2 = -kG2.hi / kG1.hi;
-constexpr double kB3 = 2.0 * kB2 * kB2 - kG[0] / kG1.hi;
-
-/* 1/k! for k = 3..14: the tail of expm1's series. */
-constexpr int kExpm1Count = 12;
-constexpr double kInvFact[kExpm1Count] = {
-    1.0 / 6.0,        1.0 / 24.0,        1.0 / 120.0,        1.0 / 720.0,
-    1.0 / 5040.0,     1.0 / 40320.0,     1.0 / 362880.0,     1.0 / 3628800.0,
-    1.0 / 39916800.0, 1.0 / 479001600.0, 1.0 / 6227020800.0, 1.0 / 87178291200.0};
+using namespace vrq::qlog;
 
 /* The residual G(z) - d for |z| <= 1.05 with z within 1e-9 of the
  * solution (relative), so that c1 z and d are within a factor 2 of each
@@ -195,13 +151,13 @@ double centre_residual(double z, DD d)
 double centre_slope(double z)
 {
     const double z2 = z * z;
-    const double q01 = 3.0 * kG[0] + (4.0 * kG[1]) * z;
-    const double q23 = 5.0 * kG[2] + (6.0 * kG[3]) * z;
-    const double q45 = 7.0 * kG[4] + (8.0 * kG[5]) * z;
-    const double q67 = 9.0 * kG[6] + (10.0 * kG[7]) * z;
+    const double q01 = kSlope3 + kSlope4 * z;
+    const double q23 = kSlope5 + kSlope6 * z;
+    const double q45 = kSlope7 + kSlope8 * z;
+    const double q67 = kSlope9 + kSlope10 * z;
     const double z4 = z2 * z2;
     const double q = (q01 + q23 * z2) + (q45 + q67 * z2) * z4;
-    return kG1.hi + z * (2.0 * kG2.hi + z * q);
+    return kG1.hi + z * (kSlope2 + z * q);
 }
 
 /* erfcx(y) = e^(y^2) erfc(y) for y > 0.46875 as a double-double from
@@ -305,7 +261,7 @@ double asymptotic_start(double l)
     const double iu = 1.0 / u;
     const double x = lu * iu;
     const double v0 = u - lu;
-    const double lv0 = lu - x * ((1.0 + 0.5 * x) + (x * x) * (1.0 / 3.0 + 0.25 * x));
+    const double lv0 = lu - x * ((1.0 + 0.5 * x) + (x * x) * (kThird + 0.25 * x));
     /* 1/v0 = (1/u)/(1 - x) to within x^3 = 6e-6 relative */
     const double iv0 = iu * (1.0 + x * (1.0 + x));
     const double v1 = (u - lv0) - 2.0 * iv0;
@@ -391,7 +347,7 @@ double far_tail(double L)
     const double sh = cr_sqrt(a);
     const DD sq = vrq::dd::two_prod(sh, sh);
     const double sl = ((a - sq.hi) - sq.lo) / (2.0 * sh);
-    const double w = (vrq::dd::kLnSqrt2Pi.hi + kFarLogScale * vrq::dd::kLn2.hi) + cr_log(sh);
+    const double w = kFarLogShift + cr_log(sh);
     const double t = sh + (sl - (w * kFarInvScale) / sh);
     return -(t * kFarScaleUp);
 }

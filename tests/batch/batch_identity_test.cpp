@@ -139,6 +139,18 @@ const std::uint64_t kTailSlowPaths[] = {
     0x2b76f97d43bbb2d4, 0x0207d835d4bab946, 0x1e2d83d8260bde98,
 };
 
+// ln p at which nd_quantile_log changes branch: its regions (-0.16, -1.84,
+// -2^64), the start from the reverted series (|L + ln 2| = 1e-3), -expm1's
+// linear form (-2^-60), the refinement of ln q (q = 2^-960), and the places
+// where the tail start's l crosses the fits' boundary ln 0.01 and the
+// asymptotic start's -160, or the Newton step's erfcx crosses y = 1.5 and
+// y = 4, for l = L (below the centre) and l = ln(1 - e^L) (above it).
+const double kQuantileLogSwitches[] = {
+    -0.16, -1.84, -0x1p64, -0.6931471805599453 + 1e-3, -0.6931471805599453 - 1e-3, -0x1p-60,
+    -0x1p-960, -4.605170185988091, -0.01005033585350145, -160.0, -3.257488532207521e-70,
+    -4.077639270111498, -0.017092677825984746, -18.68092549266295, -7.70862897985149e-09,
+};
+
 // Hex-float lines of a hard-to-round list.
 void add_listed(std::vector<std::array<double, kMaxIn>> &pool, const std::string &file)
 {
@@ -179,6 +191,31 @@ std::vector<std::array<double, kMaxIn>> arguments(const Routine &r)
         add_vector_args(pool, "nd_quantile_tail.txt", 1);
         for (std::uint64_t p : kTailSlowPaths)
             pool.push_back({from_bits(p), 0.0, 0.0});
+    }
+    // nd_quantile_log: every switch point with its neighbours (a few ulps
+    // and up to 1% on either side), L log-uniform over every region down to
+    // -DBL_MAX, and the centre uniformly.
+    if (std::strcmp(r.name, "nd_quantile_log") == 0) {
+        Bits spread;
+        for (double s : kQuantileLogSwitches) {
+            double up = s;
+            double down = s;
+            for (int k = 0; k < 4; ++k) {
+                pool.push_back({up, 0.0, 0.0});
+                pool.push_back({down, 0.0, 0.0});
+                up = std::nextafter(up, 0.0);
+                down = std::nextafter(down, -HUGE_VAL);
+            }
+            for (int k = 0; k < 40; ++k) {
+                const double f = static_cast<double>(spread.next() >> 11) * 0x1p-53;
+                pool.push_back({s * (0.99 + 0.02 * f), 0.0, 0.0});
+            }
+        }
+        for (int k = 0; k < 4000; ++k) {
+            const double f = static_cast<double>(spread.next() >> 11) * 0x1p-53;
+            pool.push_back({-std::exp(-744.0 + f * (709.78 + 744.0)), 0.0, 0.0});
+            pool.push_back({-1.84 + 1.68 * f, 0.0, 0.0});
+        }
     }
     if (std::strcmp(r.name, "cr_exp") == 0)
         add_listed(pool, "exp.wc");
