@@ -39,6 +39,10 @@
 #include "normal/cody_erf.h"
 #include "normal/quantile_fit.h"
 #include "normal/quantile_log_coeffs.h"
+#include <vrqwuerf/kernel.h>
+
+#include <stddef.h>
+#include <stdint.h>
 
 namespace vrq::batch::HWY_NAMESPACE {
 
@@ -397,6 +401,73 @@ inline V quantile_log_lanes(Df d, V L, M &ok)
     if (!hn::AllFalse(d, far))
         r = hn::IfThenElse(far, qlog_lanes::far_tail(d, hn::IfThenElse(far, L, k(d, -0x1p70))), r);
     return r;
+}
+
+/* ---------------------------------------------------------------------------
+ * The array loop, lanes grouped by region.  A vector whose lanes fall in
+ * different regions evaluates every region's chain, so within each block of
+ * kQlogBlock elements the elements are sorted by the region their L lies in
+ * (the bounds below are where the chains change: the regions, the centre's
+ * two starts, the tail start's fits and asymptotic form, erfcx's three
+ * forms, for the lower and the upper tail), and each group is computed in
+ * whole vectors, its last vector padded with its own first element.  The
+ * grouping only decides which elements share a vector: every lane still
+ * takes its own branches by masks, so the results do not depend on it.
+ * Lanes not ok take the scalar routine.  Every element of a block is read
+ * before any of its outputs is written, each output once, so the output may
+ * be the input array.
+ * ------------------------------------------------------------------------- */
+constexpr size_t kQlogBlock = 512;
+/* L at or below each bound moves one group further (approximate places:
+ * erfcx's y = 4 and 1.5 in the upper tail, the centre's bounds and its
+ * median, erfcx's y = 1.5 and 4 and the fits' boundary in the lower tail,
+ * the asymptotic start, the far tail). */
+constexpr double kQlogBounds[] = {-7.7e-9, -0.0171, -0.16, -0.6931471805599453, -1.84, -4.0776,
+                                  -4.605170185988091, -18.68, -160.0, -0x1p64};
+constexpr size_t kQlogGroups = sizeof kQlogBounds / sizeof kQlogBounds[0] + 1;
+
+inline size_t quantile_log_group(double L)
+{
+    size_t g = 0;
+    for (double b : kQlogBounds)
+        g += (L <= b) ? 1 : 0;
+    return g; /* NaN and L >= 0: group 0 */
+}
+
+inline void quantile_log_array(const double *x, double *out, size_t n)
+{
+    const Df d;
+    const size_t lanes = hn::Lanes(d);
+    for (size_t i0 = 0; i0 < n; i0 += kQlogBlock) {
+        const size_t m = (n - i0 < kQlogBlock) ? n - i0 : kQlogBlock;
+        uint16_t idx[kQlogGroups][kQlogBlock];
+        size_t count[kQlogGroups] = {};
+        alignas(64) double xb[kQlogBlock];
+        for (size_t j = 0; j < m; ++j) {
+            xb[j] = x[i0 + j];
+            const size_t g = quantile_log_group(xb[j]);
+            idx[g][count[g]++] = static_cast<uint16_t>(j);
+        }
+        for (size_t g = 0; g < kQlogGroups; ++g) {
+            for (size_t k = 0; k < count[g]; k += lanes) {
+                alignas(64) double xs[kMaxLanes];
+                alignas(64) double rs[kMaxLanes];
+                alignas(64) double oks[kMaxLanes];
+                const size_t used = (count[g] - k < lanes) ? count[g] - k : lanes;
+                for (size_t j = 0; j < lanes; ++j)
+                    xs[j] = xb[idx[g][(j < used) ? k + j : 0]];
+                M ok;
+                const V r = quantile_log_lanes(d, hn::Load(d, xs), ok);
+                hn::Store(r, d, rs);
+                hn::Store(hn::VecFromMask(d, ok), d, oks);
+                for (size_t j = 0; j < used; ++j) {
+                    uint64_t bits;
+                    __builtin_memcpy(&bits, &oks[j], sizeof bits);
+                    out[i0 + idx[g][k + j]] = (bits != 0) ? rs[j] : nd_quantile_log(xs[j]);
+                }
+            }
+        }
+    }
 }
 
 } // namespace vrq::batch::HWY_NAMESPACE

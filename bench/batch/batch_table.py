@@ -55,7 +55,7 @@ def table(target, label, med):
         case = name.rsplit("/", 1)[0]
         if case not in cases:
             cases.append(case)
-    order = ["erf", "erfc", "cdf", "quantile", "exp", "log", "mills", "log_tails", "log1p", "pdf",
+    order = ["erf", "erfc", "cdf", "quantile", "quantile_log", "exp", "log", "mills", "log_tails", "log1p", "pdf",
              "log_pdf", "cdf_diff", "logsumexp", "ig_cdf"]
     cases.sort(key=lambda c: (order.index(c.split(" ")[0]) if c.split(" ")[0] in order else 99, c))
     lines = [f"### {target}" + ("" if label == target else f" (the CPU lacks it: {label} ran)"), "",

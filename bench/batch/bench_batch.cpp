@@ -185,6 +185,18 @@ void register_all()
     c.push_back({"cdf", "(-37.5, -8)", lower, nd_cdf_batch, nd_cdf, {{"glibc", glibc_cdf}, {"R", r_cdf}}});
     c.push_back({"quantile", "[0.02, 0.98]", p_mid, nd_quantile_batch, nd_quantile, {{"R", r_quantile}}});
     c.push_back({"quantile", "[1e-300, 1e-16]", p_tiny, nd_quantile_batch, nd_quantile, {{"R", r_quantile}}});
+    // quantile_log: L = ln p for p in [0.02, 0.98] (the centre and the
+    // upper region), -L log-uniform in [37, 1e5] (the lower region, fits and
+    // asymptotic start) and in [1e-300, 1e-10] (the upper region near 0).
+    const auto log_uniform = [](double lo, double hi) {
+        return [lo, hi](double u) { return -std::exp(std::log(lo) + u * (std::log(hi) - std::log(lo))); };
+    };
+    c.push_back({"quantile_log", "ln [0.02, 0.98]", make_args(20, [](double u) { return std::log(0.02 + 0.96 * u); }),
+                 nd_quantile_log_batch, nd_quantile_log, {{"R", r_quantile_log}}});
+    c.push_back({"quantile_log", "[-1e5, -37]", make_args(21, log_uniform(37.0, 1e5)), nd_quantile_log_batch,
+                 nd_quantile_log, {{"R", r_quantile_log}}});
+    c.push_back({"quantile_log", "[-1e-10, -1e-300]", make_args(22, log_uniform(1e-300, 1e-10)),
+                 nd_quantile_log_batch, nd_quantile_log, {{"R", r_quantile_log}}});
     c.push_back({"exp", "(-700, 700)", wide, cr_exp_batch, cr_exp, {{"glibc", glibc_exp}}});
     c.push_back({"log", "e^(-700, 700)", positive, cr_log_batch, cr_log, {{"glibc", glibc_log}}});
     c.push_back({"mills", "[5, 38)", mills_cf, mills_array, mills_scalar, {}});

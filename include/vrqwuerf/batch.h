@@ -69,8 +69,13 @@
  *     the asymptotic or direct erfc term), over the vector exp, log1p, erfc
  *     and Phi, whose lanes that leave them are recomputed by the scalar
  *     routine of that step on that lane alone.
- * nd_quantile_log loops over the scalar routine inside every target (same
- * bits by construction).
+ *   nd_quantile_log_batch: the scalar chain of each of its regions (centre,
+ *     upper, lower and far tail) by masks, with its double-double steps,
+ *     starts and erfcx forms, over the vector exp and log (lanes that leave
+ *     them recomputed by the scalar exp or log on that lane alone); within
+ *     each block of 512 elements the elements are grouped by region so that
+ *     a vector runs one region's chain; NaN and L > 0 take the scalar
+ *     nd_quantile_log.
  *
  * Compiles as C11 and as C++.
  */
