@@ -327,7 +327,7 @@ void ternary(const double *a, const double *b, const double *c, double *out, siz
         hv::unary_pack<hv::kPack, hv::erfc_pack<hv::kPack>, nd_erfc>,                     \
         hv::unary_pack<hv::kPack, hv::cdf_pack<hv::kPack>, nd_cdf>,                       \
         hv::unary<hv::quantile_lanes, nd_quantile>,                                       \
-        hv::quantile_log_array,                                                           \
+        hv::quantile_log_array<hv::kQlogPack>,                                            \
         hv::unary<hv::pdf_lanes, nd_pdf>,                                                 \
         hv::unary<hv::log_pdf_lanes, nd_log_pdf>,                                         \
         hv::unary<hv::log1p_row, nd_log1p>,                                               \

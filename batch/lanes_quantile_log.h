@@ -24,6 +24,11 @@
  * exp and log are cr_exp_lanes and cr_log_lanes (batch/lanes_patch.h: the
  * vector fast path, lanes that leave it recomputed by the scalar routine on
  * that lane alone); the square root is the IEEE one, as cr_sqrt.
+ * The chains run on packs of K vectors (batch/lanes_pack.h: K independent
+ * chains interleaved op by op; K = 1 on AVX-512, 4 on AVX2, 2 elsewhere),
+ * except the centre's series and erfcx's compensated Horner, which run one
+ * member at a time (a pack of their running sums would spill).  Neither
+ * changes a bit: each vector sees the single-vector chain.
  * L = +-0 gives +inf and L = -inf gives -inf by masks; not ok (the scalar
  * routine): NaN and L > 0.
  *
@@ -35,6 +40,7 @@
 
 #include "batch/lanes.h"
 #include "batch/lanes_dd.h"
+#include "batch/lanes_pack.h"
 #include "batch/lanes_patch.h"
 #include "normal/cody_erf.h"
 #include "normal/quantile_fit.h"
@@ -44,362 +50,524 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <type_traits>
+
 namespace vrq::batch::HWY_NAMESPACE {
 
 namespace qlog_lanes {
 
 inline V k(Df d, double c) { return hn::Set(d, c); }
 
+template <size_t K>
+inline PV<K> zero_pack(Df d)
+{
+    return pk::Splat<K>(hn::Zero(d));
+}
+
+template <size_t K>
+inline PV<K> to_pack(const V &x)
+{
+    return pk::Splat<K>(x);
+}
+template <size_t K>
+inline const PV<K> &to_pack(const PV<K> &x)
+{
+    return x;
+}
+
+template <size_t K>
+inline PV<K> sqrt_pack(const PV<K> &x)
+{
+    return pk::zip([](const V &v) { return hn::Sqrt(v); }, x);
+}
+
+/* e^x and ln x correctly rounded in every lane of every member
+ * (batch/lanes_patch.h, member by member). */
+template <size_t K>
+inline PV<K> cr_log_pack(Df d, const PV<K> &x)
+{
+    PV<K> r;
+    for (size_t i = 0; i < K; ++i)
+        r.v[i] = cr_log_lanes(d, x.v[i]);
+    return r;
+}
+template <size_t K>
+inline PV<K> cr_exp_pack(Df d, const PV<K> &x)
+{
+    PV<K> r;
+    for (size_t i = 0; i < K; ++i)
+        r.v[i] = cr_exp_lanes(d, x.v[i]);
+    return r;
+}
+
+/* batch/lanes_dd.h's double-double steps on packs, the same operations in
+ * the same order (an operand may be a plain vector: a constant). */
+template <class T>
+struct DDOf {
+    T hi;
+    T lo;
+};
+template <size_t K>
+using PDD = DDOf<PV<K>>;
+
+template <class A, class B>
+inline auto dd_two_sum(const A &a, const B &b)
+{
+    const auto s = pk::Add(a, b);
+    const auto bb = pk::Sub(s, a);
+    const auto e = pk::Add(pk::Sub(a, pk::Sub(s, bb)), pk::Sub(b, bb));
+    return DDOf<std::decay_t<decltype(s)>>{s, e};
+}
+
+template <class A, class B>
+inline auto dd_fast_two_sum(const A &a, const B &b)
+{
+    const auto s = pk::Add(a, b);
+    return DDOf<std::decay_t<decltype(s)>>{s, pk::Sub(b, pk::Sub(s, a))};
+}
+
+template <size_t K>
+inline PDD<K> dd_split(Df d, const PV<K> &a)
+{
+    const PV<K> c = pk::Mul(hn::Set(d, vrq::dd::kSplitter), a);
+    const PV<K> hi = pk::Sub(c, pk::Sub(c, a));
+    return {hi, pk::Sub(a, hi)};
+}
+
+template <size_t K, class A, class B>
+inline PDD<K> dd_two_prod(Df d, const A &a0, const B &b0)
+{
+    const PV<K> &a = to_pack<K>(a0);
+    const PV<K> &b = to_pack<K>(b0);
+    const PV<K> p = pk::Mul(a, b);
+    const PDD<K> as = dd_split<K>(d, a);
+    const PDD<K> bs = dd_split<K>(d, b);
+    const PV<K> e = pk::Add(pk::Add(pk::Add(pk::Sub(pk::Mul(as.hi, bs.hi), p), pk::Mul(as.hi, bs.lo)),
+                                    pk::Mul(as.lo, bs.hi)),
+                            pk::Mul(as.lo, bs.lo));
+    return {p, e};
+}
+
+/* x + y, x a double-double, y a double. */
+template <class X, size_t K>
+inline PDD<K> dd_add(const X &x, const PV<K> &y)
+{
+    const auto s = dd_two_sum(x.hi, y);
+    return dd_fast_two_sum(s.hi, pk::Add(s.lo, x.lo));
+}
+
+/* x + y, both double-doubles. */
+template <size_t K>
+inline PDD<K> dd_add(const PDD<K> &x, const PDD<K> &y)
+{
+    const PDD<K> s = dd_two_sum(x.hi, y.hi);
+    const PDD<K> t = dd_two_sum(x.lo, y.lo);
+    const PDD<K> u = dd_fast_two_sum(s.hi, pk::Add(s.lo, t.hi));
+    return dd_fast_two_sum(u.hi, pk::Add(u.lo, t.lo));
+}
+
+template <size_t K>
+inline PDD<K> dd_neg(const PDD<K> &x)
+{
+    return {pk::Neg(x.hi), pk::Neg(x.lo)};
+}
+
+/* x * y, x a double-double, y a double. */
+template <size_t K, class X>
+inline PDD<K> dd_mul(Df d, const X &x, const PV<K> &y)
+{
+    const PDD<K> p = dd_two_prod<K>(d, x.hi, y);
+    return dd_fast_two_sum(p.hi, pk::Add(p.lo, pk::Mul(x.lo, y)));
+}
+
+template <size_t K>
+inline PDD<K> dd_half_square(Df d, const PV<K> &x)
+{
+    return dd_two_prod<K>(d, x, pk::Mul(hn::Set(d, 0.5), x));
+}
+
 /* vrq::qfit::central_estrin(c) */
-inline V central_fit(Df d, V c)
+template <size_t K>
+inline PV<K> central_fit(Df d, const PV<K> &c)
 {
     using vrq::qfit::kD;
     using vrq::qfit::kN;
-    const V c2 = hn::Mul(c, c);
-    const V c4 = hn::Mul(c2, c2);
-    const V n = hn::Add(
-        hn::Add(hn::Add(k(d, kN[0]), hn::Mul(k(d, kN[1]), c)),
-                hn::Mul(hn::Add(k(d, kN[2]), hn::Mul(k(d, kN[3]), c)), c2)),
-        hn::Mul(hn::Add(hn::Add(k(d, kN[4]), hn::Mul(k(d, kN[5]), c)),
-                        hn::Mul(hn::Add(k(d, kN[6]), hn::Mul(k(d, kN[7]), c)), c2)),
+    const PV<K> c2 = pk::Mul(c, c);
+    const PV<K> c4 = pk::Mul(c2, c2);
+    const PV<K> n = pk::Add(
+        pk::Add(pk::Add(k(d, kN[0]), pk::Mul(k(d, kN[1]), c)),
+                pk::Mul(pk::Add(k(d, kN[2]), pk::Mul(k(d, kN[3]), c)), c2)),
+        pk::Mul(pk::Add(pk::Add(k(d, kN[4]), pk::Mul(k(d, kN[5]), c)),
+                        pk::Mul(pk::Add(k(d, kN[6]), pk::Mul(k(d, kN[7]), c)), c2)),
                 c4));
-    const V dn = hn::Add(
-        hn::Add(hn::Add(k(d, kD[0]), hn::Mul(k(d, kD[1]), c)),
-                hn::Mul(hn::Add(k(d, kD[2]), hn::Mul(k(d, kD[3]), c)), c2)),
-        hn::Mul(hn::Add(hn::Add(k(d, kD[4]), hn::Mul(k(d, kD[5]), c)),
-                        hn::Mul(hn::Add(k(d, kD[6]), hn::Mul(k(d, kD[7]), c)), c2)),
+    const PV<K> dn = pk::Add(
+        pk::Add(pk::Add(k(d, kD[0]), pk::Mul(k(d, kD[1]), c)),
+                pk::Mul(pk::Add(k(d, kD[2]), pk::Mul(k(d, kD[3]), c)), c2)),
+        pk::Mul(pk::Add(pk::Add(k(d, kD[4]), pk::Mul(k(d, kD[5]), c)),
+                        pk::Mul(pk::Add(k(d, kD[6]), pk::Mul(k(d, kD[7]), c)), c2)),
                 c4));
-    return hn::Mul(c, hn::Div(n, dn));
+    return pk::Mul(c, pk::Div(n, dn));
 }
 
 /* vrq::qfit::tail_estrin(c) */
-inline V tail_fit(Df d, V c)
+template <size_t K>
+inline PV<K> tail_fit(Df d, const PV<K> &c)
 {
     using vrq::qfit::kP;
     using vrq::qfit::kQ;
-    const V t = hn::Div(k(d, 1.0), c);
-    const V t2 = hn::Mul(t, t);
-    const V t4 = hn::Mul(t2, t2);
-    const V n = hn::Add(
-        hn::Add(hn::Add(hn::Add(k(d, kP[0]), hn::Mul(k(d, kP[1]), t)),
-                        hn::Mul(hn::Add(k(d, kP[2]), hn::Mul(k(d, kP[3]), t)), t2)),
-                hn::Mul(hn::Add(hn::Add(k(d, kP[4]), hn::Mul(k(d, kP[5]), t)),
-                                hn::Mul(hn::Add(k(d, kP[6]), hn::Mul(k(d, kP[7]), t)), t2)),
+    const PV<K> t = pk::Div(k(d, 1.0), c);
+    const PV<K> t2 = pk::Mul(t, t);
+    const PV<K> t4 = pk::Mul(t2, t2);
+    const PV<K> n = pk::Add(
+        pk::Add(pk::Add(pk::Add(k(d, kP[0]), pk::Mul(k(d, kP[1]), t)),
+                        pk::Mul(pk::Add(k(d, kP[2]), pk::Mul(k(d, kP[3]), t)), t2)),
+                pk::Mul(pk::Add(pk::Add(k(d, kP[4]), pk::Mul(k(d, kP[5]), t)),
+                                pk::Mul(pk::Add(k(d, kP[6]), pk::Mul(k(d, kP[7]), t)), t2)),
                         t4)),
-        hn::Mul(k(d, kP[8]), hn::Mul(t4, t4)));
-    const V dn = hn::Add(
-        hn::Add(hn::Add(k(d, kQ[0]), hn::Mul(k(d, kQ[1]), t)),
-                hn::Mul(hn::Add(k(d, kQ[2]), hn::Mul(k(d, kQ[3]), t)), t2)),
-        hn::Mul(hn::Add(hn::Add(k(d, kQ[4]), hn::Mul(k(d, kQ[5]), t)), hn::Mul(hn::Add(k(d, kQ[6]), t), t2)),
+        pk::Mul(k(d, kP[8]), pk::Mul(t4, t4)));
+    const PV<K> dn = pk::Add(
+        pk::Add(pk::Add(k(d, kQ[0]), pk::Mul(k(d, kQ[1]), t)),
+                pk::Mul(pk::Add(k(d, kQ[2]), pk::Mul(k(d, kQ[3]), t)), t2)),
+        pk::Mul(pk::Add(pk::Add(k(d, kQ[4]), pk::Mul(k(d, kQ[5]), t)), pk::Mul(pk::Add(k(d, kQ[6]), t), t2)),
                 t4));
-    return hn::Div(hn::Mul(c, n), dn);
+    return pk::Div(pk::Mul(c, n), dn);
 }
 
 /* asymptotic_start(l): three fixed-point passes of the tail's asymptotic
  * equation, for l < -160. */
-inline V asymptotic_start(Df d, V l)
+template <size_t K>
+inline PV<K> asymptotic_start(Df d, const PV<K> &l)
 {
     using namespace vrq::qlog;
     const V one = k(d, 1.0);
     const V two = k(d, 2.0);
-    const V u = hn::Mul(two, hn::Sub(hn::Neg(l), k(d, vrq::dd::kLnSqrt2Pi.hi)));
-    const V lu = cr_log_lanes(d, u);
-    const V iu = hn::Div(one, u);
-    const V x = hn::Mul(lu, iu);
-    const V v0 = hn::Sub(u, lu);
-    const V lv0 = hn::Sub(lu, hn::Mul(x, hn::Add(hn::Add(one, hn::Mul(k(d, 0.5), x)),
-                                                 hn::Mul(hn::Mul(x, x), hn::Add(k(d, kThird), hn::Mul(k(d, 0.25), x))))));
-    const V iv0 = hn::Mul(iu, hn::Add(one, hn::Mul(x, hn::Add(one, x))));
-    const V v1 = hn::Sub(hn::Sub(u, lv0), hn::Mul(two, iv0));
-    const V dv = hn::Mul(hn::Sub(v1, v0), iv0);
-    const V v2 = hn::Add(hn::Sub(hn::Sub(u, hn::Add(lv0, dv)), hn::Mul(hn::Mul(two, iv0), hn::Sub(one, dv))),
-                         hn::Mul(k(d, 5.0), hn::Mul(iv0, iv0)));
-    return hn::Sqrt(v2);
+    const PV<K> u = pk::Mul(two, pk::Sub(pk::Neg(l), k(d, vrq::dd::kLnSqrt2Pi.hi)));
+    const PV<K> lu = cr_log_pack<K>(d, u);
+    const PV<K> iu = pk::Div(one, u);
+    const PV<K> x = pk::Mul(lu, iu);
+    const PV<K> v0 = pk::Sub(u, lu);
+    const PV<K> lv0 = pk::Sub(lu, pk::Mul(x, pk::Add(pk::Add(one, pk::Mul(k(d, 0.5), x)),
+                                                 pk::Mul(pk::Mul(x, x), pk::Add(k(d, kThird), pk::Mul(k(d, 0.25), x))))));
+    const PV<K> iv0 = pk::Mul(iu, pk::Add(one, pk::Mul(x, pk::Add(one, x))));
+    const PV<K> v1 = pk::Sub(pk::Sub(u, lv0), pk::Mul(two, iv0));
+    const PV<K> dv = pk::Mul(pk::Sub(v1, v0), iv0);
+    const PV<K> v2 = pk::Add(pk::Sub(pk::Sub(u, pk::Add(lv0, dv)), pk::Mul(pk::Mul(two, iv0), pk::Sub(one, dv))),
+                         pk::Mul(k(d, 5.0), pk::Mul(iv0, iv0)));
+    return sqrt_pack(v2);
 }
 
 /* tail_start(l) in the lanes of `need` (others: zero). */
-inline V tail_start(Df d, V l, M need)
+template <size_t K>
+inline PV<K> tail_start(Df d, const PV<K> &l, const PM<K> &need)
 {
     using namespace vrq::qlog;
-    const M asym = hn::And(need, hn::Lt(l, k(d, kFitDownTo)));
-    const M fit = hn::AndNot(asym, need);
-    V r = hn::Zero(d);
-    if (!hn::AllFalse(d, fit)) {
-        const V lf = hn::IfThenElse(fit, l, k(d, -1.0));
-        const V c = hn::Sub(hn::Sqrt(hn::Mul(k(d, -2.0), lf)), k(d, vrq::qfit::kC0));
-        const M central = hn::Gt(lf, k(d, kLnFitBoundary));
-        const M cm = hn::And(fit, central);
-        const M tm = hn::AndNot(central, fit);
-        if (!hn::AllFalse(d, cm))
-            r = hn::IfThenElse(cm, central_fit(d, c), r);
-        if (!hn::AllFalse(d, tm))
-            r = hn::IfThenElse(tm, tail_fit(d, c), r);
+    const PM<K> asym = pk::And(need, pk::Lt(l, k(d, kFitDownTo)));
+    const PM<K> fit = pk::AndNot(asym, need);
+    PV<K> r = zero_pack<K>(d);
+    if (!pk::AllFalse(d, fit)) {
+        const PV<K> lf = pk::IfThenElse(fit, l, k(d, -1.0));
+        const PV<K> c = pk::Sub(sqrt_pack(pk::Mul(k(d, -2.0), lf)), k(d, vrq::qfit::kC0));
+        const PM<K> central = pk::Gt(lf, k(d, kLnFitBoundary));
+        const PM<K> cm = pk::And(fit, central);
+        const PM<K> tm = pk::AndNot(central, fit);
+        if (!pk::AllFalse(d, cm))
+            r = pk::IfThenElse(cm, central_fit(d, c), r);
+        if (!pk::AllFalse(d, tm))
+            r = pk::IfThenElse(tm, tail_fit(d, c), r);
     }
-    if (!hn::AllFalse(d, asym))
-        r = hn::IfThenElse(asym, asymptotic_start(d, hn::IfThenElse(asym, l, k(d, -200.0))), r);
+    if (!pk::AllFalse(d, asym))
+        r = pk::IfThenElse(asym, asymptotic_start(d, pk::IfThenElse(asym, l, k(d, -200.0))), r);
     return r;
 }
 
+/* erfcx(y) for y <= 1.5: Cody's C/D rational by compensated Horner, as in
+ * the scalar routine. */
+template <size_t K>
+inline PDD<K> erfcx_compensated(Df d, const PV<K> &y)
+{
+    using namespace vrq::cody;
+    PV<K> nh = pk::Splat<K>(k(d, C[8]));
+    PV<K> nl = zero_pack<K>(d);
+    PV<K> dh = pk::Splat<K>(k(d, 1.0));
+    PV<K> dl = zero_pack<K>(d);
+    for (int i = 0; i < 8; ++i) {
+        const PDD<K> np = dd_two_prod<K>(d, nh, y);
+        const PDD<K> ns = dd_two_sum(np.hi, k(d, C[i]));
+        nl = pk::Add(pk::Mul(nl, y), pk::Add(np.lo, ns.lo));
+        nh = ns.hi;
+        const PDD<K> dp = dd_two_prod<K>(d, dh, y);
+        const PDD<K> ds = dd_two_sum(dp.hi, k(d, D[i]));
+        dl = pk::Add(pk::Mul(dl, y), pk::Add(dp.lo, ds.lo));
+        dh = ds.hi;
+    }
+    const PDD<K> n = dd_fast_two_sum(nh, nl);
+    const PDD<K> dn = dd_fast_two_sum(dh, dl);
+    const PV<K> qh = pk::Div(n.hi, dn.hi);
+    const PDD<K> r = dd_add(n, dd_neg(dd_mul<K>(d, dn, qh)));
+    return dd_fast_two_sum(qh, pk::Div(r.hi, dn.hi));
+}
+
 /* erfcx(y) as a double-double for y > 0.46875, in the lanes of `need`. */
-inline VDD erfcx(Df d, V y, M need)
+template <size_t K>
+inline PDD<K> erfcx(Df d, const PV<K> &y, const PM<K> &need)
 {
     using namespace vrq::cody;
     using namespace vrq::qlog;
-    const M above_double = hn::Gt(y, k(d, kErfcxDoubleFrom));
-    const M big = hn::And(need, hn::Gt(y, k(d, kErfcxRationalTo)));
-    const M dbl = hn::And(hn::AndNot(big, need), above_double);
-    const M comp = hn::AndNot(above_double, need);
-    V hi = hn::Zero(d);
-    V lo = hn::Zero(d);
-    if (!hn::AllFalse(d, big)) {
-        const V w = hn::Div(k(d, 1.0), hn::Mul(y, y));
-        const V w2 = hn::Mul(w, w);
-        const V w4 = hn::Mul(w2, w2);
-        const V n = hn::Add(
-            hn::Mul(hn::Add(hn::Add(k(d, P[4]), hn::Mul(k(d, P[3]), w)),
-                            hn::Mul(hn::Add(k(d, P[2]), hn::Mul(k(d, P[1]), w)), w2)),
+    const PM<K> above_double = pk::Gt(y, k(d, kErfcxDoubleFrom));
+    const PM<K> big = pk::And(need, pk::Gt(y, k(d, kErfcxRationalTo)));
+    const PM<K> dbl = pk::And(pk::AndNot(big, need), above_double);
+    const PM<K> comp = pk::AndNot(above_double, need);
+    PV<K> hi = zero_pack<K>(d);
+    PV<K> lo = zero_pack<K>(d);
+    if (!pk::AllFalse(d, big)) {
+        const PV<K> w = pk::Div(k(d, 1.0), pk::Mul(y, y));
+        const PV<K> w2 = pk::Mul(w, w);
+        const PV<K> w4 = pk::Mul(w2, w2);
+        const PV<K> n = pk::Add(
+            pk::Mul(pk::Add(pk::Add(k(d, P[4]), pk::Mul(k(d, P[3]), w)),
+                            pk::Mul(pk::Add(k(d, P[2]), pk::Mul(k(d, P[1]), w)), w2)),
                     w),
-            hn::Mul(hn::Mul(hn::Add(k(d, P[0]), hn::Mul(k(d, P[5]), w)), w4), w));
-        const V dn = hn::Add(hn::Add(hn::Add(k(d, Q[4]), hn::Mul(k(d, Q[3]), w)),
-                                     hn::Mul(hn::Add(k(d, Q[2]), hn::Mul(k(d, Q[1]), w)), w2)),
-                             hn::Mul(hn::Add(k(d, Q[0]), w), w4));
-        hi = hn::IfThenElse(big, hn::Div(hn::Sub(k(d, kInvSqrtPi), hn::Div(n, dn)), y), hi);
+            pk::Mul(pk::Mul(pk::Add(k(d, P[0]), pk::Mul(k(d, P[5]), w)), w4), w));
+        const PV<K> dn = pk::Add(pk::Add(pk::Add(k(d, Q[4]), pk::Mul(k(d, Q[3]), w)),
+                                     pk::Mul(pk::Add(k(d, Q[2]), pk::Mul(k(d, Q[1]), w)), w2)),
+                             pk::Mul(pk::Add(k(d, Q[0]), w), w4));
+        hi = pk::IfThenElse(big, pk::Div(pk::Sub(k(d, kInvSqrtPi), pk::Div(n, dn)), y), hi);
     }
-    if (!hn::AllFalse(d, dbl)) {
-        const V y2 = hn::Mul(y, y);
-        const V y4 = hn::Mul(y2, y2);
-        const V n = hn::Add(
-            hn::Add(hn::Add(hn::Add(k(d, C[7]), hn::Mul(k(d, C[6]), y)),
-                            hn::Mul(hn::Add(k(d, C[5]), hn::Mul(k(d, C[4]), y)), y2)),
-                    hn::Mul(hn::Add(hn::Add(k(d, C[3]), hn::Mul(k(d, C[2]), y)),
-                                    hn::Mul(hn::Add(k(d, C[1]), hn::Mul(k(d, C[0]), y)), y2)),
+    if (!pk::AllFalse(d, dbl)) {
+        const PV<K> y2 = pk::Mul(y, y);
+        const PV<K> y4 = pk::Mul(y2, y2);
+        const PV<K> n = pk::Add(
+            pk::Add(pk::Add(pk::Add(k(d, C[7]), pk::Mul(k(d, C[6]), y)),
+                            pk::Mul(pk::Add(k(d, C[5]), pk::Mul(k(d, C[4]), y)), y2)),
+                    pk::Mul(pk::Add(pk::Add(k(d, C[3]), pk::Mul(k(d, C[2]), y)),
+                                    pk::Mul(pk::Add(k(d, C[1]), pk::Mul(k(d, C[0]), y)), y2)),
                             y4)),
-            hn::Mul(k(d, C[8]), hn::Mul(y4, y4)));
-        const V dn = hn::Add(
-            hn::Add(hn::Add(hn::Add(k(d, D[7]), hn::Mul(k(d, D[6]), y)),
-                            hn::Mul(hn::Add(k(d, D[5]), hn::Mul(k(d, D[4]), y)), y2)),
-                    hn::Mul(hn::Add(hn::Add(k(d, D[3]), hn::Mul(k(d, D[2]), y)),
-                                    hn::Mul(hn::Add(k(d, D[1]), hn::Mul(k(d, D[0]), y)), y2)),
+            pk::Mul(k(d, C[8]), pk::Mul(y4, y4)));
+        const PV<K> dn = pk::Add(
+            pk::Add(pk::Add(pk::Add(k(d, D[7]), pk::Mul(k(d, D[6]), y)),
+                            pk::Mul(pk::Add(k(d, D[5]), pk::Mul(k(d, D[4]), y)), y2)),
+                    pk::Mul(pk::Add(pk::Add(k(d, D[3]), pk::Mul(k(d, D[2]), y)),
+                                    pk::Mul(pk::Add(k(d, D[1]), pk::Mul(k(d, D[0]), y)), y2)),
                             y4)),
-            hn::Mul(y4, y4));
-        hi = hn::IfThenElse(dbl, hn::Div(n, dn), hi);
+            pk::Mul(y4, y4));
+        hi = pk::IfThenElse(dbl, pk::Div(n, dn), hi);
     }
-    if (!hn::AllFalse(d, comp)) {
-        /* compensated Horner, as in the scalar routine */
-        V nh = k(d, C[8]);
-        V nl = hn::Zero(d);
-        V dh = k(d, 1.0);
-        V dl = hn::Zero(d);
-        for (int i = 0; i < 8; ++i) {
-            const VDD np = two_prod_lanes(d, nh, y);
-            const VDD ns = two_sum_lanes(np.hi, k(d, C[i]));
-            nl = hn::Add(hn::Mul(nl, y), hn::Add(np.lo, ns.lo));
-            nh = ns.hi;
-            const VDD dp = two_prod_lanes(d, dh, y);
-            const VDD ds = two_sum_lanes(dp.hi, k(d, D[i]));
-            dl = hn::Add(hn::Mul(dl, y), hn::Add(dp.lo, ds.lo));
-            dh = ds.hi;
+    if (!pk::AllFalse(d, comp)) {
+        /* one member at a time: eight running sums per member would spill
+         * a pack */
+        PDD<K> e;
+        for (size_t i = 0; i < K; ++i) {
+            const PDD<1> ei = erfcx_compensated(d, PV<1>{{y.v[i]}});
+            e.hi.v[i] = ei.hi.v[0];
+            e.lo.v[i] = ei.lo.v[0];
         }
-        const VDD n = fast_two_sum_lanes(nh, nl);
-        const VDD dn = fast_two_sum_lanes(dh, dl);
-        const V qh = hn::Div(n.hi, dn.hi);
-        const VDD r = add_lanes(n, neg_lanes(mul_lanes(d, dn, qh)));
-        const VDD e = fast_two_sum_lanes(qh, hn::Div(r.hi, dn.hi));
-        hi = hn::IfThenElse(comp, e.hi, hi);
-        lo = hn::IfThenElse(comp, e.lo, lo);
+        hi = pk::IfThenElse(comp, e.hi, hi);
+        lo = pk::IfThenElse(comp, e.lo, lo);
     }
     return {hi, lo};
 }
 
 /* upper_tail_step(t, target): one Newton step on ln(1 - Phi(t)) = target,
  * in the lanes of `need` (t = 1 elsewhere keeps the others harmless). */
-inline V upper_tail_step(Df d, V t, VDD target, M need)
+template <size_t K>
+inline PV<K> upper_tail_step(Df d, const PV<K> &t, const PDD<K> &target, const PM<K> &need)
 {
     using namespace vrq::qlog;
-    const VDD y = mul_lanes(d, dd_const(d, vrq::dd::kInvSqrt2), t);
-    const VDD e = erfcx(d, y.hi, need);
-    const V inv_e = hn::Div(k(d, 1.0), e.hi);
-    const V le = hn::Add(cr_log_lanes(d, e.hi),
-                         hn::Add(hn::Mul(e.lo, inv_e),
-                                 hn::Mul(y.lo, hn::Sub(hn::Mul(k(d, 2.0), y.hi), hn::Mul(k(d, kTwoOverSqrtPi), inv_e)))));
-    const VDD h = half_square_lanes(d, t);
-    const VDD a = two_sum_lanes(hn::Neg(h.hi), hn::Neg(target.hi));
-    const VDD b = two_sum_lanes(le, k(d, -vrq::dd::kLn2.hi));
-    const V lo = hn::Sub(hn::Sub(hn::Add(a.lo, b.lo), hn::Add(h.lo, target.lo)), k(d, vrq::dd::kLn2.lo));
-    const V r = hn::Add(hn::Add(a.hi, b.hi), lo);
-    return hn::Add(t, hn::Mul(r, hn::Mul(e.hi, k(d, kSqrtPiOver2))));
+    const PDD<K> y = dd_mul<K>(d, dd_const(d, vrq::dd::kInvSqrt2), t);
+    const PDD<K> e = erfcx(d, y.hi, need);
+    const PV<K> inv_e = pk::Div(k(d, 1.0), e.hi);
+    const PV<K> le = pk::Add(cr_log_pack<K>(d, e.hi),
+                         pk::Add(pk::Mul(e.lo, inv_e),
+                                 pk::Mul(y.lo, pk::Sub(pk::Mul(k(d, 2.0), y.hi), pk::Mul(k(d, kTwoOverSqrtPi), inv_e)))));
+    const PDD<K> h = dd_half_square<K>(d, t);
+    const PDD<K> a = dd_two_sum(pk::Neg(h.hi), pk::Neg(target.hi));
+    const PDD<K> b = dd_two_sum(le, k(d, -vrq::dd::kLn2.hi));
+    const PV<K> lo = pk::Sub(pk::Sub(pk::Add(a.lo, b.lo), pk::Add(h.lo, target.lo)), k(d, vrq::dd::kLn2.lo));
+    const PV<K> r = pk::Add(pk::Add(a.hi, b.hi), lo);
+    return pk::Add(t, pk::Mul(r, pk::Mul(e.hi, k(d, kSqrtPiOver2))));
 }
 
 /* -expm1(L) as a double-double for -0.16 < L < 0. */
-inline VDD minus_expm1(Df d, V L)
+template <size_t K>
+inline PDD<K> minus_expm1(Df d, const PV<K> &L)
 {
     using namespace vrq::qlog;
-    const M linear = hn::Gt(L, k(d, kExpm1LinearAbove));
-    VDD out = {hn::Neg(L), hn::Zero(d)};
-    if (hn::AllTrue(d, linear))
+    const PM<K> linear = pk::Gt(L, k(d, kExpm1LinearAbove));
+    PDD<K> out = {pk::Neg(L), zero_pack<K>(d)};
+    if (pk::AllTrue(d, linear))
         return out;
-    const V x = hn::IfThenElse(linear, k(d, -0.1), L); /* no subnormal squares */
-    const V x2 = hn::Mul(x, x);
-    const V x4 = hn::Mul(x2, x2);
-    const V x8 = hn::Mul(x4, x4);
-    const V f01 = hn::Add(k(d, kInvFact[0]), hn::Mul(k(d, kInvFact[1]), x));
-    const V f23 = hn::Add(k(d, kInvFact[2]), hn::Mul(k(d, kInvFact[3]), x));
-    const V f45 = hn::Add(k(d, kInvFact[4]), hn::Mul(k(d, kInvFact[5]), x));
-    const V f67 = hn::Add(k(d, kInvFact[6]), hn::Mul(k(d, kInvFact[7]), x));
-    const V f89 = hn::Add(k(d, kInvFact[8]), hn::Mul(k(d, kInvFact[9]), x));
-    const V fab = hn::Add(k(d, kInvFact[10]), hn::Mul(k(d, kInvFact[11]), x));
-    const V f03 = hn::Add(f01, hn::Mul(f23, x2));
-    const V f47 = hn::Add(f45, hn::Mul(f67, x2));
-    const V f8b = hn::Add(f89, hn::Mul(fab, x2));
-    V r = hn::Add(hn::Add(f03, hn::Mul(f47, x4)), hn::Mul(f8b, x8));
-    r = hn::Mul(r, hn::Mul(x2, x));
-    const VDD s = add_lanes(add_lanes(half_square_lanes(d, x), x), r);
-    out.hi = hn::IfThenElse(linear, out.hi, hn::Neg(s.hi));
-    out.lo = hn::IfThenElse(linear, out.lo, hn::Neg(s.lo));
+    const PV<K> x = pk::IfThenElse(linear, k(d, -0.1), L); /* no subnormal squares */
+    const PV<K> x2 = pk::Mul(x, x);
+    const PV<K> x4 = pk::Mul(x2, x2);
+    const PV<K> x8 = pk::Mul(x4, x4);
+    const PV<K> f01 = pk::Add(k(d, kInvFact[0]), pk::Mul(k(d, kInvFact[1]), x));
+    const PV<K> f23 = pk::Add(k(d, kInvFact[2]), pk::Mul(k(d, kInvFact[3]), x));
+    const PV<K> f45 = pk::Add(k(d, kInvFact[4]), pk::Mul(k(d, kInvFact[5]), x));
+    const PV<K> f67 = pk::Add(k(d, kInvFact[6]), pk::Mul(k(d, kInvFact[7]), x));
+    const PV<K> f89 = pk::Add(k(d, kInvFact[8]), pk::Mul(k(d, kInvFact[9]), x));
+    const PV<K> fab = pk::Add(k(d, kInvFact[10]), pk::Mul(k(d, kInvFact[11]), x));
+    const PV<K> f03 = pk::Add(f01, pk::Mul(f23, x2));
+    const PV<K> f47 = pk::Add(f45, pk::Mul(f67, x2));
+    const PV<K> f8b = pk::Add(f89, pk::Mul(fab, x2));
+    PV<K> r = pk::Add(pk::Add(f03, pk::Mul(f47, x4)), pk::Mul(f8b, x8));
+    r = pk::Mul(r, pk::Mul(x2, x));
+    const PDD<K> s = dd_add(dd_add(dd_half_square<K>(d, x), x), r);
+    out.hi = pk::IfThenElse(linear, out.hi, pk::Neg(s.hi));
+    out.lo = pk::IfThenElse(linear, out.lo, pk::Neg(s.lo));
     return out;
 }
 
 /* centre_residual(z, dd): G(z) - d. */
-inline V centre_residual(Df d, V z, VDD dd)
+template <size_t K>
+inline PV<K> centre_residual(Df d, const PV<K> &z, const PDD<K> &dd)
 {
     using namespace vrq::qlog;
-    const VDD z2 = two_prod_lanes(d, z, z);
-    const V z4 = hn::Mul(z2.hi, z2.hi);
-    const V z8 = hn::Mul(z4, z4);
-    const V z16 = hn::Mul(z8, z8);
+    const PDD<K> z2 = dd_two_prod<K>(d, z, z);
+    const PV<K> z4 = pk::Mul(z2.hi, z2.hi);
+    const PV<K> z8 = pk::Mul(z4, z4);
+    const PV<K> z16 = pk::Mul(z8, z8);
     constexpr std::size_t kPairs = kGCount / 2;
-    V e1[kPairs];
+    PV<K> e1[kPairs];
     for (std::size_t i = 0; i < kPairs; ++i)
-        e1[i] = hn::Add(k(d, kG[2 * i]), hn::Mul(k(d, kG[(2 * i) + 1]), z));
-    V e2[8];
+        e1[i] = pk::Add(k(d, kG[2 * i]), pk::Mul(k(d, kG[(2 * i) + 1]), z));
+    PV<K> e2[8];
     for (std::size_t i = 0; i < 7; ++i)
-        e2[i] = hn::Add(e1[2 * i], hn::Mul(e1[(2 * i) + 1], z2.hi));
+        e2[i] = pk::Add(e1[2 * i], pk::Mul(e1[(2 * i) + 1], z2.hi));
     e2[7] = e1[14];
-    V e4[4];
+    PV<K> e4[4];
     for (std::size_t i = 0; i < 4; ++i)
-        e4[i] = hn::Add(e2[2 * i], hn::Mul(e2[(2 * i) + 1], z4));
-    const V e8a = hn::Add(e4[0], hn::Mul(e4[1], z8));
-    const V e8b = hn::Add(e4[2], hn::Mul(e4[3], z8));
-    const V p = hn::Add(e8a, hn::Mul(e8b, z16));
-    const VDD a = two_prod_lanes(d, k(d, kG1.hi), z);
-    const VDD b = two_prod_lanes(d, k(d, kG2.hi), z2.hi);
-    const VDD s = two_sum_lanes(hn::Sub(a.hi, dd.hi), b.hi);
-    const V lo = hn::Add(
-        hn::Sub(hn::Add(hn::Add(hn::Add(a.lo, hn::Mul(k(d, kG1.lo), z)), hn::Add(b.lo, hn::Mul(k(d, kG2.hi), z2.lo))),
-                        hn::Mul(k(d, kG2.lo), z2.hi)),
+        e4[i] = pk::Add(e2[2 * i], pk::Mul(e2[(2 * i) + 1], z4));
+    const PV<K> e8a = pk::Add(e4[0], pk::Mul(e4[1], z8));
+    const PV<K> e8b = pk::Add(e4[2], pk::Mul(e4[3], z8));
+    const PV<K> p = pk::Add(e8a, pk::Mul(e8b, z16));
+    const PDD<K> a = dd_two_prod<K>(d, k(d, kG1.hi), z);
+    const PDD<K> b = dd_two_prod<K>(d, k(d, kG2.hi), z2.hi);
+    const PDD<K> s = dd_two_sum(pk::Sub(a.hi, dd.hi), b.hi);
+    const PV<K> lo = pk::Add(
+        pk::Sub(pk::Add(pk::Add(pk::Add(a.lo, pk::Mul(k(d, kG1.lo), z)), pk::Add(b.lo, pk::Mul(k(d, kG2.hi), z2.lo))),
+                        pk::Mul(k(d, kG2.lo), z2.hi)),
                 dd.lo),
         s.lo);
-    return hn::Add(s.hi, hn::Add(hn::Mul(hn::Mul(z2.hi, z), p), lo));
+    return pk::Add(s.hi, pk::Add(pk::Mul(pk::Mul(z2.hi, z), p), lo));
 }
 
 /* centre_slope(z): G'(z) from the series cut after z^9. */
-inline V centre_slope(Df d, V z)
+template <size_t K>
+inline PV<K> centre_slope(Df d, const PV<K> &z)
 {
     using namespace vrq::qlog;
-    const V z2 = hn::Mul(z, z);
-    const V q01 = hn::Add(k(d, kSlope3), hn::Mul(k(d, kSlope4), z));
-    const V q23 = hn::Add(k(d, kSlope5), hn::Mul(k(d, kSlope6), z));
-    const V q45 = hn::Add(k(d, kSlope7), hn::Mul(k(d, kSlope8), z));
-    const V q67 = hn::Add(k(d, kSlope9), hn::Mul(k(d, kSlope10), z));
-    const V z4 = hn::Mul(z2, z2);
-    const V q = hn::Add(hn::Add(q01, hn::Mul(q23, z2)), hn::Mul(hn::Add(q45, hn::Mul(q67, z2)), z4));
-    return hn::Add(k(d, kG1.hi), hn::Mul(z, hn::Add(k(d, kSlope2), hn::Mul(z, q))));
+    const PV<K> z2 = pk::Mul(z, z);
+    const PV<K> q01 = pk::Add(k(d, kSlope3), pk::Mul(k(d, kSlope4), z));
+    const PV<K> q23 = pk::Add(k(d, kSlope5), pk::Mul(k(d, kSlope6), z));
+    const PV<K> q45 = pk::Add(k(d, kSlope7), pk::Mul(k(d, kSlope8), z));
+    const PV<K> q67 = pk::Add(k(d, kSlope9), pk::Mul(k(d, kSlope10), z));
+    const PV<K> z4 = pk::Mul(z2, z2);
+    const PV<K> q = pk::Add(pk::Add(q01, pk::Mul(q23, z2)), pk::Mul(pk::Add(q45, pk::Mul(q67, z2)), z4));
+    return pk::Add(k(d, kG1.hi), pk::Mul(z, pk::Add(k(d, kSlope2), pk::Mul(z, q))));
 }
 
 /* far_tail(L) for L < -2^64 (finite). */
-inline V far_tail(Df d, V L)
+template <size_t K>
+inline PV<K> far_tail(Df d, const PV<K> &L)
 {
     using namespace vrq::qlog;
-    const V a = hn::Mul(hn::Neg(L), k(d, kFarScaleDown));
-    const V sh = hn::Sqrt(a);
-    const VDD sq = two_prod_lanes(d, sh, sh);
-    const V sl = hn::Div(hn::Sub(hn::Sub(a, sq.hi), sq.lo), hn::Mul(k(d, 2.0), sh));
-    const V w = hn::Add(k(d, kFarLogShift), cr_log_lanes(d, sh));
-    const V t = hn::Add(sh, hn::Sub(sl, hn::Div(hn::Mul(w, k(d, kFarInvScale)), sh)));
-    return hn::Neg(hn::Mul(t, k(d, kFarScaleUp)));
+    const PV<K> a = pk::Mul(pk::Neg(L), k(d, kFarScaleDown));
+    const PV<K> sh = sqrt_pack(a);
+    const PDD<K> sq = dd_two_prod<K>(d, sh, sh);
+    const PV<K> sl = pk::Div(pk::Sub(pk::Sub(a, sq.hi), sq.lo), pk::Mul(k(d, 2.0), sh));
+    const PV<K> w = pk::Add(k(d, kFarLogShift), cr_log_pack<K>(d, sh));
+    const PV<K> t = pk::Add(sh, pk::Sub(sl, pk::Div(pk::Mul(w, k(d, kFarInvScale)), sh)));
+    return pk::Neg(pk::Mul(t, k(d, kFarScaleUp)));
 }
 
 } // namespace qlog_lanes
 
-inline V quantile_log_lanes(Df d, V L, M &ok)
+template <size_t K>
+inline PV<K> quantile_log_pack(Df d, const PV<K> &L, PM<K> &ok)
 {
     using namespace vrq::qlog;
-    using qlog_lanes::k;
-    const V zero = hn::Zero(d);
+    using namespace qlog_lanes;
+    const PV<K> zero = zero_pack<K>(d);
     const V inf = k(d, __builtin_inf());
-    const M neg = hn::Lt(L, zero);
-    const M at_zero = hn::Eq(L, zero);
-    const M minus_inf = hn::Eq(L, hn::Neg(inf));
-    ok = hn::Or(neg, at_zero); /* NaN and L > 0: the scalar routine */
-    const M up = hn::And(neg, hn::Gt(L, k(d, kCentreHigh)));
-    const M cen = hn::And(hn::Ge(L, k(d, kCentreLow)), hn::Le(L, k(d, kCentreHigh)));
-    const M low = hn::And(hn::Lt(L, k(d, kCentreLow)), hn::Ge(L, k(d, kFarTailBelow)));
-    const M far = hn::AndNot(minus_inf, hn::Lt(L, k(d, kFarTailBelow)));
+    const PM<K> neg = pk::Lt(L, zero);
+    const PM<K> at_zero = pk::Eq(L, zero);
+    const PM<K> minus_inf = pk::Eq(L, hn::Neg(inf));
+    ok = pk::Or(neg, at_zero); /* NaN and L > 0: the scalar routine */
+    const PM<K> up = pk::And(neg, pk::Gt(L, k(d, kCentreHigh)));
+    const PM<K> cen = pk::And(pk::Ge(L, k(d, kCentreLow)), pk::Le(L, k(d, kCentreHigh)));
+    const PM<K> low = pk::And(pk::Lt(L, k(d, kCentreLow)), pk::Ge(L, k(d, kFarTailBelow)));
+    const PM<K> far = pk::AndNot(minus_inf, pk::Lt(L, k(d, kFarTailBelow)));
 
-    V r = hn::IfThenElse(at_zero, inf, hn::IfThenElseZero(minus_inf, hn::Neg(inf)));
+    PV<K> r = pk::IfThenElse(at_zero, inf, pk::IfThenElseZero(minus_inf, hn::Neg(inf)));
 
     /* The upper region's ln q (the tail start's argument there) and its
      * refined double-double. */
-    V l_up = zero;
-    VDD lq = {zero, zero};
-    if (!hn::AllFalse(d, up)) {
-        const VDD q = qlog_lanes::minus_expm1(d, hn::IfThenElse(up, L, k(d, -0.1)));
-        l_up = cr_log_lanes(d, q.hi);
-        V fix = hn::Div(q.lo, q.hi);
-        const M refine = hn::And(up, hn::Ge(q.hi, k(d, kLogFixFrom)));
-        if (!hn::AllFalse(d, refine)) {
-            const V w = cr_exp_lanes(d, hn::IfThenElseZero(refine, l_up));
-            fix = hn::IfThenElse(refine, hn::Add(fix, hn::Div(hn::Sub(q.hi, w), w)), fix);
+    PV<K> l_up = zero;
+    PDD<K> lq = {zero, zero};
+    if (!pk::AllFalse(d, up)) {
+        const PDD<K> q = qlog_lanes::minus_expm1(d, pk::IfThenElse(up, L, k(d, -0.1)));
+        l_up = cr_log_pack<K>(d, q.hi);
+        PV<K> fix = pk::Div(q.lo, q.hi);
+        const PM<K> refine = pk::And(up, pk::Ge(q.hi, k(d, kLogFixFrom)));
+        if (!pk::AllFalse(d, refine)) {
+            const PV<K> w = cr_exp_pack<K>(d, pk::IfThenElseZero(refine, l_up));
+            fix = pk::IfThenElse(refine, pk::Add(fix, pk::Div(pk::Sub(q.hi, w), w)), fix);
         }
-        lq = two_sum_lanes(l_up, fix);
+        lq = dd_two_sum(l_up, fix);
     }
 
     /* The centre's d = L + ln 2 and its three starts. */
-    M series = hn::And(cen, hn::Not(cen)); /* no lane */
-    M cneg = series;
-    M cpos = series;
-    VDD dd = {zero, zero};
-    V l_pos = zero;
-    if (!hn::AllFalse(d, cen)) {
-        dd = add_lanes(dd_const(d, vrq::dd::kLn2), hn::IfThenElse(cen, L, k(d, -0.7)));
-        series = hn::And(cen, hn::Le(hn::Abs(dd.hi), k(d, kSeriesStartBelow)));
-        const M below = hn::Lt(dd.hi, zero);
-        cneg = hn::AndNot(series, hn::And(cen, below));
-        cpos = hn::AndNot(series, hn::AndNot(below, cen));
-        if (!hn::AllFalse(d, cpos)) {
-            const V e = cr_exp_lanes(d, hn::IfThenElse(cpos, L, k(d, -0.5)));
-            l_pos = cr_log_lanes(d, hn::Sub(k(d, 1.0), e));
+    PM<K> series = pk::And(cen, pk::Not(cen)); /* no lane */
+    PM<K> cneg = series;
+    PM<K> cpos = series;
+    PDD<K> dd = {zero, zero};
+    PV<K> l_pos = zero;
+    if (!pk::AllFalse(d, cen)) {
+        dd = dd_add(dd_const(d, vrq::dd::kLn2), pk::IfThenElse(cen, L, k(d, -0.7)));
+        series = pk::And(cen, pk::Le(pk::Abs(dd.hi), k(d, kSeriesStartBelow)));
+        const PM<K> below = pk::Lt(dd.hi, zero);
+        cneg = pk::AndNot(series, pk::And(cen, below));
+        cpos = pk::AndNot(series, pk::AndNot(below, cen));
+        if (!pk::AllFalse(d, cpos)) {
+            const PV<K> e = cr_exp_pack<K>(d, pk::IfThenElse(cpos, L, k(d, -0.5)));
+            l_pos = cr_log_pack<K>(d, pk::Sub(k(d, 1.0), e));
         }
     }
 
     /* The tail start, each lane on its own l. */
-    const M tail = hn::Or(up, low);
-    const M need = hn::Or(tail, hn::Or(cneg, cpos));
-    V t0 = zero;
-    if (!hn::AllFalse(d, need)) {
-        const V l = hn::IfThenElse(up, l_up, hn::IfThenElse(cpos, l_pos, L));
+    const PM<K> tail = pk::Or(up, low);
+    const PM<K> need = pk::Or(tail, pk::Or(cneg, cpos));
+    PV<K> t0 = zero;
+    if (!pk::AllFalse(d, need)) {
+        const PV<K> l = pk::IfThenElse(up, l_up, pk::IfThenElse(cpos, l_pos, L));
         t0 = qlog_lanes::tail_start(d, l, need);
     }
 
-    if (!hn::AllFalse(d, cen)) {
-        const V w = hn::Div(dd.hi, k(d, kG1.hi));
-        const V zs = hn::Add(w, hn::Mul(w, hn::Mul(w, hn::Add(k(d, kB2), hn::Mul(w, k(d, kB3))))));
-        V z = hn::IfThenElse(series, zs, hn::IfThenElse(cneg, hn::Neg(t0), t0));
-        z = hn::IfThenElse(cen, z, k(d, 0.5));
-        const V zc = hn::Sub(z, hn::Div(qlog_lanes::centre_residual(d, z, dd), qlog_lanes::centre_slope(d, z)));
-        r = hn::IfThenElse(cen, zc, r);
+    if (!pk::AllFalse(d, cen)) {
+        const PV<K> w = pk::Div(dd.hi, k(d, kG1.hi));
+        const PV<K> zs = pk::Add(w, pk::Mul(w, pk::Mul(w, pk::Add(k(d, kB2), pk::Mul(w, k(d, kB3))))));
+        PV<K> z = pk::IfThenElse(series, zs, pk::IfThenElse(cneg, pk::Neg(t0), t0));
+        z = pk::IfThenElse(cen, z, k(d, 0.5));
+        /* one member at a time: the series' 30 terms would spill a pack */
+        PV<K> zc;
+        for (size_t i = 0; i < K; ++i) {
+            const PV<1> zi = {{z.v[i]}};
+            const PDD<1> ddi = {{{dd.hi.v[i]}}, {{dd.lo.v[i]}}};
+            zc.v[i] = pk::Sub(zi, pk::Div(qlog_lanes::centre_residual(d, zi, ddi), qlog_lanes::centre_slope(d, zi))).v[0];
+        }
+        r = pk::IfThenElse(cen, zc, r);
     }
 
-    if (!hn::AllFalse(d, tail)) {
-        const V t = hn::IfThenElse(tail, t0, k(d, 1.0));
-        const VDD target = {hn::IfThenElse(up, lq.hi, hn::IfThenElse(low, L, k(d, -1.0))),
-                            hn::IfThenElseZero(up, lq.lo)};
-        const V s = qlog_lanes::upper_tail_step(d, t, target, tail);
-        r = hn::IfThenElse(up, s, hn::IfThenElse(low, hn::Neg(s), r));
+    if (!pk::AllFalse(d, tail)) {
+        const PV<K> t = pk::IfThenElse(tail, t0, k(d, 1.0));
+        const PDD<K> target = {pk::IfThenElse(up, lq.hi, pk::IfThenElse(low, L, k(d, -1.0))),
+                            pk::IfThenElseZero(up, lq.lo)};
+        const PV<K> s = qlog_lanes::upper_tail_step(d, t, target, tail);
+        r = pk::IfThenElse(up, s, pk::IfThenElse(low, pk::Neg(s), r));
     }
 
-    if (!hn::AllFalse(d, far))
-        r = hn::IfThenElse(far, qlog_lanes::far_tail(d, hn::IfThenElse(far, L, k(d, -0x1p70))), r);
+    if (!pk::AllFalse(d, far))
+        r = pk::IfThenElse(far, qlog_lanes::far_tail(d, pk::IfThenElse(far, L, k(d, -0x1p70))), r);
     return r;
 }
 
@@ -410,14 +578,24 @@ inline V quantile_log_lanes(Df d, V L, M &ok)
  * (the bounds below are where the chains change: the regions, the centre's
  * two starts, the tail start's fits and asymptotic form, erfcx's three
  * forms, for the lower and the upper tail), and each group is computed in
- * whole vectors, its last vector padded with its own first element.  The
+ * whole packs, its last pack padded with its own first element.  The
  * grouping only decides which elements share a vector: every lane still
  * takes its own branches by masks, so the results do not depend on it.
  * Lanes not ok take the scalar routine.  Every element of a block is read
  * before any of its outputs is written, each output once, so the output may
  * be the input array.
  * ------------------------------------------------------------------------- */
-constexpr size_t kQlogBlock = 512;
+constexpr size_t kQlogBlock = 1024;
+/* Vectors per pack, as measured with bench/batch (quantile_log rows): four
+ * interleaved chains help AVX2 (4 lanes) in the tails; with 8 lanes a
+ * second vector gained nothing. */
+#if HWY_TARGET == HWY_AVX3
+constexpr size_t kQlogPack = 1;
+#elif HWY_TARGET == HWY_AVX2
+constexpr size_t kQlogPack = 4;
+#else
+constexpr size_t kQlogPack = 2;
+#endif
 /* L at or below each bound moves one group further (approximate places:
  * erfcx's y = 4 and 1.5 in the upper tail, the centre's bounds and its
  * median, erfcx's y = 1.5 and 4 and the fits' boundary in the lower tail,
@@ -434,10 +612,12 @@ inline size_t quantile_log_group(double L)
     return g; /* NaN and L >= 0: group 0 */
 }
 
+template <size_t K>
 inline void quantile_log_array(const double *x, double *out, size_t n)
 {
     const Df d;
     const size_t lanes = hn::Lanes(d);
+    const size_t step = K * lanes;
     for (size_t i0 = 0; i0 < n; i0 += kQlogBlock) {
         const size_t m = (n - i0 < kQlogBlock) ? n - i0 : kQlogBlock;
         uint16_t idx[kQlogGroups][kQlogBlock];
@@ -449,17 +629,22 @@ inline void quantile_log_array(const double *x, double *out, size_t n)
             idx[g][count[g]++] = static_cast<uint16_t>(j);
         }
         for (size_t g = 0; g < kQlogGroups; ++g) {
-            for (size_t k = 0; k < count[g]; k += lanes) {
-                alignas(64) double xs[kMaxLanes];
-                alignas(64) double rs[kMaxLanes];
-                alignas(64) double oks[kMaxLanes];
-                const size_t used = (count[g] - k < lanes) ? count[g] - k : lanes;
-                for (size_t j = 0; j < lanes; ++j)
+            for (size_t k = 0; k < count[g]; k += step) {
+                alignas(64) double xs[K * kMaxLanes];
+                alignas(64) double rs[K * kMaxLanes];
+                alignas(64) double oks[K * kMaxLanes];
+                const size_t used = (count[g] - k < step) ? count[g] - k : step;
+                for (size_t j = 0; j < step; ++j)
                     xs[j] = xb[idx[g][(j < used) ? k + j : 0]];
-                M ok;
-                const V r = quantile_log_lanes(d, hn::Load(d, xs), ok);
-                hn::Store(r, d, rs);
-                hn::Store(hn::VecFromMask(d, ok), d, oks);
+                PV<K> v;
+                for (size_t i = 0; i < K; ++i)
+                    v.v[i] = hn::Load(d, xs + i * lanes);
+                PM<K> ok;
+                const PV<K> r = quantile_log_pack<K>(d, v, ok);
+                for (size_t i = 0; i < K; ++i) {
+                    hn::Store(r.v[i], d, rs + i * lanes);
+                    hn::Store(hn::VecFromMask(d, ok.v[i]), d, oks + i * lanes);
+                }
                 for (size_t j = 0; j < used; ++j) {
                     uint64_t bits;
                     __builtin_memcpy(&bits, &oks[j], sizeof bits);

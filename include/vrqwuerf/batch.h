@@ -73,7 +73,7 @@
  *     upper, lower and far tail) by masks, with its double-double steps,
  *     starts and erfcx forms, over the vector exp and log (lanes that leave
  *     them recomputed by the scalar exp or log on that lane alone); within
- *     each block of 512 elements the elements are grouped by region so that
+ *     each block of 1024 elements the elements are grouped by region so that
  *     a vector runs one region's chain; NaN and L > 0 take the scalar
  *     nd_quantile_log.
  *
