@@ -25,7 +25,7 @@
  * vector fast path, lanes that leave it recomputed by the scalar routine on
  * that lane alone); the square root is the IEEE one, as cr_sqrt.
  * The chains run on packs of K vectors (batch/lanes_pack.h: K independent
- * chains interleaved op by op; K = 1 on AVX-512, 4 on AVX2, 2 elsewhere),
+ * chains interleaved op by op; K = 4 on AVX2, 2 elsewhere),
  * except the centre's series and erfcx's compensated Horner, which run one
  * member at a time (a pack of their running sums would spill).  Neither
  * changes a bit: each vector sees the single-vector chain.
@@ -587,10 +587,10 @@ inline PV<K> quantile_log_pack(Df d, const PV<K> &L, PM<K> &ok)
  * ------------------------------------------------------------------------- */
 constexpr size_t kQlogBlock = 1024;
 /* Vectors per pack, as measured with bench/batch (quantile_log rows): four
- * interleaved chains help AVX2 (4 lanes) in the tails; with 8 lanes a
- * second vector gained nothing. */
+ * interleaved chains on AVX2 (4 lanes, faster in the tails than one or
+ * two), two on AVX-512 (8 lanes: 1.2x to 1.3x faster than one). */
 #if HWY_TARGET == HWY_AVX3
-constexpr size_t kQlogPack = 1;
+constexpr size_t kQlogPack = 2;
 #elif HWY_TARGET == HWY_AVX2
 constexpr size_t kQlogPack = 4;
 #else
