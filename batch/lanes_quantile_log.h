@@ -622,7 +622,7 @@ inline void quantile_log_array(const double *x, double *out, size_t n)
         const size_t m = (n - i0 < kQlogBlock) ? n - i0 : kQlogBlock;
         uint16_t idx[kQlogGroups][kQlogBlock];
         size_t count[kQlogGroups] = {};
-        alignas(64) double xb[kQlogBlock];
+        alignas(64) double xb[kQlogBlock] = {}; /* zeroed: the analysers cannot see that only xb[0..m) is read */
         for (size_t j = 0; j < m; ++j) {
             xb[j] = x[i0 + j];
             const size_t g = quantile_log_group(xb[j]);
@@ -631,7 +631,7 @@ inline void quantile_log_array(const double *x, double *out, size_t n)
         for (size_t g = 0; g < kQlogGroups; ++g) {
             for (size_t k = 0; k < count[g]; k += step) {
                 alignas(64) double xs[K * kMaxLanes];
-                alignas(64) double rs[K * kMaxLanes];
+                alignas(64) double rs[K * kMaxLanes] = {};
                 alignas(64) double oks[K * kMaxLanes];
                 const size_t used = (count[g] - k < step) ? count[g] - k : step;
                 for (size_t j = 0; j < step; ++j)
