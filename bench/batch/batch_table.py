@@ -102,7 +102,10 @@ def main():
                "contender of a row ran on the same array in the same run: the array call, the "
                "scalar routine in a loop, glibc (erf, erfc; Φ as 0.5 erfc(−x/√2); exp, log) and "
                "R's math library (pnorm5, qnorm5). Speed-up: scalar loop over array call. "
-               "The targets hold on avx2 and avx512; sse4 is reported only.\n\n"
+               "The targets hold on avx2 and avx512; sse4 is reported only. On a shared "
+               "machine the scalar loop's time moves by up to 1.5× from one run to the next "
+               "while the array call's stays put, so a speed-up near its target can fall "
+               "either side of it; the array column is the steadier figure.\n\n"
                + "\n\n".join(parts) + "\n")
     if not args.markdown:
         print(section)
