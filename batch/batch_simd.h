@@ -56,17 +56,10 @@ namespace vrq::batch::HWY_NAMESPACE {
 template <double (*S)(double)>
 inline void finish(Df d, V x, V r, M ok, double *out, size_t count)
 {
-    alignas(64) double xs[kMaxLanes];
-    alignas(64) double rs[kMaxLanes];
-    alignas(64) double oks[kMaxLanes];
-    hn::Store(x, d, xs);
-    hn::Store(r, d, rs);
-    hn::Store(hn::VecFromMask(d, ok), d, oks);
-    for (size_t i = 0; i < count && i < hn::Lanes(d); ++i) {
-        uint64_t bits;
-        __builtin_memcpy(&bits, &oks[i], sizeof bits);
-        out[i] = (bits != 0) ? rs[i] : S(xs[i]);
-    }
+    Spilled sp;
+    spill(d, x, r, ok, sp);
+    for (size_t i = 0; i < count && i < hn::Lanes(d); ++i)
+        out[i] = (sp.ok[i] != 0) ? sp.r[i] : S(sp.x[i]);
 }
 
 template <V (*F)(Df, V, M &), double (*S)(double)>
@@ -178,19 +171,13 @@ size_t counted(const double *x, double *out, size_t n)
             hn::StoreU(r, d, out + i);
             continue;
         }
-        alignas(64) double xs[kMaxLanes];
-        alignas(64) double rs[kMaxLanes];
-        alignas(64) double oks[kMaxLanes];
-        hn::Store(v, d, xs);
-        hn::Store(r, d, rs);
-        hn::Store(hn::VecFromMask(d, ok), d, oks);
+        Spilled sp;
+        spill(d, v, r, ok, sp);
         for (size_t j = 0; j < count; ++j) {
-            uint64_t bits;
-            __builtin_memcpy(&bits, &oks[j], sizeof bits);
-            if (bits != 0)
-                out[i + j] = rs[j];
+            if (sp.ok[j] != 0)
+                out[i + j] = sp.r[j];
             else
-                nonzero += (S(xs[j], &out[i + j]) != 0) ? 1 : 0;
+                nonzero += (S(sp.x[j], &out[i + j]) != 0) ? 1 : 0;
         }
     }
     return nonzero;
@@ -215,25 +202,19 @@ size_t tails(const double *x, double *lower, double *upper, double *density, siz
             hn::StoreU(de, d, density + i);
             continue;
         }
-        alignas(64) double xs[kMaxLanes];
-        alignas(64) double los[kMaxLanes];
+        Spilled sp; /* sp.r: the lower tail */
         alignas(64) double ups[kMaxLanes];
         alignas(64) double des[kMaxLanes];
-        alignas(64) double oks[kMaxLanes];
-        hn::Store(v, d, xs);
-        hn::Store(lo, d, los);
+        spill(d, v, lo, ok, sp);
         hn::Store(up, d, ups);
         hn::Store(de, d, des);
-        hn::Store(hn::VecFromMask(d, ok), d, oks);
         for (size_t j = 0; j < count; ++j) {
-            uint64_t bits;
-            __builtin_memcpy(&bits, &oks[j], sizeof bits);
-            if (bits != 0) {
-                lower[i + j] = los[j];
+            if (sp.ok[j] != 0) {
+                lower[i + j] = sp.r[j];
                 upper[i + j] = ups[j];
                 density[i + j] = des[j];
             } else {
-                nonzero += (S(xs[j], &lower[i + j], &upper[i + j], &density[i + j]) != 0) ? 1 : 0;
+                nonzero += (S(sp.x[j], &lower[i + j], &upper[i + j], &density[i + j]) != 0) ? 1 : 0;
             }
         }
     }

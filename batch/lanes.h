@@ -23,6 +23,22 @@ using M = hn::Mask<Df>;
 
 constexpr size_t kMaxLanes = 8; /* AVX-512: 8 doubles; every target has at most that */
 
+/* A vector's arguments, results and ok mask in memory, for the loops that
+ * hand the lanes that are not ok to the scalar routine. */
+struct Spilled {
+    alignas(64) double x[kMaxLanes];
+    alignas(64) double r[kMaxLanes];
+    alignas(64) int64_t ok[kMaxLanes]; /* non-zero where the lane is ok */
+};
+
+inline void spill(Df d, V x, V r, M ok, Spilled &s)
+{
+    const DI di;
+    hn::Store(x, d, s.x);
+    hn::Store(r, d, s.r);
+    hn::Store(hn::BitCast(di, hn::VecFromMask(d, ok)), di, s.ok);
+}
+
 } // namespace vrq::batch::HWY_NAMESPACE
 
 #endif

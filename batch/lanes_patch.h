@@ -25,19 +25,13 @@ inline V patch_lanes(Df d, V x, V r, M ok)
 {
     if (HWY_LIKELY(hn::AllTrue(d, ok)))
         return r;
-    alignas(64) double xs[kMaxLanes];
-    alignas(64) double rs[kMaxLanes];
-    alignas(64) double oks[kMaxLanes];
-    hn::Store(x, d, xs);
-    hn::Store(r, d, rs);
-    hn::Store(hn::VecFromMask(d, ok), d, oks);
+    Spilled sp;
+    spill(d, x, r, ok, sp);
     for (size_t i = 0; i < hn::Lanes(d); ++i) {
-        uint64_t bits;
-        __builtin_memcpy(&bits, &oks[i], sizeof bits);
-        if (bits == 0)
-            rs[i] = S(xs[i]);
+        if (sp.ok[i] == 0)
+            sp.r[i] = S(sp.x[i]);
     }
-    return hn::Load(d, rs);
+    return hn::Load(d, sp.r);
 }
 
 /* e^x correctly rounded in every lane. */
