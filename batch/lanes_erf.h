@@ -64,6 +64,32 @@ HWY_INLINE PV<K> erf_core(Df d, const PV<K> &x, const PV<K> &y, const PM<K> &lar
     const PV<K> yy = pk::Mul(y, y);
     const PV<K> s = pk::Neg(yy);
 
+    /* A pack all of one branch runs that branch's chain alone, with no
+     * per-lane choice of coefficients. */
+    if (!any_small && !any_tail) { /* every lane mid */
+        PM<K> exp_ok; /* arguments in [-16, 0]: the exponential's fast range */
+        const PV<K> e = exp_pack<K, true>(d, s, exp_ok);
+        ok = exp_ok;
+        PV<K> cn = pk::Mul(hn::Set(d, C[8]), y);
+        PV<K> cd = y;
+        for (int i = 0; i < 7; ++i) {
+            cn = pk::Mul(pk::Add(cn, hn::Set(d, C[i])), y);
+            cd = pk::Mul(pk::Add(cd, hn::Set(d, D[i])), y);
+        }
+        return pk::Div(pk::Mul(e, pk::Add(cn, hn::Set(d, C[7]))), pk::Add(cd, hn::Set(d, D[7])));
+    }
+    if (!any_mid && !any_tail) { /* every lane small */
+        ok = pk::AllLanes<K>(d);
+        const PV<K> z = pk::IfThenElseZero(pk::Gt(y, hn::Set(d, kErfSquareCut)), yy);
+        PV<K> n = pk::Mul(hn::Set(d, A[4]), z);
+        PV<K> dn = z;
+        for (int i = 0; i < 3; ++i) {
+            n = pk::Mul(pk::Add(n, hn::Set(d, A[i])), z);
+            dn = pk::Mul(pk::Add(dn, hn::Set(d, B[i])), z);
+        }
+        return pk::Div(pk::Mul(x, pk::Add(n, hn::Set(d, A[3]))), pk::Add(dn, hn::Set(d, B[3])));
+    }
+
     /* exp(-y^2) where a lane uses it, from an argument of 0 elsewhere */
     ok = pk::AllLanes<K>(d);
     PV<K> e = pk::Splat<K>(hn::Zero(d));
