@@ -127,6 +127,185 @@ void unary_pack(const double *x, double *out, size_t n)
     }
 }
 
+/* ---------------------------------------------------------------------------
+ * The loop over packs with the lanes grouped by branch (erf, erfc, Phi).  A
+ * pack whose lanes take both branches runs both, choosing coefficients lane
+ * by lane, and its small lanes wait for the exponential; a pack of one
+ * branch runs that branch alone.  So within each block of kGroupBlock
+ * elements the elements are partitioned by G (true: the large branch) into
+ * two buffers, each buffer is computed in whole packs (its last pack padded
+ * with its own first element), and the results go back to the elements'
+ * places.  The grouping only decides which elements share a vector: each
+ * lane still takes its own branch by masks, so the results do not depend on
+ * it.  Every element of a block is read before any of its outputs is
+ * written, each output once, so the output may be the input array.
+ * ------------------------------------------------------------------------- */
+constexpr size_t kGroupBlock = 512;
+
+/* F on buf[0 .. count) in place, in whole packs; buf has room for one more
+ * pack and one more vector, both filled with buf[0] (so a vector read from
+ * any place up to count is set).  Lanes not ok are recomputed by S. */
+template <size_t K, PV<K> (*F)(Df, const PV<K> &, PM<K> &), double (*S)(double)>
+inline void packs_in_place(Df d, double *buf, size_t count)
+{
+    const size_t lanes = hn::Lanes(d);
+    const size_t step = K * lanes;
+    for (size_t j = count; j < count + lanes || j % step != 0; ++j)
+        buf[j] = buf[0];
+    for (size_t i = 0; i < count; i += step) {
+        PV<K> v;
+        for (size_t k = 0; k < K; ++k)
+            v.v[k] = hn::LoadU(d, buf + i + k * lanes);
+        PM<K> ok;
+        const PV<K> r = F(d, v, ok);
+        if (HWY_LIKELY(pk::AllTrue(d, ok))) {
+            for (size_t k = 0; k < K; ++k)
+                hn::StoreU(r.v[k], d, buf + i + k * lanes);
+        } else {
+            for (size_t k = 0; k < K; ++k)
+                finish<S>(d, v.v[k], r.v[k], ok.v[k], buf + i + k * lanes, lanes);
+        }
+    }
+}
+
+#if HWY_TARGET == HWY_AVX3
+/* AVX-512: no grouping.  Measured with bench/batch, it made erf and Phi on
+ * |x| < 2 slower (8 lanes, 32 registers: the mixed packs cost little more
+ * than pure ones, and the partition does not pay for itself). */
+template <size_t K, PV<K> (*F)(Df, const PV<K> &, PM<K> &), M (*G)(Df, V), double (*S)(double)>
+void grouped_pack(const double *x, double *out, size_t n)
+{
+    unary_pack<K, F, S>(x, out, n);
+}
+#else
+/* v with the lanes whose bit is set in `bits` first, in order (the rest
+ * after them).  Highway 1.0.3's Compress rebuilds its permutation table on
+ * the stack at every call; these use a static table (AVX2) or one swap (two
+ * lanes). */
+#if HWY_TARGET == HWY_AVX2
+/* For each 4-bit mask: first[b] gathers the set lanes in order, then the
+ * others; back[b] sends lane k to the k-th set lane (the inverse on the set
+ * lanes).  As 32-bit index pairs for vpermps. */
+struct LanesTables {
+    alignas(32) int32_t first[16][8];
+    alignas(32) int32_t back[16][8];
+};
+constexpr LanesTables lanes_tables()
+{
+    LanesTables t{};
+    for (unsigned b = 0; b < 16; ++b) {
+        int k = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int l = 0; l < 4; ++l) {
+                if ((((b >> l) & 1u) != 0) == (pass == 0)) {
+                    t.first[b][2 * k] = 2 * l;
+                    t.first[b][2 * k + 1] = 2 * l + 1;
+                    ++k;
+                }
+            }
+        }
+        int rank = 0;
+        for (int l = 0; l < 4; ++l) {
+            const int src = ((b >> l) & 1u) != 0 ? rank++ : 0;
+            t.back[b][2 * l] = 2 * src;
+            t.back[b][2 * l + 1] = 2 * src + 1;
+        }
+    }
+    return t;
+}
+inline constexpr LanesTables kLanesTables = lanes_tables();
+
+inline V permute_lanes(V v, const int32_t *idx)
+{
+    V r;
+    r.raw = _mm256_castps_pd(
+        _mm256_permutevar8x32_ps(_mm256_castpd_ps(v.raw), _mm256_load_si256(reinterpret_cast<const __m256i *>(idx))));
+    return r;
+}
+#endif
+
+inline V lanes_first(Df d, V v, unsigned bits)
+{
+#if HWY_TARGET == HWY_AVX2
+    (void)d;
+    return permute_lanes(v, kLanesTables.first[bits]);
+#else
+    static_assert(hn::MaxLanes(Df()) == 2, "two lanes");
+    return (bits == 2u) ? hn::Reverse(d, v) : v;
+#endif
+}
+
+/* The inverse: the lanes whose bit is set take a1's lanes in order, the
+ * others a0's. */
+inline V lanes_back(Df d, V a1, V a0, unsigned bits)
+{
+#if HWY_TARGET == HWY_AVX2
+    const uint8_t b8 = static_cast<uint8_t>(bits);
+    return hn::IfThenElse(hn::LoadMaskBits(d, &b8), permute_lanes(a1, kLanesTables.back[bits]),
+                          permute_lanes(a0, kLanesTables.back[~bits & 15u]));
+#else
+    switch (bits) {
+    case 0u:
+        return a0;
+    case 1u:
+        return hn::InterleaveLower(d, a1, a0);
+    case 2u:
+        return hn::InterleaveLower(d, a0, a1);
+    default:
+        return a1;
+    }
+#endif
+}
+
+template <size_t K, PV<K> (*F)(Df, const PV<K> &, PM<K> &), M (*G)(Df, V), double (*S)(double)>
+void grouped_pack(const double *x, double *out, size_t n)
+{
+    const Df d;
+    const size_t lanes = hn::Lanes(d);
+    for (size_t i0 = 0; i0 < n; i0 += kGroupBlock) {
+        const size_t m = (n - i0 < kGroupBlock) ? n - i0 : kGroupBlock;
+        const size_t nv = m / lanes; /* whole vectors; the rest after them */
+        uint8_t bits[kGroupBlock / 2]; /* each vector's G, one byte */
+        size_t large = 0;
+        for (size_t v = 0; v < nv; ++v) {
+            hn::StoreMaskBits(d, G(d, hn::LoadU(d, x + i0 + v * lanes)), &bits[v]);
+            large += static_cast<size_t>(__builtin_popcount(bits[v]));
+        }
+        if (large == 0 || large == nv * lanes) { /* one branch: no grouping */
+            unary_pack<K, F, S>(x + i0, out + i0, m);
+            continue;
+        }
+        /* part[1]: the large branch's elements, part[0]: the others, each
+         * with room for a padded pack */
+        alignas(64) double part[2][kGroupBlock + (K + 1) * kMaxLanes];
+        size_t cnt[2] = {0, 0};
+        for (size_t v = 0; v < nv; ++v) {
+            const V xv = hn::LoadU(d, x + i0 + v * lanes);
+            const unsigned b1 = bits[v];
+            hn::StoreU(lanes_first(d, xv, b1), d, part[1] + cnt[1]);
+            hn::StoreU(lanes_first(d, xv, ~b1 & ((1u << lanes) - 1u)), d, part[0] + cnt[0]);
+            const size_t c = static_cast<size_t>(__builtin_popcount(b1));
+            cnt[1] += c;
+            cnt[0] += lanes - c;
+        }
+        packs_in_place<K, F, S>(d, part[1], cnt[1]);
+        packs_in_place<K, F, S>(d, part[0], cnt[0]);
+        if (m > nv * lanes) /* the block's last elements, fewer than a vector */
+            unary_pack<K, F, S>(x + i0 + nv * lanes, out + i0 + nv * lanes, m - nv * lanes);
+        size_t p0 = 0;
+        size_t p1 = 0;
+        for (size_t v = 0; v < nv; ++v) {
+            const unsigned b1 = bits[v];
+            hn::StoreU(lanes_back(d, hn::LoadU(d, part[1] + p1), hn::LoadU(d, part[0] + p0), b1), d,
+                       out + i0 + v * lanes);
+            const size_t c = static_cast<size_t>(__builtin_popcount(b1));
+            p1 += c;
+            p0 += lanes - c;
+        }
+    }
+}
+#endif
+
 /* Vectors per pack, as measured with bench/batch on a CPU with full-width
  * AVX-512: more independent chains help AVX2 (16 registers of 4 lanes); with
  * 8 lanes a second vector gained nothing overall. */
@@ -304,9 +483,9 @@ void ternary(const double *a, const double *b, const double *c, double *out, siz
     namespace hv = vrq::batch::HWY_NAMESPACE;                                             \
     constexpr Ops kTable = {                                                              \
         label,                                                                            \
-        hv::unary_pack<hv::kPack, hv::erf_pack<hv::kPack>, nd_erf>,                       \
-        hv::unary_pack<hv::kPack, hv::erfc_pack<hv::kPack>, nd_erfc>,                     \
-        hv::unary_pack<hv::kPack, hv::cdf_pack<hv::kPack>, nd_cdf>,                       \
+        hv::grouped_pack<hv::kPack, hv::erf_pack<hv::kPack>, hv::erf_large, nd_erf>,                       \
+        hv::grouped_pack<hv::kPack, hv::erfc_pack<hv::kPack>, hv::erf_large, nd_erfc>,                     \
+        hv::grouped_pack<hv::kPack, hv::cdf_pack<hv::kPack>, hv::cdf_large, nd_cdf>,                       \
         hv::unary<hv::quantile_lanes, nd_quantile>,                                       \
         hv::quantile_log_array<hv::kQlogPack>,                                            \
         hv::unary<hv::pdf_lanes, nd_pdf>,                                                 \

@@ -206,6 +206,17 @@ HWY_INLINE PV<K> cdf_pack(Df d, const PV<K> &x, PM<K> &ok)
     return half_lanes<K>(d, v);
 }
 
+/* The lanes that take the large branch (y > 0.46875) in erf and erfc, and
+ * in Phi (y = |x c|); NaN is small. */
+inline M erf_large(Df d, V x)
+{
+    return hn::Gt(hn::Abs(x), hn::Set(d, kErfSmallBound));
+}
+inline M cdf_large(Df d, V x)
+{
+    return hn::Gt(hn::Abs(hn::Mul(x, hn::Set(d, vrq::kInvSqrt2))), hn::Set(d, kErfSmallBound));
+}
+
 } // namespace vrq::batch::HWY_NAMESPACE
 
 #endif
