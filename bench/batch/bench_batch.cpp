@@ -180,6 +180,9 @@ void register_all()
     const auto small = make_args(9, [](double u) { return -0.5 + u; });
     auto &c = cases();
     c.push_back({"erf", "|x| < 2", central, nd_erf_batch, nd_erf, {{"glibc", glibc_erf}}});
+    // the small branch alone (no exponential)
+    c.push_back({"erf", "|x| < 0.45", make_args(23, [](double u) { return -0.45 + 0.9 * u; }), nd_erf_batch, nd_erf,
+                 {{"glibc", glibc_erf}}});
     c.push_back({"erfc", "|x| < 2", central, nd_erfc_batch, nd_erfc, {{"glibc", glibc_erfc}}});
     c.push_back({"cdf", "|x| < 2", central, nd_cdf_batch, nd_cdf, {{"glibc", glibc_cdf}, {"R", r_cdf}}});
     c.push_back({"cdf", "(-37.5, -8)", lower, nd_cdf_batch, nd_cdf, {{"glibc", glibc_cdf}, {"R", r_cdf}}});

@@ -47,7 +47,9 @@
  *   nd_erf_batch, nd_erfc_batch, nd_cdf_batch: the scalar chains, every
  *     branch a lane takes evaluated on all lanes and selected per lane, over
  *     the vector exp; a lane whose exp fails the rounding test is recomputed
- *     by the scalar routine.
+ *     by the scalar routine.  On sse4, avx2 and neon, within each block of
+ *     512 elements those of Cody's small branch (|x| <= 0.46875, for Phi
+ *     |x|/sqrt 2) and the others are computed in separate vectors.
  *   nd_quantile_batch: for p >= 1e-16 the scalar chain over the vector log
  *     and square root, both fits by masks; for 0 < p < 1e-16 the lower
  *     tail's refinement (Newton passes, each over the Mills ratio's
