@@ -127,20 +127,45 @@ void unary_pack(const double *x, double *out, size_t n)
     }
 }
 
+/* Vectors per pack, as measured with bench/batch on a CPU with full-width
+ * AVX-512: more independent chains help AVX2 (16 registers of 4 lanes); with
+ * 8 lanes a second vector gained nothing overall.  (The erf family's loop
+ * below and the loop of unary_pack.) */
+#if HWY_TARGET == HWY_AVX3
+constexpr size_t kPack = 1;
+#elif HWY_TARGET == HWY_AVX2
+constexpr size_t kPack = 4;
+#else
+constexpr size_t kPack = 2;
+#endif
+
 /* ---------------------------------------------------------------------------
- * The loop over packs with the lanes grouped by branch (erf, erfc, Phi).  A
- * pack whose lanes take both branches runs both, choosing coefficients lane
- * by lane, and its small lanes wait for the exponential; a pack of one
- * branch runs that branch alone.  So within each block of kGroupBlock
- * elements the elements are partitioned by G (true: the large branch) into
- * two buffers, each buffer is computed in whole packs (its last pack padded
- * with its own first element), and the results go back to the elements'
- * places.  The grouping only decides which elements share a vector: each
- * lane still takes its own branch by masks, so the results do not depend on
- * it.  Every element of a block is read before any of its outputs is
- * written, each output once, so the output may be the input array.
+ * The loop of erf, erfc and Phi (R: ErfRoutine, ErfcRoutine or CdfRoutine of
+ * batch/lanes_erf.h).  A pack whose lanes take both Cody branches runs both,
+ * choosing coefficients lane by lane, and its small lanes wait for the
+ * exponential; a pack of one branch runs that branch alone.  So (on every
+ * target but AVX-512) within each block of kGroupBlock elements the
+ * elements are partitioned by branch into two buffers, each computed in
+ * whole packs (its last pack padded with its own first element), and the
+ * results are permuted back to the elements' places.  A buffer (or a block)
+ * all of whose elements are mid (0.46875 < y <= 4, the common case) runs in
+ * two stages, the exponential of every element first, then the rest.  Only
+ * which elements share a vector, and when a lane's exponential is computed,
+ * change: each lane runs its own branch's operations, so the results are
+ * the scalar routine's.  Every element of a block is read before any of its
+ * outputs is written, each output once, so the output may be the input
+ * array.
  * ------------------------------------------------------------------------- */
 constexpr size_t kGroupBlock = 512;
+/* Vectors per pack in the mid stage: many independent Horner chains (the
+ * one stage's kPack is set for the whole chain's registers). */
+#if HWY_TARGET == HWY_AVX2
+constexpr size_t kMidPack = 8;
+#else
+constexpr size_t kMidPack = 4;
+#endif
+/* room after a buffer's elements: a padded pack and one more vector */
+constexpr size_t kGroupSlack = (kMidPack + 1) * kMaxLanes;
 
 /* F on buf[0 .. count) in place, in whole packs; buf has room for one more
  * pack and one more vector, both filled with buf[0] (so a vector read from
@@ -169,13 +194,14 @@ inline void packs_in_place(Df d, double *buf, size_t count)
 }
 
 #if HWY_TARGET == HWY_AVX3
-/* AVX-512: no grouping.  Measured with bench/batch, it made erf and Phi on
- * |x| < 2 slower (8 lanes, 32 registers: the mixed packs cost little more
- * than pure ones, and the partition does not pay for itself). */
-template <size_t K, PV<K> (*F)(Df, const PV<K> &, PM<K> &), M (*G)(Df, V), double (*S)(double)>
-void grouped_pack(const double *x, double *out, size_t n)
+/* AVX-512: one pack after another.  Measured with bench/batch, grouping made
+ * erf and Phi on |x| < 2 slower there (8 lanes, 32 registers: a mixed pack
+ * costs little more than a pure one, and the partition does not pay for
+ * itself). */
+template <class R>
+void erf_family(const double *x, double *out, size_t n)
 {
-    unary_pack<K, F, S>(x, out, n);
+    unary_pack<kPack, R::template pack<kPack>, R::scalar>(x, out, n);
 }
 #else
 /* v with the lanes whose bit is set in `bits` first, in order (the rest
@@ -257,27 +283,93 @@ inline V lanes_back(Df d, V a1, V a0, unsigned bits)
 #endif
 }
 
-template <size_t K, PV<K> (*F)(Df, const PV<K> &, PM<K> &), M (*G)(Df, V), double (*S)(double)>
-void grouped_pack(const double *x, double *out, size_t n)
+/* R on buf[0 .. count) in place where every element is mid, in two
+ * stages: first exp(-y^2) of every element into e (its ok mask into oks),
+ * in packs of kPack vectors, then the rest in packs of kMidPack.  Each
+ * stage alone keeps few values alive, so the CPU overlaps many elements;
+ * in one pack the exponential's table reads and the Horner chains' latency
+ * left it waiting.  buf has room for one more pack and one more vector
+ * (padded with buf[0], as in packs_in_place). */
+template <class R>
+inline void mid_two_stages(Df d, double *buf, size_t count, double *e, double *oks)
 {
+    const size_t lanes = hn::Lanes(d);
+    for (size_t j = count; j < count + lanes || j % (kMidPack * lanes) != 0; ++j)
+        buf[j] = buf[0];
+    for (size_t i = 0; i < count; i += kPack * lanes) {
+        PV<kPack> s;
+        for (size_t k = 0; k < kPack; ++k) {
+            const V y = R::y(d, hn::Load(d, buf + i + k * lanes));
+            s.v[k] = hn::Neg(hn::Mul(y, y));
+        }
+        PM<kPack> ok; /* arguments in [-16, 0]: the exponential's fast range */
+        const PV<kPack> ex = exp_pack<kPack, true>(d, s, ok);
+        for (size_t k = 0; k < kPack; ++k) {
+            hn::Store(ex.v[k], d, e + i + k * lanes);
+            hn::Store(hn::VecFromMask(d, ok.v[k]), d, oks + i + k * lanes);
+        }
+    }
+    constexpr size_t K = kMidPack;
+    for (size_t i = 0; i < count; i += K * lanes) {
+        PV<K> x;
+        PV<K> y;
+        PV<K> ex;
+        PM<K> ok;
+        for (size_t k = 0; k < K; ++k) {
+            x.v[k] = hn::Load(d, buf + i + k * lanes);
+            y.v[k] = R::y(d, x.v[k]);
+            ex.v[k] = hn::Load(d, e + i + k * lanes);
+            ok.v[k] = hn::MaskFromVec(hn::Load(d, oks + i + k * lanes));
+        }
+        const PV<K> r = R::template mid<K>(d, x, y, ex);
+        if (HWY_LIKELY(pk::AllTrue(d, ok))) {
+            for (size_t k = 0; k < K; ++k)
+                hn::Store(r.v[k], d, buf + i + k * lanes);
+        } else {
+            for (size_t k = 0; k < K; ++k)
+                finish<R::scalar>(d, x.v[k], r.v[k], ok.v[k], buf + i + k * lanes, lanes);
+        }
+    }
+}
+
+template <class R>
+void erf_family(const double *x, double *out, size_t n)
+{
+    constexpr size_t K = kPack;
     const Df d;
     const size_t lanes = hn::Lanes(d);
     for (size_t i0 = 0; i0 < n; i0 += kGroupBlock) {
         const size_t m = (n - i0 < kGroupBlock) ? n - i0 : kGroupBlock;
-        const size_t nv = m / lanes; /* whole vectors; the rest after them */
-        uint8_t bits[kGroupBlock / 2]; /* each vector's G, one byte */
+        const size_t nv = m / lanes;   /* whole vectors; the rest after them */
+        uint8_t bits[kGroupBlock / 2]; /* each vector's large lanes, one byte */
         size_t large = 0;
+        M beyond = hn::FirstN(d, 0); /* lanes above 4 (or NaN) */
         for (size_t v = 0; v < nv; ++v) {
-            hn::StoreMaskBits(d, G(d, hn::LoadU(d, x + i0 + v * lanes)), &bits[v]);
+            const V y = R::y(d, hn::LoadU(d, x + i0 + v * lanes));
+            hn::StoreMaskBits(d, hn::Gt(y, hn::Set(d, kErfSmallBound)), &bits[v]);
+            beyond = hn::Or(beyond, hn::Not(hn::Le(y, hn::Set(d, kErfcTailBound))));
             large += static_cast<size_t>(__builtin_popcount(bits[v]));
         }
-        if (large == 0 || large == nv * lanes) { /* one branch: no grouping */
-            unary_pack<K, F, S>(x + i0, out + i0, m);
+        const bool mid = hn::AllFalse(d, beyond); /* every large lane is mid */
+        /* part[1]: the large branch's elements, part[0]: the others, each
+         * with room for a padded pack; e, oks: the mid stages' */
+        alignas(64) double part[2][kGroupBlock + kGroupSlack];
+        alignas(64) double e[kGroupBlock + kGroupSlack];
+        alignas(64) double oks[kGroupBlock + kGroupSlack];
+        if (large != 0 && large == nv * lanes && mid) { /* all mid: through part[1] */
+            for (size_t j = 0; j < large; ++j)
+                part[1][j] = x[i0 + j];
+            mid_two_stages<R>(d, part[1], large, e, oks);
+            if (m > large)
+                unary_pack<K, R::template pack<K>, R::scalar>(x + i0 + large, out + i0 + large, m - large);
+            for (size_t j = 0; j < large; ++j)
+                out[i0 + j] = part[1][j];
             continue;
         }
-        /* part[1]: the large branch's elements, part[0]: the others, each
-         * with room for a padded pack */
-        alignas(64) double part[2][kGroupBlock + (K + 1) * kMaxLanes];
+        if (large == 0 || large == nv * lanes) { /* one branch: no grouping */
+            unary_pack<K, R::template pack<K>, R::scalar>(x + i0, out + i0, m);
+            continue;
+        }
         size_t cnt[2] = {0, 0};
         for (size_t v = 0; v < nv; ++v) {
             const V xv = hn::LoadU(d, x + i0 + v * lanes);
@@ -288,10 +380,14 @@ void grouped_pack(const double *x, double *out, size_t n)
             cnt[1] += c;
             cnt[0] += lanes - c;
         }
-        packs_in_place<K, F, S>(d, part[1], cnt[1]);
-        packs_in_place<K, F, S>(d, part[0], cnt[0]);
+        packs_in_place<K, R::template pack<K>, R::scalar>(d, part[0], cnt[0]);
+        if (mid)
+            mid_two_stages<R>(d, part[1], cnt[1], e, oks);
+        else
+            packs_in_place<K, R::template pack<K>, R::scalar>(d, part[1], cnt[1]);
         if (m > nv * lanes) /* the block's last elements, fewer than a vector */
-            unary_pack<K, F, S>(x + i0 + nv * lanes, out + i0 + nv * lanes, m - nv * lanes);
+            unary_pack<K, R::template pack<K>, R::scalar>(x + i0 + nv * lanes, out + i0 + nv * lanes,
+                                                           m - nv * lanes);
         size_t p0 = 0;
         size_t p1 = 0;
         for (size_t v = 0; v < nv; ++v) {
@@ -304,17 +400,6 @@ void grouped_pack(const double *x, double *out, size_t n)
         }
     }
 }
-#endif
-
-/* Vectors per pack, as measured with bench/batch on a CPU with full-width
- * AVX-512: more independent chains help AVX2 (16 registers of 4 lanes); with
- * 8 lanes a second vector gained nothing overall. */
-#if HWY_TARGET == HWY_AVX3
-constexpr size_t kPack = 1;
-#elif HWY_TARGET == HWY_AVX2
-constexpr size_t kPack = 4;
-#else
-constexpr size_t kPack = 2;
 #endif
 
 /* ---------------------------------------------------------------------------
@@ -483,9 +568,9 @@ void ternary(const double *a, const double *b, const double *c, double *out, siz
     namespace hv = vrq::batch::HWY_NAMESPACE;                                             \
     constexpr Ops kTable = {                                                              \
         label,                                                                            \
-        hv::grouped_pack<hv::kPack, hv::erf_pack<hv::kPack>, hv::erf_large, nd_erf>,                       \
-        hv::grouped_pack<hv::kPack, hv::erfc_pack<hv::kPack>, hv::erf_large, nd_erfc>,                     \
-        hv::grouped_pack<hv::kPack, hv::cdf_pack<hv::kPack>, hv::cdf_large, nd_cdf>,                       \
+        hv::erf_family<hv::ErfRoutine>, \
+        hv::erf_family<hv::ErfcRoutine>, \
+        hv::erf_family<hv::CdfRoutine>, \
         hv::unary<hv::quantile_lanes, nd_quantile>,                                       \
         hv::quantile_log_array<hv::kQlogPack>,                                            \
         hv::unary<hv::pdf_lanes, nd_pdf>,                                                 \

@@ -10,6 +10,7 @@
 #include "normal/cody_erf.h"
 #include "normal/constants.h"
 #include "normal/erfc_core.h"
+#include <vrqwuerf/kernel.h>
 
 namespace vrq::batch::HWY_NAMESPACE {
 
@@ -31,6 +32,21 @@ HWY_INLINE PV<K> erfc_asymptotic_ratio(Df d, const PV<K> &w)
         qd = pk::Mul(pk::Add(qd, hn::Set(d, Q[i])), w);
     qd = pk::Add(qd, hn::Set(d, Q[4]));
     return pk::Div(pn, qd);
+}
+
+/* erfc_large(y) for lanes all in (0.46875, 4] (mid), e = exp(-y^2):
+ * exp(-y^2) C(y) / D(y). */
+template <size_t K>
+HWY_INLINE PV<K> erfc_mid(Df d, const PV<K> &y, const PV<K> &e)
+{
+    using namespace vrq::cody;
+    PV<K> cn = pk::Mul(hn::Set(d, C[8]), y);
+    PV<K> cd = y;
+    for (int i = 0; i < 7; ++i) {
+        cn = pk::Mul(pk::Add(cn, hn::Set(d, C[i])), y);
+        cd = pk::Mul(pk::Add(cd, hn::Set(d, D[i])), y);
+    }
+    return pk::Div(pk::Mul(e, pk::Add(cn, hn::Set(d, C[7]))), pk::Add(cd, hn::Set(d, D[7])));
 }
 
 /* The branches of erf_small and erfc_large (normal/erfc_core.h) on a pack.
@@ -70,13 +86,7 @@ HWY_INLINE PV<K> erf_core(Df d, const PV<K> &x, const PV<K> &y, const PM<K> &lar
         PM<K> exp_ok; /* arguments in [-16, 0]: the exponential's fast range */
         const PV<K> e = exp_pack<K, true>(d, s, exp_ok);
         ok = exp_ok;
-        PV<K> cn = pk::Mul(hn::Set(d, C[8]), y);
-        PV<K> cd = y;
-        for (int i = 0; i < 7; ++i) {
-            cn = pk::Mul(pk::Add(cn, hn::Set(d, C[i])), y);
-            cd = pk::Mul(pk::Add(cd, hn::Set(d, D[i])), y);
-        }
-        return pk::Div(pk::Mul(e, pk::Add(cn, hn::Set(d, C[7]))), pk::Add(cd, hn::Set(d, D[7])));
+        return erfc_mid<K>(d, y, e);
     }
     if (!any_mid && !any_tail) { /* every lane small */
         ok = pk::AllLanes<K>(d);
@@ -206,16 +216,57 @@ HWY_INLINE PV<K> cdf_pack(Df d, const PV<K> &x, PM<K> &ok)
     return half_lanes<K>(d, v);
 }
 
-/* The lanes that take the large branch (y > 0.46875) in erf and erfc, and
- * in Phi (y = |x c|); NaN is small. */
-inline M erf_large(Df d, V x)
-{
-    return hn::Gt(hn::Abs(x), hn::Set(d, kErfSmallBound));
-}
-inline M cdf_large(Df d, V x)
-{
-    return hn::Gt(hn::Abs(hn::Mul(x, hn::Set(d, vrq::kInvSqrt2))), hn::Set(d, kErfSmallBound));
-}
+/* The three routines for the array loop (batch_simd.h, erf_family): the
+ * pack (pack), y of erf_core on one vector (y: |x|, or |x c| for Phi), and
+ * the result of a pack all of whose lanes are mid from x, y and exp(-y^2)
+ * (mid), the same as pack gives them; and the scalar routine. */
+struct ErfRoutine {
+    template <size_t K>
+    static HWY_INLINE PV<K> pack(Df d, const PV<K> &x, PM<K> &ok)
+    {
+        return erf_pack<K>(d, x, ok);
+    }
+    static HWY_INLINE V y(Df /*d*/, V x) { return hn::Abs(x); }
+    template <size_t K> /* +-(1 - erfc_large(y)) */
+    static HWY_INLINE PV<K> mid(Df d, const PV<K> &x, const PV<K> &y, const PV<K> &e)
+    {
+        return sign_of<K>(d, x, pk::Sub(hn::Set(d, 1.0), erfc_mid<K>(d, y, e)));
+    }
+    static double scalar(double x) { return nd_erf(x); }
+};
+
+struct ErfcRoutine {
+    template <size_t K>
+    static HWY_INLINE PV<K> pack(Df d, const PV<K> &x, PM<K> &ok)
+    {
+        return erfc_pack<K>(d, x, ok);
+    }
+    static HWY_INLINE V y(Df /*d*/, V x) { return hn::Abs(x); }
+    template <size_t K> /* erfc_large(y), or 2 minus it for x < 0 */
+    static HWY_INLINE PV<K> mid(Df d, const PV<K> &x, const PV<K> &y, const PV<K> &e)
+    {
+        const PV<K> core = erfc_mid<K>(d, y, e);
+        return pk::IfThenElse(pk::Ge(x, hn::Zero(d)), core, pk::Sub(hn::Set(d, 2.0), core));
+    }
+    static double scalar(double x) { return nd_erfc(x); }
+};
+
+struct CdfRoutine {
+    template <size_t K>
+    static HWY_INLINE PV<K> pack(Df d, const PV<K> &x, PM<K> &ok)
+    {
+        return cdf_pack<K>(d, x, ok);
+    }
+    static HWY_INLINE V y(Df d, V x) { return hn::Abs(hn::Mul(x, hn::Set(d, vrq::kInvSqrt2))); }
+    template <size_t K> /* cr_half((1 - r) + 1) for x > 0, cr_half(r) otherwise */
+    static HWY_INLINE PV<K> mid(Df d, const PV<K> &x, const PV<K> &y, const PV<K> &e)
+    {
+        const V one = hn::Set(d, 1.0);
+        const PV<K> r = erfc_mid<K>(d, y, e);
+        return half_lanes<K>(d, pk::IfThenElse(pk::Gt(x, hn::Zero(d)), pk::Add(pk::Sub(one, r), one), r));
+    }
+    static double scalar(double x) { return nd_cdf(x); }
+};
 
 } // namespace vrq::batch::HWY_NAMESPACE
 

@@ -139,6 +139,18 @@ const std::uint64_t kTailSlowPaths[] = {
     0x2b76f97d43bbb2d4, 0x0207d835d4bab946, 0x1e2d83d8260bde98,
 };
 
+// x in erf's and erfc's middle branch (first six) and Phi's (last six) whose
+// exp(-y^2) leaves the exponential's fast path at its rounding test (found
+// with cr_exp's test build, which counts those calls, over uniform x).
+const std::uint64_t kErfSlowPaths[] = {
+    0x400bfdce674b3ab8, 0x3feeaec911336093, 0x40029dcf5978ce40,
+    0x400f718fcfa33dca, 0x400eea0e040a2c1e, 0x3fde67878055aaed,
+};
+const std::uint64_t kCdfSlowPaths[] = {
+    0x3ff3c1b5e33010a3, 0x40020fa52ce46262, 0x400371113e418684,
+    0x3ff644721958d6ef, 0x40005f823394c9df, 0x3ffda710e664f356,
+};
+
 // ln p at which nd_quantile_log changes branch: its regions (-0.16, -1.84,
 // -2^64), the start from the reverted series (|L + ln 2| = 1e-3), -expm1's
 // linear form (-2^-60), the refinement of ln q (q = 2^-960), and the places
@@ -215,6 +227,15 @@ std::vector<std::array<double, kMaxIn>> arguments(const Routine &r)
             const double f = static_cast<double>(spread.next() >> 11) * 0x1p-53;
             pool.push_back({-std::exp(-744.0 + f * (709.78 + 744.0)), 0.0, 0.0});
             pool.push_back({-1.84 + 1.68 * f, 0.0, 0.0});
+        }
+    }
+    // erf, erfc and Phi: arguments whose exponential leaves the vector
+    // exp's fast path, of either sign.
+    const bool cdf = std::strcmp(r.name, "nd_cdf") == 0;
+    if (cdf || std::strcmp(r.name, "nd_erf") == 0 || std::strcmp(r.name, "nd_erfc") == 0) {
+        for (std::uint64_t x : cdf ? kCdfSlowPaths : kErfSlowPaths) {
+            pool.push_back({from_bits(x), 0.0, 0.0});
+            pool.push_back({-from_bits(x), 0.0, 0.0});
         }
     }
     if (std::strcmp(r.name, "cr_exp") == 0)
