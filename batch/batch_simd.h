@@ -157,15 +157,21 @@ constexpr size_t kPack = 2;
  * array.
  * ------------------------------------------------------------------------- */
 constexpr size_t kGroupBlock = 512;
-/* Vectors per pack in the mid stage: many independent Horner chains (the
- * one stage's kPack is set for the whole chain's registers). */
+/* Vectors per pack in the second of two stages: many independent Horner
+ * chains (kPack is set for the whole chain's registers). */
 #if HWY_TARGET == HWY_AVX2
-constexpr size_t kMidPack = 8;
+constexpr size_t kStagePack = 8;
 #else
-constexpr size_t kMidPack = 4;
+constexpr size_t kStagePack = 4;
 #endif
 /* room after a buffer's elements: a padded pack and one more vector */
-constexpr size_t kGroupSlack = (kMidPack + 1) * kMaxLanes;
+constexpr size_t kGroupSlack = (kStagePack + 1) * kMaxLanes;
+/* The loop's four buffers lie kScratchStride doubles apart (5 KiB, at least
+ * a buffer): a quarter of 4 KiB apart modulo 4 KiB, so that a load from one
+ * is never taken for a store to another of the same address bits 0..11
+ * (measured: some stack layouts cost 15% on AVX2). */
+constexpr size_t kScratchStride = 640;
+static_assert(kScratchStride >= kGroupBlock + kGroupSlack, "a buffer fits");
 
 /* F on buf[0 .. count) in place, in whole packs; buf has room for one more
  * pack and one more vector, both filled with buf[0] (so a vector read from
@@ -283,53 +289,119 @@ inline V lanes_back(Df d, V a1, V a0, unsigned bits)
 #endif
 }
 
-/* R on buf[0 .. count) in place where every element is mid, in two
- * stages: first exp(-y^2) of every element into e (its ok mask into oks),
- * in packs of kPack vectors, then the rest in packs of kMidPack.  Each
- * stage alone keeps few values alive, so the CPU overlaps many elements;
- * in one pack the exponential's table reads and the Horner chains' latency
- * left it waiting.  buf has room for one more pack and one more vector
- * (padded with buf[0], as in packs_in_place). */
-template <class R>
-inline void mid_two_stages(Df d, double *buf, size_t count, double *e, double *oks)
+/* The kinds of buffer of the large branch. */
+enum class Large {
+    kMid,        /* every element 0.46875 < y <= 4 */
+    kTail,       /* every element 4 < y <= 26.5 and used */
+    kTailMasked, /* every element above 4 */
+    kMixed,
+};
+
+/* R on buf[0 .. count) in place, the large branch's elements of one kind
+ * but kMixed, in two stages: first exp(-y^2) of every element that takes it
+ * into e (its ok mask into oks), in packs of kPack vectors, then the rest in
+ * packs of kStagePack.  Each stage alone keeps few values alive, so the CPU
+ * overlaps many elements; in one pack the exponential's table reads and the
+ * Horner chains' and divisions' latency left it waiting.  buf has room for
+ * one more pack and one more vector (padded with buf[0], as in
+ * packs_in_place). */
+template <class R, Large kKind>
+inline void large_two_stages(Df d, double *buf, size_t count, double *e, double *oks)
 {
     const size_t lanes = hn::Lanes(d);
-    for (size_t j = count; j < count + lanes || j % (kMidPack * lanes) != 0; ++j)
+    for (size_t j = count; j < count + lanes || j % (kStagePack * lanes) != 0; ++j)
         buf[j] = buf[0];
+    /* Stage one.  A masked tail lane that does not take the exponential
+     * (unused, or beyond erfc's zero or the exponential's guard) gets e = 0,
+     * which makes its erfc_tail +0, as the scalar routine's. */
+    M all_ok = hn::FirstN(d, lanes);
     for (size_t i = 0; i < count; i += kPack * lanes) {
-        PV<kPack> s;
+        PV<kPack> x;
+        PV<kPack> y;
         for (size_t k = 0; k < kPack; ++k) {
-            const V y = R::y(d, hn::Load(d, buf + i + k * lanes));
-            s.v[k] = hn::Neg(hn::Mul(y, y));
+            x.v[k] = hn::Load(d, buf + i + k * lanes);
+            y.v[k] = R::y(d, x.v[k]);
         }
-        PM<kPack> ok; /* arguments in [-16, 0]: the exponential's fast range */
-        const PV<kPack> ex = exp_pack<kPack, true>(d, s, ok);
+        const PV<kPack> s = pk::Neg(pk::Mul(y, y));
+        PM<kPack> ok;
+        PV<kPack> ex;
+        if constexpr (kKind == Large::kTailMasked) {
+            const PM<kPack> used = pk::And(R::used(d, x, y), erfc_tail_exp(d, y, s));
+            ex = pk::IfThenElseZero(used, exp_pack<kPack, false>(d, pk::IfThenElseZero(used, s), ok));
+            ok = pk::Or(ok, pk::Not(used));
+        } else { /* -y^2 in [-702.25, 0]: the exponential's fast range */
+            ex = exp_pack<kPack, true>(d, s, ok);
+        }
         for (size_t k = 0; k < kPack; ++k) {
             hn::Store(ex.v[k], d, e + i + k * lanes);
             hn::Store(hn::VecFromMask(d, ok.v[k]), d, oks + i + k * lanes);
+            all_ok = hn::And(all_ok, ok.v[k]);
         }
     }
-    constexpr size_t K = kMidPack;
+    const bool every_ok = hn::AllTrue(d, all_ok);
+    /* Stage two. */
+    constexpr size_t K = kStagePack;
     for (size_t i = 0; i < count; i += K * lanes) {
-        PV<K> x;
         PV<K> y;
         PV<K> ex;
-        PM<K> ok;
         for (size_t k = 0; k < K; ++k) {
-            x.v[k] = hn::Load(d, buf + i + k * lanes);
-            y.v[k] = R::y(d, x.v[k]);
+            y.v[k] = R::y(d, hn::Load(d, buf + i + k * lanes));
             ex.v[k] = hn::Load(d, e + i + k * lanes);
-            ok.v[k] = hn::MaskFromVec(hn::Load(d, oks + i + k * lanes));
         }
-        const PV<K> r = R::template mid<K>(d, x, y, ex);
-        if (HWY_LIKELY(pk::AllTrue(d, ok))) {
+        const PV<K> core = (kKind == Large::kMid) ? erfc_mid<K>(d, y, ex) : erfc_tail<K>(d, y, ex);
+        PV<K> x;
+        for (size_t k = 0; k < K; ++k)
+            x.v[k] = hn::Load(d, buf + i + k * lanes);
+        const PV<K> r = R::large(d, x, y, core);
+        if (HWY_LIKELY(every_ok)) {
             for (size_t k = 0; k < K; ++k)
                 hn::Store(r.v[k], d, buf + i + k * lanes);
         } else {
             for (size_t k = 0; k < K; ++k)
-                finish<R::scalar>(d, x.v[k], r.v[k], ok.v[k], buf + i + k * lanes, lanes);
+                finish<R::scalar>(d, x.v[k], r.v[k], hn::MaskFromVec(hn::Load(d, oks + i + k * lanes)),
+                                  buf + i + k * lanes, lanes);
         }
     }
+}
+
+/* R on buf[0 .. count), all of the large branch, of the given kind. */
+template <class R>
+inline void large_buffer(Df d, double *buf, size_t count, Large kind, double *e, double *oks)
+{
+    switch (kind) {
+    case Large::kMid:
+        large_two_stages<R, Large::kMid>(d, buf, count, e, oks);
+        break;
+    case Large::kTail:
+        large_two_stages<R, Large::kTail>(d, buf, count, e, oks);
+        break;
+    case Large::kTailMasked:
+        large_two_stages<R, Large::kTailMasked>(d, buf, count, e, oks);
+        break;
+    default:
+        packs_in_place<kPack, R::template pack<kPack>, R::scalar>(d, buf, count);
+        break;
+    }
+}
+
+/* The kind of x[0 .. count) (whole vectors), all of the large branch, with
+ * every lane mid or every lane above 4 as the block's classification
+ * found. */
+template <class R>
+inline Large large_kind(Df d, const double *x, size_t count, bool mid, bool tail)
+{
+    if (mid)
+        return Large::kMid;
+    if (!tail)
+        return Large::kMixed;
+    const size_t lanes = hn::Lanes(d);
+    M plain = hn::FirstN(d, lanes);
+    for (size_t j = 0; j < count; j += lanes) {
+        const PV<1> xv{{hn::LoadU(d, x + j)}};
+        const PV<1> y{{R::y(d, xv.v[0])}};
+        plain = hn::And(plain, hn::And(R::used(d, xv, y).v[0], hn::Le(y.v[0], hn::Set(d, kErfcTailNarrow))));
+    }
+    return hn::AllTrue(d, plain) ? Large::kTail : Large::kTailMasked;
 }
 
 template <class R>
@@ -344,22 +416,29 @@ void erf_family(const double *x, double *out, size_t n)
         uint8_t bits[kGroupBlock / 2]; /* each vector's large lanes, one byte */
         size_t large = 0;
         M beyond = hn::FirstN(d, 0); /* lanes above 4 (or NaN) */
+        M within = hn::FirstN(d, 0); /* lanes up to 4 (or NaN) */
         for (size_t v = 0; v < nv; ++v) {
             const V y = R::y(d, hn::LoadU(d, x + i0 + v * lanes));
-            hn::StoreMaskBits(d, hn::Gt(y, hn::Set(d, kErfSmallBound)), &bits[v]);
+            const M large_lanes = hn::Gt(y, hn::Set(d, kErfSmallBound));
+            hn::StoreMaskBits(d, large_lanes, &bits[v]);
             beyond = hn::Or(beyond, hn::Not(hn::Le(y, hn::Set(d, kErfcTailBound))));
+            within = hn::Or(within, hn::Not(hn::Gt(y, hn::Set(d, kErfcTailBound))));
             large += static_cast<size_t>(__builtin_popcount(bits[v]));
         }
-        const bool mid = hn::AllFalse(d, beyond); /* every large lane is mid */
+        const bool mid = hn::AllFalse(d, beyond);   /* every large lane is mid */
+        const bool tail = hn::AllFalse(d, within); /* every lane is above 4 */
         /* part[1]: the large branch's elements, part[0]: the others, each
          * with room for a padded pack; e, oks: the mid stages' */
-        alignas(64) double part[2][kGroupBlock + kGroupSlack];
-        alignas(64) double e[kGroupBlock + kGroupSlack];
-        alignas(64) double oks[kGroupBlock + kGroupSlack];
-        if (large != 0 && large == nv * lanes && mid) { /* all mid: through part[1] */
+        alignas(64) double scratch[4 * kScratchStride];
+        double *const part[2] = {scratch, scratch + kScratchStride};
+        double *const e = scratch + 2 * kScratchStride;
+        double *const oks = scratch + 3 * kScratchStride;
+        const Large kind = (large != 0 && large == nv * lanes) ? large_kind<R>(d, x + i0, large, mid, tail)
+                                                                : Large::kMixed;
+        if (kind != Large::kMixed) { /* all large, of one kind: through part[1] */
             for (size_t j = 0; j < large; ++j)
                 part[1][j] = x[i0 + j];
-            mid_two_stages<R>(d, part[1], large, e, oks);
+            large_buffer<R>(d, part[1], large, kind, e, oks);
             if (m > large)
                 unary_pack<K, R::template pack<K>, R::scalar>(x + i0 + large, out + i0 + large, m - large);
             for (size_t j = 0; j < large; ++j)
@@ -381,10 +460,7 @@ void erf_family(const double *x, double *out, size_t n)
             cnt[0] += lanes - c;
         }
         packs_in_place<K, R::template pack<K>, R::scalar>(d, part[0], cnt[0]);
-        if (mid)
-            mid_two_stages<R>(d, part[1], cnt[1], e, oks);
-        else
-            packs_in_place<K, R::template pack<K>, R::scalar>(d, part[1], cnt[1]);
+        large_buffer<R>(d, part[1], cnt[1], mid ? Large::kMid : Large::kMixed, e, oks);
         if (m > nv * lanes) /* the block's last elements, fewer than a vector */
             unary_pack<K, R::template pack<K>, R::scalar>(x + i0 + nv * lanes, out + i0 + nv * lanes,
                                                            m - nv * lanes);

@@ -49,6 +49,29 @@ HWY_INLINE PV<K> erfc_mid(Df d, const PV<K> &y, const PV<K> &e)
     return pk::Div(pk::Mul(e, pk::Add(cn, hn::Set(d, C[7]))), pk::Add(cd, hn::Set(d, D[7])));
 }
 
+/* erfc_large(y) for lanes above 4 (tail) within the exponential's guard,
+ * e = exp(-y^2): (1/sqrt(pi) - P(w)/Q(w)) (e / y), w = 1/y^2. */
+template <size_t K>
+HWY_INLINE PV<K> erfc_tail(Df d, const PV<K> &y, const PV<K> &e)
+{
+    using namespace vrq::cody;
+    const PV<K> w = pk::Div(hn::Set(d, 1.0), pk::Mul(y, y));
+    const PV<K> ratio = erfc_asymptotic_ratio(d, w);
+    return pk::Mul(pk::Sub(hn::Set(d, kInvSqrtPi), ratio), pk::Div(e, y));
+}
+
+/* Tail lanes up to this y have -y^2 >= -702.25: within the exponential's
+ * fast range (|k| <= 522000 there, -y^2 > -706.7) and above its guard. */
+constexpr double kErfcTailNarrow = 26.5;
+
+/* The tail lanes of erfc_large that take the exponential: y up to
+ * 1003.78... and -y^2 at or above the exponential's guard. */
+template <size_t K>
+HWY_INLINE PM<K> erfc_tail_exp(Df d, const PV<K> &y, const PV<K> &s)
+{
+    return pk::And(pk::Le(y, hn::Set(d, kErfcZeroCut)), pk::Ge(s, hn::Set(d, kExpNormalFloor)));
+}
+
 /* The branches of erf_small and erfc_large (normal/erfc_core.h) on a pack.
  * Each lane, by y = |x|, takes
  *   y <= 0.46875 or NaN (small): erf_small(x, y), Cody's A/B rational
@@ -105,8 +128,7 @@ HWY_INLINE PV<K> erf_core(Df d, const PV<K> &x, const PV<K> &y, const PM<K> &lar
     PV<K> e = pk::Splat<K>(hn::Zero(d));
     PM<K> exp_used = mid;
     if (any_tail) {
-        exp_used = pk::Or(mid, pk::And(tail, pk::And(pk::Le(y, hn::Set(d, kErfcZeroCut)),
-                                                     pk::Ge(s, hn::Set(d, kExpNormalFloor)))));
+        exp_used = pk::Or(mid, pk::And(tail, erfc_tail_exp<K>(d, y, s)));
         PM<K> exp_ok;
         e = exp_pack<K, false>(d, pk::IfThenElseZero(exp_used, s), exp_ok);
         ok = pk::Or(exp_ok, pk::Not(exp_used));
@@ -145,11 +167,7 @@ HWY_INLINE PV<K> erf_core(Df d, const PV<K> &x, const PV<K> &y, const PM<K> &lar
                          pk::Add(dn, coef(D[7], B[3])));
     }
     if (any_tail) {
-        /* (1/sqrt(pi) - P(w)/Q(w)) * (exp(s) / y), w = 1/y^2 */
-        const PV<K> w = pk::Div(hn::Set(d, 1.0), yy);
-        const PV<K> ratio = erfc_asymptotic_ratio(d, w);
-        const PV<K> asym = pk::Mul(pk::Sub(hn::Set(d, kInvSqrtPi), ratio), pk::Div(e, y));
-        result = pk::IfThenElse(tail, pk::IfThenElseZero(exp_used, asym), result);
+        result = pk::IfThenElse(tail, pk::IfThenElseZero(exp_used, erfc_tail<K>(d, y, e)), result);
     }
     return result;
 }
@@ -217,9 +235,10 @@ HWY_INLINE PV<K> cdf_pack(Df d, const PV<K> &x, PM<K> &ok)
 }
 
 /* The three routines for the array loop (batch_simd.h, erf_family): the
- * pack (pack), y of erf_core on one vector (y: |x|, or |x c| for Phi), and
- * the result of a pack all of whose lanes are mid from x, y and exp(-y^2)
- * (mid), the same as pack gives them; and the scalar routine. */
+ * pack (pack), y of erf_core on one vector (y: |x|, or |x c| for Phi), the
+ * large lanes whose value is used (used), the result of a pack all of whose
+ * lanes are large from erfc_large's value r (large: the same as pack gives
+ * them), and the scalar routine. */
 struct ErfRoutine {
     template <size_t K>
     static HWY_INLINE PV<K> pack(Df d, const PV<K> &x, PM<K> &ok)
@@ -227,10 +246,19 @@ struct ErfRoutine {
         return erf_pack<K>(d, x, ok);
     }
     static HWY_INLINE V y(Df /*d*/, V x) { return hn::Abs(x); }
-    template <size_t K> /* +-(1 - erfc_large(y)) */
-    static HWY_INLINE PV<K> mid(Df d, const PV<K> &x, const PV<K> &y, const PV<K> &e)
+    template <size_t K> /* below 6 */
+    static HWY_INLINE PM<K> used(Df d, const PV<K> & /*x*/, const PV<K> &y)
     {
-        return sign_of<K>(d, x, pk::Sub(hn::Set(d, 1.0), erfc_mid<K>(d, y, e)));
+        return pk::Lt(y, hn::Set(d, kErfIsOneFrom));
+    }
+    template <size_t K> /* +-(1 - r), +-1 from y >= 6 */
+    static HWY_INLINE PV<K> large(Df d, const PV<K> &x, const PV<K> &y, const PV<K> &r)
+    {
+        const V one = hn::Set(d, 1.0);
+        const PM<K> is_one = pk::Ge(y, hn::Set(d, kErfIsOneFrom));
+        if (pk::AllFalse(d, is_one))
+            return sign_of<K>(d, x, pk::Sub(one, r));
+        return pk::IfThenElse(is_one, sign_of<K>(d, x, pk::Splat<K>(one)), sign_of<K>(d, x, pk::Sub(one, r)));
     }
     static double scalar(double x) { return nd_erf(x); }
 };
@@ -242,11 +270,15 @@ struct ErfcRoutine {
         return erfc_pack<K>(d, x, ok);
     }
     static HWY_INLINE V y(Df /*d*/, V x) { return hn::Abs(x); }
-    template <size_t K> /* erfc_large(y), or 2 minus it for x < 0 */
-    static HWY_INLINE PV<K> mid(Df d, const PV<K> &x, const PV<K> &y, const PV<K> &e)
+    template <size_t K> /* every lane */
+    static HWY_INLINE PM<K> used(Df d, const PV<K> & /*x*/, const PV<K> & /*y*/)
     {
-        const PV<K> core = erfc_mid<K>(d, y, e);
-        return pk::IfThenElse(pk::Ge(x, hn::Zero(d)), core, pk::Sub(hn::Set(d, 2.0), core));
+        return pk::AllLanes<K>(d);
+    }
+    template <size_t K> /* r, or 2 - r for x < 0 */
+    static HWY_INLINE PV<K> large(Df d, const PV<K> &x, const PV<K> & /*y*/, const PV<K> &r)
+    {
+        return pk::IfThenElse(pk::Ge(x, hn::Zero(d)), r, pk::Sub(hn::Set(d, 2.0), r));
     }
     static double scalar(double x) { return nd_erfc(x); }
 };
@@ -258,12 +290,22 @@ struct CdfRoutine {
         return cdf_pack<K>(d, x, ok);
     }
     static HWY_INLINE V y(Df d, V x) { return hn::Abs(hn::Mul(x, hn::Set(d, vrq::kInvSqrt2))); }
-    template <size_t K> /* cr_half((1 - r) + 1) for x > 0, cr_half(r) otherwise */
-    static HWY_INLINE PV<K> mid(Df d, const PV<K> &x, const PV<K> &y, const PV<K> &e)
+    template <size_t K> /* all but x > 0 with y >= 6 */
+    static HWY_INLINE PM<K> used(Df d, const PV<K> &x, const PV<K> &y)
     {
+        return pk::Not(pk::And(pk::Gt(x, hn::Zero(d)), pk::Ge(y, hn::Set(d, kErfIsOneFrom))));
+    }
+    template <size_t K> /* cr_half((1 - r) + 1), or of 1 + 1 from y >= 6, for x > 0; cr_half(r) otherwise */
+    static HWY_INLINE PV<K> large(Df d, const PV<K> &x, const PV<K> &y, const PV<K> &r)
+    {
+        const PM<K> positive = pk::Gt(x, hn::Zero(d));
+        if (pk::AllFalse(d, positive))
+            return half_lanes<K>(d, r);
         const V one = hn::Set(d, 1.0);
-        const PV<K> r = erfc_mid<K>(d, y, e);
-        return half_lanes<K>(d, pk::IfThenElse(pk::Gt(x, hn::Zero(d)), pk::Add(pk::Sub(one, r), one), r));
+        const PV<K> upper = pk::Add(pk::IfThenElse(pk::Ge(y, hn::Set(d, kErfIsOneFrom)), pk::Splat<K>(one),
+                                                   pk::Sub(one, r)),
+                                    one);
+        return half_lanes<K>(d, pk::IfThenElse(positive, upper, r));
     }
     static double scalar(double x) { return nd_cdf(x); }
 };
