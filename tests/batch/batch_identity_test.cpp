@@ -139,16 +139,17 @@ const std::uint64_t kTailSlowPaths[] = {
     0x2b76f97d43bbb2d4, 0x0207d835d4bab946, 0x1e2d83d8260bde98,
 };
 
-// x in erf's and erfc's middle branch (first six) and Phi's (last six) whose
-// exp(-y^2) leaves the exponential's fast path at its rounding test (found
-// with cr_exp's test build, which counts those calls, over uniform x).
+// x for erf and erfc (kErfSlowPaths) and for Phi (kCdfSlowPaths) whose
+// exp(-y^2) leaves the exponential's fast path at its rounding test, in the
+// middle branch (first six) and the tail (last four) (found with cr_exp's
+// test build, which counts those calls, over uniform x).
 const std::uint64_t kErfSlowPaths[] = {
-    0x400bfdce674b3ab8, 0x3feeaec911336093, 0x40029dcf5978ce40,
-    0x400f718fcfa33dca, 0x400eea0e040a2c1e, 0x3fde67878055aaed,
+    0x400bfdce674b3ab8, 0x3feeaec911336093, 0x40029dcf5978ce40, 0x400f718fcfa33dca, 0x400eea0e040a2c1e,
+    0x3fde67878055aaed, 0x4036ebbe25565333, 0x4011627e0cba20ca, 0x40353c0cf4c72749, 0x4031087760492b4f,
 };
 const std::uint64_t kCdfSlowPaths[] = {
-    0x3ff3c1b5e33010a3, 0x40020fa52ce46262, 0x400371113e418684,
-    0x3ff644721958d6ef, 0x40005f823394c9df, 0x3ffda710e664f356,
+    0x3ff3c1b5e33010a3, 0x40020fa52ce46262, 0x400371113e418684, 0x3ff644721958d6ef, 0x40005f823394c9df,
+    0x3ffda710e664f356, 0xc02e4a849b896b9a, 0xc0274a15f5b605e5, 0xc019f4da2e7b646d, 0xc034dad465a65867,
 };
 
 // ln p at which nd_quantile_log changes branch: its regions (-0.16, -1.84,
