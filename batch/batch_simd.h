@@ -226,21 +226,21 @@ constexpr LanesTables lanes_tables()
 {
     LanesTables t{};
     for (unsigned b = 0; b < 16; ++b) {
-        int k = 0;
+        size_t k = 0;
         for (int pass = 0; pass < 2; ++pass) {
-            for (int l = 0; l < 4; ++l) {
+            for (size_t l = 0; l < 4; ++l) {
                 if ((((b >> l) & 1u) != 0) == (pass == 0)) {
-                    t.first[b][2 * k] = 2 * l;
-                    t.first[b][2 * k + 1] = 2 * l + 1;
+                    t.first[b][2 * k] = static_cast<int32_t>(2 * l);
+                    t.first[b][2 * k + 1] = static_cast<int32_t>(2 * l + 1);
                     ++k;
                 }
             }
         }
-        int rank = 0;
-        for (int l = 0; l < 4; ++l) {
-            const int src = ((b >> l) & 1u) != 0 ? rank++ : 0;
-            t.back[b][2 * l] = 2 * src;
-            t.back[b][2 * l + 1] = 2 * src + 1;
+        size_t rank = 0;
+        for (size_t l = 0; l < 4; ++l) {
+            const size_t src = ((b >> l) & 1u) != 0 ? rank++ : 0;
+            t.back[b][2 * l] = static_cast<int32_t>(2 * src);
+            t.back[b][2 * l + 1] = static_cast<int32_t>(2 * src + 1);
         }
     }
     return t;
