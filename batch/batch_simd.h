@@ -88,6 +88,26 @@ void unary(const double *x, double *out, size_t n)
     }
 }
 
+/* F on the K vectors at in, the results to out (in itself, or an array
+ * that does not overlap it); lanes not ok are recomputed by S. */
+template <size_t K, PV<K> (*F)(Df, const PV<K> &, PM<K> &), double (*S)(double)>
+HWY_INLINE void pack_at(Df d, const double *in, double *out)
+{
+    const size_t lanes = hn::Lanes(d);
+    PV<K> v;
+    for (size_t k = 0; k < K; ++k)
+        v.v[k] = hn::LoadU(d, in + k * lanes);
+    PM<K> ok;
+    const PV<K> r = F(d, v, ok);
+    if (HWY_LIKELY(pk::AllTrue(d, ok))) {
+        for (size_t k = 0; k < K; ++k)
+            hn::StoreU(r.v[k], d, out + k * lanes);
+    } else {
+        for (size_t k = 0; k < K; ++k)
+            finish<S>(d, v.v[k], r.v[k], ok.v[k], out + k * lanes, lanes);
+    }
+}
+
 /* The same loop over packs of K vectors (batch/lanes_pack.h): K vectors'
  * chains interleaved per step; the last n mod (K N) elements through a
  * buffer of K vectors. */
@@ -97,20 +117,8 @@ void unary_pack(const double *x, double *out, size_t n)
     const Df d;
     const size_t lanes = hn::Lanes(d);
     size_t i = 0;
-    for (; i + K * lanes <= n; i += K * lanes) {
-        PV<K> v;
-        for (size_t k = 0; k < K; ++k)
-            v.v[k] = hn::LoadU(d, x + i + k * lanes);
-        PM<K> ok;
-        const PV<K> r = F(d, v, ok);
-        if (HWY_LIKELY(pk::AllTrue(d, ok))) {
-            for (size_t k = 0; k < K; ++k)
-                hn::StoreU(r.v[k], d, out + i + k * lanes);
-        } else {
-            for (size_t k = 0; k < K; ++k)
-                finish<S>(d, v.v[k], r.v[k], ok.v[k], out + i + k * lanes, lanes);
-        }
-    }
+    for (; i + K * lanes <= n; i += K * lanes)
+        pack_at<K, F, S>(d, x + i, out + i);
     if (i < n) {
         alignas(64) double buf[K * kMaxLanes];
         for (size_t j = 0; j < K * lanes; ++j)
@@ -126,18 +134,6 @@ void unary_pack(const double *x, double *out, size_t n)
         }
     }
 }
-
-/* Vectors per pack, as measured with bench/batch on a CPU with full-width
- * AVX-512: more independent chains help AVX2 (16 registers of 4 lanes); with
- * 8 lanes a second vector gained nothing overall.  (The erf family's loop
- * below and the loop of unary_pack.) */
-#if HWY_TARGET == HWY_AVX3
-constexpr size_t kPack = 1;
-#elif HWY_TARGET == HWY_AVX2
-constexpr size_t kPack = 4;
-#else
-constexpr size_t kPack = 2;
-#endif
 
 /* ---------------------------------------------------------------------------
  * The loop of erf, erfc and Phi (R: ErfRoutine, ErfcRoutine or CdfRoutine of
@@ -157,13 +153,6 @@ constexpr size_t kPack = 2;
  * array.
  * ------------------------------------------------------------------------- */
 constexpr size_t kGroupBlock = 512;
-/* Vectors per pack in the second of two stages: many independent Horner
- * chains (kPack is set for the whole chain's registers). */
-#if HWY_TARGET == HWY_AVX2
-constexpr size_t kStagePack = 8;
-#else
-constexpr size_t kStagePack = 4;
-#endif
 /* room after a buffer's elements: a padded pack and one more vector */
 constexpr size_t kGroupSlack = (kStagePack + 1) * kMaxLanes;
 /* The loop's four buffers lie kScratchStride doubles apart (5 KiB, at least
@@ -183,20 +172,8 @@ inline void packs_in_place(Df d, double *buf, size_t count)
     const size_t step = K * lanes;
     for (size_t j = count; j < count + lanes || j % step != 0; ++j)
         buf[j] = buf[0];
-    for (size_t i = 0; i < count; i += step) {
-        PV<K> v;
-        for (size_t k = 0; k < K; ++k)
-            v.v[k] = hn::LoadU(d, buf + i + k * lanes);
-        PM<K> ok;
-        const PV<K> r = F(d, v, ok);
-        if (HWY_LIKELY(pk::AllTrue(d, ok))) {
-            for (size_t k = 0; k < K; ++k)
-                hn::StoreU(r.v[k], d, buf + i + k * lanes);
-        } else {
-            for (size_t k = 0; k < K; ++k)
-                finish<S>(d, v.v[k], r.v[k], ok.v[k], buf + i + k * lanes, lanes);
-        }
-    }
+    for (size_t i = 0; i < count; i += step)
+        pack_at<K, F, S>(d, buf + i, buf + i);
 }
 
 #if HWY_TARGET == HWY_AVX3

@@ -159,6 +159,29 @@ HWY_INLINE Pack<M, K> AllLanes(Df d)
 
 } // namespace pk
 
+/* Vectors per pack, by target, as measured with bench/batch on a CPU with
+ * full-width AVX-512 (AVX2: 16 registers of 4 lanes; AVX-512: 32 of 8):
+ *  - kPack, the loops of one pack after another (erf, erfc, Phi): more
+ *    independent chains help AVX2; with 8 lanes a second vector gained
+ *    nothing overall;
+ *  - kStagePack, the second of the erf family's two stages (its Horner
+ *    chains and divisions without the exponential);
+ *  - kQlogPack, nd_quantile_log: four on AVX2 (faster in the tails than one
+ *    or two), two on AVX-512 (1.2x to 1.3x faster than one). */
+#if HWY_TARGET == HWY_AVX3
+constexpr size_t kPack = 1;
+constexpr size_t kStagePack = 4;
+constexpr size_t kQlogPack = 2;
+#elif HWY_TARGET == HWY_AVX2
+constexpr size_t kPack = 4;
+constexpr size_t kStagePack = 8;
+constexpr size_t kQlogPack = 4;
+#else
+constexpr size_t kPack = 2;
+constexpr size_t kStagePack = 4;
+constexpr size_t kQlogPack = 2;
+#endif
+
 } // namespace vrq::batch::HWY_NAMESPACE
 
 #endif

@@ -586,16 +586,6 @@ inline PV<K> quantile_log_pack(Df d, const PV<K> &L, PM<K> &ok)
  * be the input array.
  * ------------------------------------------------------------------------- */
 constexpr size_t kQlogBlock = 1024;
-/* Vectors per pack, as measured with bench/batch (quantile_log rows): four
- * interleaved chains on AVX2 (4 lanes, faster in the tails than one or
- * two), two on AVX-512 (8 lanes: 1.2x to 1.3x faster than one). */
-#if HWY_TARGET == HWY_AVX3
-constexpr size_t kQlogPack = 2;
-#elif HWY_TARGET == HWY_AVX2
-constexpr size_t kQlogPack = 4;
-#else
-constexpr size_t kQlogPack = 2;
-#endif
 /* L at or below each bound moves one group further (approximate places:
  * erfcx's y = 4 and 1.5 in the upper tail, the centre's bounds and its
  * median, erfcx's y = 1.5 and 4 and the fits' boundary in the lower tail,
