@@ -88,26 +88,6 @@ void unary(const double *x, double *out, size_t n)
     }
 }
 
-/* F on the K vectors at in, the results to out (in itself, or an array
- * that does not overlap it); lanes not ok are recomputed by S. */
-template <size_t K, PV<K> (*F)(Df, const PV<K> &, PM<K> &), double (*S)(double)>
-HWY_INLINE void pack_at(Df d, const double *in, double *out)
-{
-    const size_t lanes = hn::Lanes(d);
-    PV<K> v;
-    for (size_t k = 0; k < K; ++k)
-        v.v[k] = hn::LoadU(d, in + k * lanes);
-    PM<K> ok;
-    const PV<K> r = F(d, v, ok);
-    if (HWY_LIKELY(pk::AllTrue(d, ok))) {
-        for (size_t k = 0; k < K; ++k)
-            hn::StoreU(r.v[k], d, out + k * lanes);
-    } else {
-        for (size_t k = 0; k < K; ++k)
-            finish<S>(d, v.v[k], r.v[k], ok.v[k], out + k * lanes, lanes);
-    }
-}
-
 /* The same loop over packs of K vectors (batch/lanes_pack.h): K vectors'
  * chains interleaved per step; the last n mod (K N) elements through a
  * buffer of K vectors. */
@@ -117,8 +97,20 @@ void unary_pack(const double *x, double *out, size_t n)
     const Df d;
     const size_t lanes = hn::Lanes(d);
     size_t i = 0;
-    for (; i + K * lanes <= n; i += K * lanes)
-        pack_at<K, F, S>(d, x + i, out + i);
+    for (; i + K * lanes <= n; i += K * lanes) {
+        PV<K> v;
+        for (size_t k = 0; k < K; ++k)
+            v.v[k] = hn::LoadU(d, x + i + k * lanes);
+        PM<K> ok;
+        const PV<K> r = F(d, v, ok);
+        if (HWY_LIKELY(pk::AllTrue(d, ok))) {
+            for (size_t k = 0; k < K; ++k)
+                hn::StoreU(r.v[k], d, out + i + k * lanes);
+        } else {
+            for (size_t k = 0; k < K; ++k)
+                finish<S>(d, v.v[k], r.v[k], ok.v[k], out + i + k * lanes, lanes);
+        }
+    }
     if (i < n) {
         alignas(64) double buf[K * kMaxLanes];
         for (size_t j = 0; j < K * lanes; ++j)
@@ -164,7 +156,9 @@ static_assert(kScratchStride >= kGroupBlock + kGroupSlack, "a buffer fits");
 
 /* F on buf[0 .. count) in place, in whole packs; buf has room for one more
  * pack and one more vector, both filled with buf[0] (so a vector read from
- * any place up to count is set).  Lanes not ok are recomputed by S. */
+ * any place up to count is set).  Lanes not ok are recomputed by S.  (The
+ * step is unary_pack's, written out again: one shared inline step called
+ * from both loops made Phi's array call on AVX2 14% slower, measured.) */
 template <size_t K, PV<K> (*F)(Df, const PV<K> &, PM<K> &), double (*S)(double)>
 inline void packs_in_place(Df d, double *buf, size_t count)
 {
@@ -172,8 +166,20 @@ inline void packs_in_place(Df d, double *buf, size_t count)
     const size_t step = K * lanes;
     for (size_t j = count; j < count + lanes || j % step != 0; ++j)
         buf[j] = buf[0];
-    for (size_t i = 0; i < count; i += step)
-        pack_at<K, F, S>(d, buf + i, buf + i);
+    for (size_t i = 0; i < count; i += step) {
+        PV<K> v;
+        for (size_t k = 0; k < K; ++k)
+            v.v[k] = hn::LoadU(d, buf + i + k * lanes);
+        PM<K> ok;
+        const PV<K> r = F(d, v, ok);
+        if (HWY_LIKELY(pk::AllTrue(d, ok))) {
+            for (size_t k = 0; k < K; ++k)
+                hn::StoreU(r.v[k], d, buf + i + k * lanes);
+        } else {
+            for (size_t k = 0; k < K; ++k)
+                finish<S>(d, v.v[k], r.v[k], ok.v[k], buf + i + k * lanes, lanes);
+        }
+    }
 }
 
 #if HWY_TARGET == HWY_AVX3
