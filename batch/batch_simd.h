@@ -136,8 +136,9 @@ void unary_pack(const double *x, double *out, size_t n)
  * elements are partitioned by branch into two buffers, each computed in
  * whole packs (its last pack padded with its own first element), and the
  * results are permuted back to the elements' places.  A buffer (or a block)
- * all of whose elements are mid (0.46875 < y <= 4, the common case) runs in
- * two stages, the exponential of every element first, then the rest.  Only
+ * all of whose elements are mid (0.46875 < y <= 4, the common case), or all
+ * above 4, runs in two stages, the exponential of every element first, then
+ * the rest.  Only
  * which elements share a vector, and when a lane's exponential is computed,
  * change: each lane runs its own branch's operations, so the results are
  * the scalar routine's.  Every element of a block is read before any of its
@@ -148,9 +149,9 @@ constexpr size_t kGroupBlock = 512;
 /* room after a buffer's elements: a padded pack and one more vector */
 constexpr size_t kGroupSlack = (kStagePack + 1) * kMaxLanes;
 /* The loop's four buffers lie kScratchStride doubles apart (5 KiB, at least
- * a buffer): a quarter of 4 KiB apart modulo 4 KiB, so that a load from one
- * is never taken for a store to another of the same address bits 0..11
- * (measured: some stack layouts cost 15% on AVX2). */
+ * a buffer): a quarter of 4 KiB apart modulo 4 KiB, so that the same element
+ * of two buffers never shares address bits 0..11 (a load from one is then
+ * not held up behind a store to the other). */
 constexpr size_t kScratchStride = 640;
 static_assert(kScratchStride >= kGroupBlock + kGroupSlack, "a buffer fits");
 
