@@ -94,7 +94,8 @@ HWY_INLINE PV<K> exp_pack(Df d, const PV<K> &x, PM<K> &ok)
         return pk::BitCast(d, pk::ShiftLeft<52>(pk::ShiftRight<9>(biased)));
     };
     if constexpr (kNarrow) {
-        /* the caller's arguments lie in [-16, 0]: |k| < 12000, no range test */
+        /* the caller's arguments lie in [-702.25, 0]: |k| <= 518724 <
+         * kExpFastK and e >= -1014, so no range test */
         ok = pk::Eq(u, v);
         return pk::Mul(u, scale_of(k));
     }
