@@ -8,8 +8,20 @@
 
 namespace vrqcli {
 
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view trim_blanks(std::string_view text)
+{
+    while (!text.empty() && is_blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && is_blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
 bool parse_bits(std::string_view text, std::uint64_t &out)
 {
+    text = trim_blanks(text);
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
         text.remove_prefix(2);
     if (text.empty() || text.size() > 16)
@@ -21,6 +33,7 @@ bool parse_bits(std::string_view text, std::uint64_t &out)
 
 bool parse_number(std::string_view text, const NumberFormat &format, double &out)
 {
+    text = trim_blanks(text);
     if (format.bits) {
         std::uint64_t b = 0;
         if (!parse_bits(text, b))
@@ -92,17 +105,39 @@ std::string format_number(double value, const NumberFormat &format)
     return std::string(buf, put_number(buf, value, format));
 }
 
-int usage_error(const std::string &message)
+std::string escaped(std::string_view text)
+{
+    static const char kHex[] = "0123456789abcdef";
+    std::string shown;
+    shown.reserve(text.size());
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte >= 0x20 && byte < 0x7f) {
+            shown += ch;
+        } else {
+            const char code[] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xf]};
+            shown.append(code, sizeof code);
+        }
+    }
+    return shown;
+}
+
+void say(std::string_view message)
 {
     std::fflush(stdout);
-    std::fprintf(stderr, "vrqwuerf: %s\n", message.c_str());
+    const std::string line = "vrqwuerf: " + escaped(message) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+int usage_error(const std::string &message)
+{
+    say(message);
     return kExitUsage;
 }
 
 int failure(const std::string &message)
 {
-    std::fflush(stdout);
-    std::fprintf(stderr, "vrqwuerf: %s\n", message.c_str());
+    say(message);
     return kExitFailure;
 }
 

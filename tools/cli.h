@@ -23,9 +23,18 @@ struct NumberFormat {
     bool bits = false;
 };
 
-// Parses one number; false when the text is not a number in the format.
+// The blanks the tool skips around numbers and between the words of a line
+// of standard input: space, tab, CR, VT and FF.
+bool is_blank(char c);
+// `text` without its leading and trailing blanks.
+std::string_view trim_blanks(std::string_view text);
+
+// Parses one number, surrounding blanks ignored (so an argument reads as
+// the same word on a line of standard input does); false when the rest is
+// not a number in the format.
 bool parse_number(std::string_view text, const NumberFormat &format, double &out);
-// Parses a 64-bit pattern of 1 to 16 hex digits (optionally 0x-prefixed).
+// Parses a 64-bit pattern of 1 to 16 hex digits (optionally 0x-prefixed),
+// surrounding blanks ignored.
 bool parse_bits(std::string_view text, std::uint64_t &out);
 
 // Room put_number needs: the longest shortest-round-trip decimal of a double
@@ -38,10 +47,17 @@ char *put_bits(char *out, std::uint64_t bits);
 // put_number as a string.
 std::string format_number(double value, const NumberFormat &format);
 
-// Prints "vrqwuerf: MESSAGE" on standard error (after flushing standard
-// output) and returns kExitUsage.
+// `text` with every byte outside printable ASCII (control characters, DEL,
+// bytes from 0x80 up) written as \xHH, so that echoed input cannot cut,
+// break or rewrite the line it is shown in.
+std::string escaped(std::string_view text);
+
+// Prints "vrqwuerf: MESSAGE" on standard error as one line, the message
+// escaped, after flushing standard output.
+void say(std::string_view message);
+// say(message), then kExitUsage.
 int usage_error(const std::string &message);
-// The same, returning kExitFailure.
+// say(message), then kExitFailure.
 int failure(const std::string &message);
 
 // The most words one call takes.
@@ -49,8 +65,10 @@ constexpr std::size_t kMaxWords = 4;
 
 // Feeds argument groups of `arity` (1 to kMaxWords) words to `call`, as a
 // span of string views: from `args` when it is not empty (its length must
-// be a multiple of arity), else one group per line of standard input (blank
-// lines skipped).  `call` returns 0 on success or an exit status; the first
+// be a multiple of arity), else one group per line of standard input.  A
+// blank line (nothing but blanks) is answered by an empty line, in its
+// place among the answers, so every line of input has its line of output.
+// `call` returns 0 on success or an exit status; the first
 // non-zero status stops the run and is returned.  A line with the wrong
 // number of words is a usage error naming the line.  Standard input is read
 // in blocks and nothing is allocated per line; standard output is flushed

@@ -47,8 +47,14 @@ int for_each_group(const std::vector<std::string> &args, std::size_t arity, Call
             if (read == LineRead::error)
                 return failure("cannot read standard input");
             const std::size_t count = split_words(line, words);
-            if (count == 0)
+            if (count == 0) {
+                // A blank line's answer is an empty line, after the answers
+                // of the lines before it.
+                if (const int status = drain(); status != 0)
+                    return status;
+                std::fputc('\n', stdout);
                 continue;
+            }
             if (count != arity) {
                 drain();
                 return usage_error("expected " + std::to_string(arity) +

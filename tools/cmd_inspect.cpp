@@ -317,8 +317,9 @@ const char kInspectHelp[] =
     "descriptor blocks (ImageInformation, the module list, the ModuleRecord)\n"
     "and of the table its factory builds, with its offset, each checked\n"
     "against the host's layout.  Exit status 1 when a check fails.\n"
-    "--module PATH: the module library (default: VRQWUERF_MODULE, else the one\n"
-    "  beside the tool or in ../lib* next to it).\n";
+    "--module PATH: the module library file, relative to the working folder\n"
+    "  unless absolute, never searched for (default: VRQWUERF_MODULE, the\n"
+    "  same, else the one beside the tool or in ../lib* next to it).\n";
 
 const OptionSpec kInspectOptions[] = {{"--module", true}};
 

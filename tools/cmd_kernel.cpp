@@ -25,7 +25,8 @@ const char kKernelHelp[] =
     "ARGS are taken in groups of the routine's arity, one call per group; with\n"
     "no ARGS, one call per line of standard input (arguments separated by\n"
     "blanks) until the end.  Each call prints one line: the int result, if the\n"
-    "routine has one, then its double results, space-separated.\n"
+    "routine has one, then its double results, space-separated.  A blank line\n"
+    "of standard input is answered by an empty line.\n"
     "--bits: every double in and out is its 16-hex-digit bit pattern.\n"
     "--: every word after it is an argument.\n";
 

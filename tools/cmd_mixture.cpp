@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace vrqcli {
@@ -27,8 +29,10 @@ const char kMixtureHelp[] =
     "\n"
     "A finite normal mixture F(x) = sum of w_i Phi((x - mu_i)/sigma_i).\n"
     "COMPONENTS: one or more --component W,MU,SIGMA (weight, location, scale),\n"
-    "and/or --components FILE, a CSV file whose first line is the header\n"
-    "weight,location,scale and every further line one component.  The weights\n"
+    "and/or one or more --components FILE, a CSV file whose first line is the\n"
+    "header weight,location,scale (a UTF-8 byte-order mark before it is fine)\n"
+    "and every further line one component; blank lines are skipped.  The\n"
+    "components are taken in the order given.  The weights\n"
     "must lie in (0, 1] and sum to 1 (within 5 units of 2^-52), the scales must\n"
     "not be negative; a scale below 1.053671212772351e-8 (0 included) counts as\n"
     "that floor in evaluation.\n"
@@ -39,7 +43,8 @@ const char kMixtureHelp[] =
     "  which F(x) = p, the solver's state (left-tail: below every location,\n"
     "  interior, right-tail: above every location) and its result (0 converged,\n"
     "  1 not converged: X is then the last point tried).\n"
-    "With no X or P, one value per line of standard input.\n"
+    "With no X or P, one value per line of standard input; a blank line is\n"
+    "answered by an empty line.  Blanks around a number are ignored.\n"
     "--bits: every double in and out is its 16-hex-digit bit pattern.\n"
     "--component=W,MU,SIGMA works as well; after --, every word is an X or P.\n"
     "\n"
@@ -49,7 +54,13 @@ const char kMixtureHelp[] =
     "validation (the message names the component and the rule) or a P outside\n"
     "(0, 1).\n";
 
-const OptionSpec kMixtureOptions[] = {{"--bits", false}, {"--component", true}, {"--components", true}};
+const OptionSpec kMixtureOptions[] = {
+    {"--bits", false}, {"--component", true, true}, {"--components", true, true}};
+
+// The header line of a components file, and the UTF-8 byte-order mark an
+// editor may put before it.
+constexpr char kHeader[] = "weight,location,scale";
+constexpr char kByteOrderMark[] = "\xef\xbb\xbf";
 
 struct Components {
     std::vector<double> weight, location, scale;
@@ -64,10 +75,7 @@ bool parse_triple(const std::string &text, const NumberFormat &format, Component
         const std::size_t comma = text.find(',', start);
         if ((k < 2) != (comma != std::string::npos))
             return false;
-        std::string field = text.substr(start, k < 2 ? comma - start : std::string::npos);
-        const std::size_t first = field.find_first_not_of(" \t\r");
-        const std::size_t last = field.find_last_not_of(" \t\r");
-        field = first == std::string::npos ? "" : field.substr(first, last - first + 1);
+        const std::string field = text.substr(start, k < 2 ? comma - start : std::string::npos);
         if (!parse_number(field, format, v[k]))
             return false;
         start = comma + 1;
@@ -78,9 +86,16 @@ bool parse_triple(const std::string &text, const NumberFormat &format, Component
     return true;
 }
 
+// The components of the CSV file at `path`: blank lines skipped, the first
+// other line the header (a UTF-8 byte-order mark before it and blanks
+// around its fields allowed), every further one a component.  0, or the
+// usage exit status after a message saying what is wrong with what was read.
 int read_components_file(const std::string &path, const NumberFormat &format, Components &c)
 {
-    std::ifstream in(path);
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return usage_error("--components '" + path + "' is a folder, not a CSV file");
+    std::ifstream in(path, std::ios::binary);
     if (!in)
         return usage_error("cannot read '" + path + "'");
     std::string line;
@@ -88,6 +103,8 @@ int read_components_file(const std::string &path, const NumberFormat &format, Co
     bool header = false;
     while (std::getline(in, line)) {
         ++number;
+        if (number == 1 && line.rfind(kByteOrderMark, 0) == 0)
+            line.erase(0, sizeof kByteOrderMark - 1);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (line.find_first_not_of(" \t") == std::string::npos)
@@ -97,9 +114,9 @@ int read_components_file(const std::string &path, const NumberFormat &format, Co
             for (char ch : line)
                 if (ch != ' ' && ch != '\t')
                     compact += ch;
-            if (compact != "weight,location,scale")
-                return usage_error(path + ":" + std::to_string(number) +
-                                   ": expected the header 'weight,location,scale'");
+            if (compact != kHeader)
+                return usage_error(path + ":" + std::to_string(number) + ": expected the header '" +
+                                   kHeader + "', got '" + line + "'");
             header = true;
             continue;
         }
@@ -111,8 +128,10 @@ int read_components_file(const std::string &path, const NumberFormat &format, Co
             return usage_error(message);
         }
     }
+    if (in.bad())
+        return usage_error("cannot read '" + path + "'");
     if (!header)
-        return usage_error(path + ": empty, expected the header 'weight,location,scale'");
+        return usage_error(path + ": empty, expected the header '" + std::string(kHeader) + "'");
     return kExitOk;
 }
 
@@ -222,17 +241,13 @@ int run_mixture(const CommandLine &line)
         write_line(text, end);
         if (ret != 0) {
             failed = true;
-            std::fflush(stdout);
             if (nan_results)
-                std::fprintf(stderr,
-                             "vrqwuerf: evaluation failed at x = %s: a component's standardised "
-                             "point (x - location)/scale is NaN\n",
-                             format_number(m.x, format).c_str());
+                say("evaluation failed at x = " + format_number(m.x, format) +
+                    ": a component's standardised point (x - location)/scale is NaN");
             else
-                std::fprintf(stderr,
-                             "vrqwuerf: p = %.*s: the solver did not converge within its limits; "
-                             "the line shows the last point tried\n",
-                             static_cast<int>(group[0].size()), group[0].data());
+                say("p = " + std::string(trim_blanks(group[0])) +
+                    ": the solver did not converge within its limits; the line shows the last "
+                    "point tried");
         }
         return kExitOk;
     });

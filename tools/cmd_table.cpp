@@ -31,8 +31,9 @@ const char kTableHelp[] =
     "lower tail (x = -38, p = 1e-300) to the upper one (x = 8.3, p = 1 - 1e-10),\n"
     "computed by the module's entries.\n"
     "--bits: every number is its 16-hex-digit bit pattern.\n"
-    "--module PATH: the module library (default: VRQWUERF_MODULE, else the one\n"
-    "  beside the tool or in ../lib* next to it).\n";
+    "--module PATH: the module library file, relative to the working folder\n"
+    "  unless absolute, never searched for (default: VRQWUERF_MODULE, the\n"
+    "  same, else the one beside the tool or in ../lib* next to it).\n";
 
 const OptionSpec kTableOptions[] = {{"--bits", false}, {"--module", true}};
 

@@ -1,5 +1,6 @@
 // Block reading of standard input for the tool's standard-input modes.
 #include "tools/input_lines.h"
+#include "tools/cli.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -28,8 +29,6 @@ long read_input(char *to, std::size_t size)
             return n;
     }
 }
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 } // namespace
 

@@ -11,7 +11,9 @@
 namespace vrqcli {
 
 // The module file: `option` (from --module) when not empty, else the
-// environment variable VRQWUERF_MODULE, else the first of the tool's own
+// environment variable VRQWUERF_MODULE (either a file name, relative to the
+// working folder unless absolute, never searched for: see
+// vrqhost::library_open), else the first of the tool's own
 // directory, the installed library directory relative to it and its
 // ../lib* directories that holds the module's file.  False with a message
 // naming the places searched when none does.

@@ -31,6 +31,10 @@ int run_command(const Command &command_spec, int argc, char **argv)
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view word = argv[i];
+        if (!options_ended && word == "-h") {
+            std::fputs(command_spec.help, stdout);
+            return kExitOk;
+        }
         if (options_ended || word.size() < 2 || word.substr(0, 2) != "--") {
             line.operands.emplace_back(word);
             continue;
@@ -68,6 +72,10 @@ int run_command(const Command &command_spec, int argc, char **argv)
                 value = argv[++i];
             if (value.empty())
                 return usage_error(std::string(name) + " needs a value");
+            if (const std::string *first = option_value(line, known->name);
+                first != nullptr && !known->repeats)
+                return usage_error(std::string(name) + " is given twice ('" + *first + "', then '" +
+                                   value + "'); give it once");
         }
         line.options.push_back({known->name, std::move(value)});
     }

@@ -8,7 +8,11 @@
 
 namespace vrqhost {
 
-// The library at `path`, or null with the system's reason in `error`.
+// The library in the file `path`, or null with the system's reason in
+// `error`.  `path` names a file, relative to the working folder unless it
+// is absolute: it is never looked for along the system's library search
+// (LD_LIBRARY_PATH, the loaded libraries' names, the program's folder,
+// PATH), so a bare name is the file of that name in the working folder.
 void *library_open(const std::string &path, std::string &error);
 // The address of the exported `name`, or null.
 void *library_symbol(void *library, const char *name);

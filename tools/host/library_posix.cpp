@@ -1,5 +1,6 @@
-// Loading the module library on POSIX systems: dlopen, dlsym, dlclose, and
-// the program's own file through /proc/self/exe.
+// Loading the module library on POSIX systems: dlopen (given a path, never
+// a bare name), dlsym, dlclose, and the program's own file through
+// /proc/self/exe.
 #include "tools/host/library.h"
 
 #include <dlfcn.h>
@@ -11,7 +12,10 @@ namespace vrqhost {
 
 void *library_open(const std::string &path, std::string &error)
 {
-    void *library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // dlopen searches for a name without a slash and takes one with a
+    // slash as a path: "./" makes a bare name the working folder's file.
+    const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+    void *library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         const char *why = dlerror();
         error = why != nullptr ? why : "unknown dlopen error";
