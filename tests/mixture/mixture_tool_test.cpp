@@ -1,12 +1,15 @@
 // `vrqwuerf mixture`: answers from the kernel, validation failures explained
 // with exit status 2, a solve that does not converge reported with exit
-// status 1, components from a CSV file, and the standard-input mode.
+// status 1, components from CSV files (their edges: a byte-order mark, a
+// folder, a wrong header shown as read), and the standard-input mode.
 #include "support/run_tool.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -100,10 +103,89 @@ TEST(MixtureTool, ComponentsFromFileAndValuesFromStandardInput)
     const auto r = tool("quantile --components " + path, "0.5\n\n0.999999\n");
     std::remove(path.c_str());
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "1.7211485747807032e-16 interior 0\n6.611382362297081 right-tail 0\n");
+    EXPECT_EQ(r.out, "1.7211485747807032e-16 interior 0\n\n6.611382362297081 right-tail 0\n");
 
     const auto bad = tool("cdf --components " + path + ".missing 0");
     EXPECT_EQ(bad.status, 2);
+}
+
+// A components file's edges: a UTF-8 byte-order mark before the header is
+// taken; a folder, an empty file and a wrong header are refused saying what
+// was found, the text read shown with its odd bytes escaped.
+struct ComponentsFile {
+    const char *name;
+    std::string content;
+    int status;
+    const char *out;
+    const char *err; // text standard error must hold ("" for none)
+};
+
+void PrintTo(const ComponentsFile &c, std::ostream *os) { *os << c.name; }
+
+class MixtureToolFile : public ::testing::TestWithParam<ComponentsFile> {};
+
+TEST_P(MixtureToolFile, ReadsOrSaysWhatIsWrong)
+{
+    const ComponentsFile &c = GetParam();
+    const std::string path = ::testing::TempDir() + "mixture_tool_file_" + c.name + ".csv";
+    {
+        std::ofstream f(path, std::ios::binary);
+        f << c.content;
+    }
+    const auto r = tool("quantile --components " + path + " 0.5");
+    std::remove(path.c_str());
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    if (*c.err == '\0') {
+        EXPECT_EQ(r.err, "");
+    } else {
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line expected: " << r.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mixture, MixtureToolFile,
+    ::testing::Values(
+        ComponentsFile{"ByteOrderMark", "\xef\xbb\xbfweight,location,scale\r\n1,10,2\r\n", 0,
+                       "10 right-tail 0\n", ""},
+        ComponentsFile{"Capitals", "WEIGHT,LOCATION,SCALE\n1,10,2\n", 2, "",
+                       ":1: expected the header 'weight,location,scale', got 'WEIGHT,LOCATION,SCALE'"},
+        ComponentsFile{"Utf16Mark", "\xff\xfeweight,location,scale\n1,10,2\n", 2, "",
+                       "got '\\xff\\xfeweight,location,scale'"},
+        ComponentsFile{"Nul", std::string("\n weight,loc\0ation,scale\n", 25), 2, "",
+                       ":2: expected the header 'weight,location,scale', got ' weight,loc\\x00ation,scale'"},
+        ComponentsFile{"NoHeader", "1,10,2\n", 2, "", "got '1,10,2'"},
+        ComponentsFile{"Empty", "\n \n", 2, "", ": empty, expected the header"},
+        ComponentsFile{"BadLine", "weight,location,scale\n1;10;2\x1b\n", 2, "",
+                       ":2: expected WEIGHT,LOCATION,SCALE, got '1;10;2\\x1b'"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(MixtureTool, AFolderIsNotAComponentsFile)
+{
+    const std::string folder = ::testing::TempDir() + "mixture_tool_folder";
+    std::filesystem::create_directories(folder);
+    const auto r = tool("quantile --components " + folder + " 0.5");
+    std::filesystem::remove(folder);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("'" + folder + "' is a folder"), std::string::npos) << r.err;
+}
+
+TEST(MixtureTool, ComponentsFilesRepeatAndAddUp)
+{
+    const std::string path = ::testing::TempDir() + "mixture_tool_half.csv";
+    {
+        std::ofstream f(path);
+        f << "weight,location,scale\n0.5,-2,1\n";
+    }
+    const auto r = tool("quantile --components " + path + " --component 0.5,2,1 0.5");
+    const auto twice = tool("quantile --components " + path + " --components=" + path + " 0.5");
+    std::remove(path.c_str());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "1.7211485747807032e-16 interior 0\n");
+    EXPECT_EQ(twice.status, 0) << twice.err;
+    EXPECT_EQ(twice.out.substr(0, twice.out.find(' ')), "-2") << twice.out; // F(-2) = 1/2
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // The tool's host emulator: the entries through the loaded module, the
-// inspection of its blocks, and a clear exit status 1 when the module is
-// missing, not a module, or has wrong blocks.
+// inspection of its blocks, a clear exit status 1 when the module is
+// missing, not a module, or has wrong blocks, and a module named by a bare
+// file name taken from the working folder, never from the library search.
 #include "support/run_tool.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -83,5 +85,58 @@ TEST(ModuleToolSearch, TheEnvironmentNamesTheModule)
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("/nonexistent/m.so"), std::string::npos) << r.err;
 }
+
+// A bare file name given by --module or VRQWUERF_MODULE is the working
+// folder's file of that name.  A decoy of the same name (a module with the
+// wrong magic) lies on LD_LIBRARY_PATH, where dlopen would search for a
+// bare name: it must never be loaded, whether or not the working folder
+// holds the real module.
+struct BareName {
+    const char *name;
+    const char *how; // how the name is given: "env" or "option"
+    bool present;    // the real module is in the working folder
+};
+
+class ModuleToolBareName : public ::testing::TestWithParam<BareName> {};
+
+TEST_P(ModuleToolBareName, IsTheWorkingFoldersFile)
+{
+    namespace fs = std::filesystem;
+    const BareName &c = GetParam();
+    const fs::path base = fs::path(::testing::TempDir()) / (std::string("module_bare_") + c.name);
+    const std::string file = fs::path(VRQ_MODULE).filename().string();
+    fs::remove_all(base);
+    fs::create_directories(base / "search");
+    fs::create_directories(base / "work");
+    fs::copy_file(VRQ_BAD_MODULE, base / "search" / file);
+    if (c.present)
+        fs::copy_file(VRQ_MODULE, base / "work" / file);
+    const fs::path before = fs::current_path();
+    fs::current_path(base / "work");
+    const std::string env = "LD_LIBRARY_PATH='" + (base / "search").string() + "' ";
+    const auto r = std::string(c.how) == "env"
+                       ? vrqtest::run_tool("env", env + "VRQWUERF_MODULE=" + file + " '" + VRQ_TOOL +
+                                                      "' quantile 0.975")
+                       : vrqtest::run_tool("env", env + "'" + VRQ_TOOL + "' quantile --module " +
+                                                      file + " 0.975");
+    fs::current_path(before);
+    fs::remove_all(base);
+    if (c.present) {
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(matches(r.out, "1.95996398454005* OK\n")) << r.out;
+    } else {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("cannot load the module '" + file + "'"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(r.err.find("magic"), std::string::npos) << "the decoy was loaded: " << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tool, ModuleToolBareName,
+                         ::testing::Values(BareName{"OptionPresent", "option", true},
+                                           BareName{"OptionAbsent", "option", false},
+                                           BareName{"EnvironmentPresent", "env", true},
+                                           BareName{"EnvironmentAbsent", "env", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -76,7 +76,7 @@ TEST(Tool, StandardInputAnswersLinesBeforeABadOne)
 {
     const auto r = tool("kernel nd_erfc", "0\n\n  inf  \n-inf\n0.5 0.5\n1\n");
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, "1\n0\n2\n");
+    EXPECT_EQ(r.out, "1\n\n0\n2\n");
     EXPECT_NE(r.err.find("0.5 0.5"), std::string::npos) << r.err;
 }
 

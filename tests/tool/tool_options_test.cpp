@@ -1,20 +1,27 @@
-// The tool's option rules, the same for every command: `--opt value` and
-// `--opt=value` alike, options anywhere among the operands, `--help` on
-// every command, `--` ending the options, negative numbers taken as values,
-// and one-line usage errors for unknown options, values given to flags and
-// missing values.
+// The tool's option and input rules, the same for every command: `--opt
+// value` and `--opt=value` alike, options anywhere among the operands,
+// `--help` and `-h` on every command, `--` ending the options, negative
+// numbers taken as values, a valued option given once (--component
+// repeats), blanks around a number ignored in an argument as on a line of
+// standard input, every line of standard input answered (a blank one by an
+// empty line), and one-line usage errors for unknown options, values given
+// to flags and missing values, with control characters and other bytes
+// outside printable ASCII shown escaped.
 #include "support/run_tool.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace {
 
+using namespace std::string_view_literals;
+
 struct OptionCase {
     const char *args;
-    const char *input; // standard input
+    std::string_view input; // standard input (may hold a NUL)
     int status;
     const char *out; // the whole standard output
     const char *err; // text standard error must hold ("" for none)
@@ -27,7 +34,7 @@ class ToolOptions : public ::testing::TestWithParam<OptionCase> {};
 TEST_P(ToolOptions, Rule)
 {
     const OptionCase &c = GetParam();
-    const auto r = vrqtest::run_tool(VRQ_TOOL, c.args, c.input);
+    const auto r = vrqtest::run_tool(VRQ_TOOL, c.args, std::string(c.input));
     EXPECT_EQ(r.status, c.status) << "stderr: " << r.err;
     EXPECT_EQ(r.out, c.out);
     if (*c.err == '\0') {
@@ -78,12 +85,50 @@ const OptionCase kCases[] = {
     {"ig-cdf --shape= --mean 2 1", "", 2, "", "--shape needs a value"},
     {"quantile --help=yes", "", 2, "", "--help takes no value"},
     {"cdf --missing=xyz 0", "", 2, "", "--missing wants a 64-bit pattern"},
+    // -h is --help (ToolHelp); after -- or as an option's value it is a word.
+    {"cdf -- -h", "", 2, "", "not a number: '-h'"},
+    {"cdf --module -h 0", "", 1, "", "cannot load the module '-h'"},
+    // An option with a value is given once, even with the same value; a flag
+    // may be repeated, and --component repeats.
+    {"ig-cdf --mean 2 --shape 2 --mean 5 2", "", 2, "", "--mean is given twice ('2', then '5')"},
+    {"cdf --missing=0123 --bits --missing 0123 0", "", 2, "", "--missing is given twice"},
+    {"quantile --module a.so --module=b.so 0.5", "", 2, "", "--module is given twice"},
+    {"kernel --bits nd_log1p --bits 8000000000000000", "", 0, "8000000000000000\n", ""},
+    {"mixture quantile --component 0.5,-2,1 --component=0.5,2,1 0.5", "", 0,
+     "1.7211485747807032e-16 interior 0\n", ""},
+    // Blanks around a number are ignored in an argument as on a line of
+    // standard input; blanks inside one are not.
+    {"cdf ' -1 '", "", 0, ENTRY_CDF_M1 " OK\n", ""},
+    {"cdf", " -1 \n", 0, ENTRY_CDF_M1 " OK\n", ""},
+    {"kernel nd_cdf '\t-2' '-1\r'", "", 0, ND_CDF_M2 "\n" ND_CDF_M1 "\n", ""},
+    {"ig-cdf --mean ' 2' --shape='2 ' ' 2 '", "", 0, IG_1_1 "\n", ""},
+    {"cdf --bits --missing ' 0123 ' ' 7ff8000000000000'", "", 0, "0000000000000123 MISSING\n", ""},
+    {"mixture quantile --component ' 1, 10 ,2 ' ' 0.5'", "", 0, "10 right-tail 0\n", ""},
+    {"cdf '1 5'", "", 2, "", "not a number: '1 5'"},
+    {"cdf ' '", "", 2, "", "not a number: ' '"},
+    // Every line of standard input is answered in its place, a blank line
+    // (nothing but blanks, or nothing) by an empty line, also before a bad
+    // line and in the commands that answer in blocks.
+    {"cdf", "0\n\n \t\r\n-1\n", 0, "0.5 OK\n\n\n" ENTRY_CDF_M1 " OK\n", ""},
+    {"kernel nd_cdf", "\n-2\n\n-1\n\n", 0, "\n" ND_CDF_M2 "\n\n" ND_CDF_M1 "\n\n", ""},
+    {"kernel nd_cdf", "-1\n  ", 0, ND_CDF_M1 "\n\n", ""},
+    {"kernel nd_cdf", "-1\n\nx\n", 2, ND_CDF_M1 "\n\n", "not a number: 'x'"},
+    {"ig-cdf --mean 2 --shape 2", "2\n\n2\n", 0, IG_1_1 "\n\n" IG_1_1 "\n", ""},
+    {"mixture quantile --component 1,10,2", "\n0.5\n", 0, "\n10 right-tail 0\n", ""},
+    // Echoed input shows control characters and bytes outside printable
+    // ASCII as \xHH: a NUL no longer cuts the message, a newline no longer
+    // breaks it, an escape sequence is not sent to the terminal.
+    {"kernel nd_erf", "0\n1\0 2\n"sv, 2, "0\n", "got '1\\x00 2'"},
+    {"cdf", "1\x7f\xff\n", 2, "", "not a number: '1\\x7f\\xff'"},
+    {"kernel nd_erf \"$(printf '1\\033[2J\\n2')\"", "", 2, "", "not a number: '1\\x1b[2J\\x0a2'"},
+    {"kernel \"$(printf '%s\\033' --x)\" nd_erf 1", "", 2, "", "unknown option '--x\\x1b'"},
+    {"cdf --missing \"$(printf 'a\\tb')\" 0", "", 2, "", "not 'a\\x09b'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Tool, ToolOptions, ::testing::ValuesIn(kCases));
 
-// --help on every command: its usage on standard output, status 0, even
-// among other arguments, and nothing run.
+// --help and -h on every command: its usage on standard output, status 0,
+// even among other arguments, and nothing run.
 class ToolHelp : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(ToolHelp, PrintsTheCommandsUsage)
@@ -96,6 +141,10 @@ TEST_P(ToolHelp, PrintsTheCommandsUsage)
     EXPECT_EQ(r.out.rfind("usage: vrqwuerf ", 0), 0u) << r.out;
     EXPECT_NE(r.out.find(name), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("\nOK"), std::string::npos) << "the command ran: " << r.out;
+    const auto h = vrqtest::run_tool(VRQ_TOOL, command + " 1 -h", "");
+    EXPECT_EQ(h.status, 0) << h.err;
+    EXPECT_EQ(h.err, "");
+    EXPECT_EQ(h.out, r.out) << "-h is --help";
 }
 
 INSTANTIATE_TEST_SUITE_P(Tool, ToolHelp,

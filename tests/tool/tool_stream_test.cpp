@@ -1,7 +1,8 @@
 // The tool's standard-input mode: read in blocks, yet a caller that writes
 // one line and waits gets its answer at once; lines split across blocks,
 // odd blanks, CR LF endings and a last line without a newline are all
-// answered exactly as the reference vectors say; the blocks answered by the
+// answered exactly as the reference vectors say (a blank line by an empty
+// line); the blocks answered by the
 // array interface keep the scalar routines' bits; an over-long line is a
 // usage error.
 #include "support/run_tool.h"
@@ -103,7 +104,7 @@ TEST(ToolStream, ManyBlocksOfLinesGiveTheVectorsResults)
             char buf[64];
             std::snprintf(buf, sizeof buf, layouts[k++ % 5], line.fields[0].c_str());
             input += buf;
-            expected += line.fields[1] + "\n";
+            expected += line.fields[1] + (k % 5 == 4 ? "\n\n" : "\n"); // a blank line's answer
         }
     }
     input += vectors.lines[0].fields[0]; // the last line has no newline
