@@ -97,6 +97,8 @@ struct BareName {
     bool present;    // the real module is in the working folder
 };
 
+void PrintTo(const BareName &c, std::ostream *os) { *os << c.name; }
+
 class ModuleToolBareName : public ::testing::TestWithParam<BareName> {};
 
 TEST_P(ModuleToolBareName, IsTheWorkingFoldersFile)
