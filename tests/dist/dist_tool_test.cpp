@@ -64,14 +64,17 @@ TEST(IgCdfTool, FormsStandardisedArguments)
 {
     const double mu = 2.5, lambda = 3.0;
     std::string expected = "0\n";
-    for (double x : {0.7, 2.5, 40.0})
+    std::string expected_lines = "0\n"; // the blank line of input answered by an empty line
+    for (double x : {0.7, 2.5, 40.0}) {
         expected += shortest(ig_cdf(x / mu, lambda / mu));
+        expected_lines += shortest(ig_cdf(x / mu, lambda / mu)) + (x == 0.7 ? "\n" : "");
+    }
     const auto args = tool("ig-cdf --mean 2.5 --shape 3 -1 0.7 2.5 40");
     EXPECT_EQ(args.status, 0) << args.err;
     EXPECT_EQ(args.out, expected);
     const auto lines = tool("ig-cdf --mean 2.5 --shape 3", "-1\n0.7\n\n2.5\n40\n");
     EXPECT_EQ(lines.status, 0) << lines.err;
-    EXPECT_EQ(lines.out, expected);
+    EXPECT_EQ(lines.out, expected_lines);
     const auto bits = tool("ig-cdf --bits --mean 4004000000000000 --shape 4008000000000000 3fe6666666666666");
     EXPECT_EQ(bits.out, vrqtest::hex_of(ig_cdf(0.7 / mu, lambda / mu)) + "\n");
 }
