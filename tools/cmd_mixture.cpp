@@ -114,9 +114,12 @@ int read_components_file(const std::string &path, const NumberFormat &format, Co
             for (char ch : line)
                 if (ch != ' ' && ch != '\t')
                     compact += ch;
-            if (compact != kHeader)
-                return usage_error(path + ":" + std::to_string(number) + ": expected the header '" +
-                                   kHeader + "', got '" + line + "'");
+            if (compact != kHeader) {
+                std::string message = path + ":" + std::to_string(number);
+                message.append(": expected the header '").append(kHeader);
+                message.append("', got '").append(line).append("'");
+                return usage_error(message);
+            }
             header = true;
             continue;
         }
