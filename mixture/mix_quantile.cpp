@@ -2,7 +2,9 @@
  * reaches p, on the log scale.
  *
  * A scan of log F at the (ascending) locations finds the first location
- * above p.  None: the answer lies right of every location, and Newton steps
+ * above p (mix_scan: the plain scan's result from about 2 + log2 n
+ * evaluations, by bisection with a margin for the evaluation's rounding,
+ * so a solve costs O(n log n) rather than O(n^2)).  None: the answer lies right of every location, and Newton steps
  * on log(1 - F) = log(1 - p) start from the last component's own quantile.
  * The first one: the answer lies left of every location, Newton steps on
  * log F = log p start from the first component's own quantile.  A later
@@ -117,16 +119,8 @@ extern "C" int mix_quantile(NormalMixture *m)
     /* Scan: k is the first component whose location has F above p. */
     m->state = MIX_LEFT_TAIL;
     int32_t k = n;
-    for (int32_t i = 0; i < n; ++i) {
-        w.x[MIX_UPPER] = m->location[i];
-        if (const int r = record_point(m, w, MIX_UPPER); r != 0)
-            return r;
-        if (w.g[MIX_UPPER] > lp) {
-            k = i;
-            break;
-        }
-        copy_point(w, MIX_LOWER, MIX_UPPER);
-    }
+    if (const int r = mix_scan(m, &w, lp, &k); r != 0)
+        return r;
 
     if (k == 0) {
         m->target = lp;
