@@ -322,8 +322,13 @@ double ig_cdf(double a, double b);
 #define MIX_SCALE_FLOOR 1.053671212772351e-8
 /* The bounds of the weight sum: the running sum must not exceed
  * MIX_WEIGHT_SUM_MAX (1 + 5 * 2^-52) and the final sum must reach
- * MIX_WEIGHT_SUM_MIN (1 - 5 * 2^-52); they allow for the rounding of n
- * additions of weights meant to sum to 1. */
+ * MIX_WEIGHT_SUM_MIN (1 - 5 * 2^-52).  They leave room for about five
+ * roundings of the sum, not for the n - 1 additions of n weights: equal
+ * weights 1/n (each the double nearest 1/n) are refused first at n = 57
+ * (running sum 1.0000000000000016 at the 57th) and for 1,823 of
+ * n = 1 .. 2,000.  Weights meant to sum to 1 need normalising so that their
+ * rounded running sum does (for example the last one given as 1 minus the
+ * others' sum). */
 #define MIX_WEIGHT_SUM_MAX 1.000000000000001
 #define MIX_WEIGHT_SUM_MIN 0.9999999999999989
 /* -2^53, standing for log 0: every result starts here and never falls below. */

@@ -28,6 +28,20 @@ def test_invalid_components_name_the_rule_and_component(weights, locations, scal
             call(weights, locations, scales, 0.5)
 
 
+@pytest.mark.parametrize("weights,reached", [
+    ([0.5, 0.6, 0.1], r"sum to more than 1: 1\.1 after component 1"),
+    ([0.5, 0.4], r"sum to 0\.9, less than 1"),
+    # Equal weights 1/57: the running sum of IEEE additions passes the bound
+    # at the last one.
+    ([1 / 57] * 57, r"sum to more than 1: 1\.0000000000000016 after component 56"),
+])
+def test_weight_sum_message_gives_the_sum_reached_and_says_to_normalise(weights, reached):
+    n = len(weights)
+    for call in (vrqwuerf.mixture_cdf, vrqwuerf.mixture_quantile):
+        with pytest.raises(ValueError, match=reached + r".*normalise the weights"):
+            call(weights, [0.0] * n, [1.0] * n, 0.5)
+
+
 def test_validation_sees_the_callers_order_and_leaves_the_inputs_alone():
     w = np.array([0.5, 0.5])
     mu = np.array([3.0, -3.0])
