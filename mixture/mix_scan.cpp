@@ -67,8 +67,8 @@
  *   1-Lipschitz and commutes with exact log-sum-exp, so it adds nothing.
  * With ln(n + 1) <= 22 (n < 2^31) and a factor 2 for second-order terms
  * and the rounding of W itself: b = 2 beta, a = 2 (alpha + 22 beta).  At
- * n = 4096 and p = 0.999, W is about 3.6e-10; at n = 2^20, 9.4e-8; b stays
- * below 2^-19 for every n.
+ * p = 0.999, W is about 3.4e-10 for n = 4096 and 8.6e-8 for n = 2^20; b
+ * stays below 2^-18 (far below the 1/4 the argument needs) for every n.
  *
  * The safe domain (checked in one pass, O(n) comparisons and no
  * evaluation): every weight in (0, 1], every scale finite and not NaN, the
@@ -76,10 +76,11 @@
  * after f only +inf.  Outside it (a record marked validated by hand, or
  * locations near the largest double) the plain scan runs from index 1.
  * nd_mills never fails for the arguments it receives here (its continued
- * fraction converges within 24 of its 101 passes from 5 upwards, and gives
- * 0 at +inf); were any evaluation in the bisection to fail, it would only
- * count as not clearly below, and the plain scan from lo + 1 meets the
- * failure at its own index.
+ * fraction converges within 24 of its 101 passes from 5 upwards, none of
+ * 7e7 arguments from 5 to 1e300 failing, and gives 0 at +inf); the bounds
+ * assume the kernel's default floating-point mode.  Were any evaluation in
+ * the bisection to fail, it would only count as not clearly below, and the
+ * plain scan from lo + 1 meets the failure at its own index.
  *
  * References: the error of log-sum-exp as a weighted mean of term errors
  * (N. J. Higham, Accuracy and Stability of Numerical Algorithms, 2nd ed.,
