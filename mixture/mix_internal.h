@@ -24,6 +24,16 @@ struct MixWork {
     double log_sf[5];  /* log(1 - F) as evaluated */
 };
 
+/* Point `to` <- point `from`: all five quantities. */
+inline void mix_copy_point(MixWork &w, int to, int from)
+{
+    w.x[to] = w.x[from];
+    w.g[to] = w.g[from];
+    w.d[to] = w.d[from];
+    w.log_cdf[to] = w.log_cdf[from];
+    w.log_sf[to] = w.log_sf[from];
+}
+
 /* Writes the next trial position into x[MIX_TRIAL] from the LEFT and RIGHT
  * points (and the LOWER/UPPER bracket in the interior), by the record's
  * state, towards its target.  Returns 0, or 1 without a position when the

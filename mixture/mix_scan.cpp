@@ -88,6 +88,7 @@
 #include "platform/fp_guard.h"
 #include "mixture/mix_internal.h"
 
+#include <float.h>
 #include <stdint.h>
 
 namespace {
@@ -98,16 +99,6 @@ constexpr double kTermAbsolute = 0x1p-41;
 constexpr double kTermRelative = 0x1p-45;
 /* Four roundings' worth (u = 2^-53) per log-sum-exp step. */
 constexpr double kStepBound = 4.0 * 0x1p-53;
-constexpr double kLargestDouble = 1.7976931348623157e308;
-
-void copy_point(MixWork &w, int to, int from)
-{
-    w.x[to] = w.x[from];
-    w.g[to] = w.g[from];
-    w.d[to] = w.d[from];
-    w.log_cdf[to] = w.log_cdf[from];
-    w.log_sf[to] = w.log_sf[from];
-}
 
 /* Evaluates the mixture at UPPER.x on the scan's scale (state 1: g is
  * log F, d is log f); a failed evaluation's code is returned. */
@@ -135,18 +126,18 @@ bool bisection_safe(const NormalMixture *m, int32_t *end)
     int32_t f = n;
     for (int32_t i = 0; i < n; ++i) {
         const double w = m->weight[i];
-        if (!(w > 0.0) || w > 1.0 || !(m->scale[i] <= kLargestDouble))
+        if (!(w > 0.0) || w > 1.0 || !(m->scale[i] <= DBL_MAX))
             return false;
         if (f == n) {
-            if (mu[i] > kLargestDouble)
+            if (mu[i] > DBL_MAX)
                 f = i;
-            else if (!(mu[i] >= -kLargestDouble) || (i > 0 && !(mu[i - 1] <= mu[i])))
+            else if (!(mu[i] >= -DBL_MAX) || (i > 0 && !(mu[i - 1] <= mu[i])))
                 return false;
-        } else if (!(mu[i] > kLargestDouble)) {
+        } else if (!(mu[i] > DBL_MAX)) {
             return false;
         }
     }
-    if (f > 0 && !(mu[f - 1] - mu[0] <= kLargestDouble))
+    if (f > 0 && !(mu[f - 1] - mu[0] <= DBL_MAX))
         return false;
     *end = f;
     return true;
@@ -177,7 +168,7 @@ int mix_scan(NormalMixture *m, MixWork *work, double lp, int32_t *k)
         *k = 0;
         return 0;
     }
-    copy_point(w, MIX_LOWER, MIX_UPPER);
+    mix_copy_point(w, MIX_LOWER, MIX_UPPER);
 
     /* Bisection: LOWER holds lo's point, UPPER is the scratch point. */
     int32_t lo = 0;
@@ -189,14 +180,14 @@ int mix_scan(NormalMixture *m, MixWork *work, double lp, int32_t *k)
             w.x[MIX_UPPER] = mu[mid];
             if (record_upper(m, w) == 0 && w.g[MIX_UPPER] <= clearly_below) {
                 lo = mid;
-                copy_point(w, MIX_LOWER, MIX_UPPER);
+                mix_copy_point(w, MIX_LOWER, MIX_UPPER);
             } else {
                 hi = mid;
             }
         }
         /* The state the plain scan has after index lo: UPPER = LOWER, and
          * the record's x and results from lo's evaluation. */
-        copy_point(w, MIX_UPPER, MIX_LOWER);
+        mix_copy_point(w, MIX_UPPER, MIX_LOWER);
         m->x = w.x[MIX_LOWER];
         m->log_cdf = w.log_cdf[MIX_LOWER];
         m->log_sf = w.log_sf[MIX_LOWER];
@@ -214,7 +205,7 @@ int mix_scan(NormalMixture *m, MixWork *work, double lp, int32_t *k)
             *k = i;
             return 0;
         }
-        copy_point(w, MIX_LOWER, MIX_UPPER);
+        mix_copy_point(w, MIX_LOWER, MIX_UPPER);
     }
     *k = n;
     return 0;
