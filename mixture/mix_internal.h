@@ -24,10 +24,32 @@ struct MixWork {
     double log_sf[5];  /* log(1 - F) as evaluated */
 };
 
+/* Point `to` <- point `from`: all five quantities. */
+inline void mix_copy_point(MixWork &w, int to, int from)
+{
+    w.x[to] = w.x[from];
+    w.g[to] = w.g[from];
+    w.d[to] = w.d[from];
+    w.log_cdf[to] = w.log_cdf[from];
+    w.log_sf[to] = w.log_sf[from];
+}
+
 /* Writes the next trial position into x[MIX_TRIAL] from the LEFT and RIGHT
  * points (and the LOWER/UPPER bracket in the interior), by the record's
  * state, towards its target.  Returns 0, or 1 without a position when the
  * interior's inner Newton iteration leaves the bracket from both ends. */
 int mix_next_iterate(const NormalMixture *m, double x[5], const double g[5], const double d[5]);
+
+/* The solver's scan in state 1 (MIX_LEFT_TAIL, which the caller has set)
+ * against lp = log p: *k receives the first index, in the record's
+ * ascending location order, whose evaluated log F exceeds lp (count when
+ * there is none), UPPER holds that location's point (the last location's
+ * when there is none) and LOWER the one before it (untouched when k = 0),
+ * and the record's x and results are those of UPPER.  Returns 0, or the
+ * code of the first evaluation in location order that fails (the record
+ * then holds that location and MIX_FAIL_NAN).  The result is that of
+ * evaluating every location in turn; the evaluations made are about
+ * 2 + log2(count) (mix_scan.cpp). */
+int mix_scan(NormalMixture *m, MixWork *w, double lp, int32_t *k);
 
 #endif

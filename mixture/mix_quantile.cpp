@@ -2,7 +2,9 @@
  * reaches p, on the log scale.
  *
  * A scan of log F at the (ascending) locations finds the first location
- * above p.  None: the answer lies right of every location, and Newton steps
+ * above p (mix_scan: the plain scan's result from about 2 + log2 n
+ * evaluations, by bisection with a margin for the evaluation's rounding,
+ * so a solve costs O(n log n) rather than O(n^2)).  None: the answer lies right of every location, and Newton steps
  * on log(1 - F) = log(1 - p) start from the last component's own quantile.
  * The first one: the answer lies left of every location, Newton steps on
  * log F = log p start from the first component's own quantile.  A later
@@ -46,15 +48,6 @@ constexpr double kTolerance = 1e-5;     /* on log probability and on position */
 constexpr int kTrialLimit = 40;
 constexpr double kLargest = 1.7976931348623157e308; /* first "previous" position */
 
-void copy_point(MixWork &w, int to, int from)
-{
-    w.x[to] = w.x[from];
-    w.g[to] = w.g[from];
-    w.d[to] = w.d[from];
-    w.log_cdf[to] = w.log_cdf[from];
-    w.log_sf[to] = w.log_sf[from];
-}
-
 /* Evaluates the mixture at point k and stores its quantities on the scale
  * of the record's state; a failed evaluation's code is returned. */
 int record_point(NormalMixture *m, MixWork &w, int k)
@@ -87,16 +80,16 @@ int start_interior(NormalMixture *m, MixWork &w, int k)
     if (!(w.x[MIX_TRIAL] >= w.x[MIX_UPPER])) {
         if (const int r = record_point(m, w, MIX_TRIAL); r != 0)
             return r;
-        copy_point(w, w.g[MIX_TRIAL] > m->target ? MIX_UPPER : MIX_LOWER, MIX_TRIAL);
+        mix_copy_point(w, w.g[MIX_TRIAL] > m->target ? MIX_UPPER : MIX_LOWER, MIX_TRIAL);
     }
     w.x[MIX_RIGHT] = w.x[MIX_UPPER] - kProbeScales * m->scale[k];
     if (w.x[MIX_RIGHT] > w.x[MIX_LOWER]) {
         if (const int r = record_point(m, w, MIX_RIGHT); r != 0)
             return r;
-        copy_point(w, w.g[MIX_RIGHT] > m->target ? MIX_UPPER : MIX_LOWER, MIX_RIGHT);
+        mix_copy_point(w, w.g[MIX_RIGHT] > m->target ? MIX_UPPER : MIX_LOWER, MIX_RIGHT);
     }
-    copy_point(w, MIX_LEFT, MIX_LOWER);
-    copy_point(w, MIX_RIGHT, MIX_UPPER);
+    mix_copy_point(w, MIX_LEFT, MIX_LOWER);
+    mix_copy_point(w, MIX_RIGHT, MIX_UPPER);
     return 0;
 }
 }
@@ -117,21 +110,13 @@ extern "C" int mix_quantile(NormalMixture *m)
     /* Scan: k is the first component whose location has F above p. */
     m->state = MIX_LEFT_TAIL;
     int32_t k = n;
-    for (int32_t i = 0; i < n; ++i) {
-        w.x[MIX_UPPER] = m->location[i];
-        if (const int r = record_point(m, w, MIX_UPPER); r != 0)
-            return r;
-        if (w.g[MIX_UPPER] > lp) {
-            k = i;
-            break;
-        }
-        copy_point(w, MIX_LOWER, MIX_UPPER);
-    }
+    if (const int r = mix_scan(m, &w, lp, &k); r != 0)
+        return r;
 
     if (k == 0) {
         m->target = lp;
         m->state = MIX_LEFT_TAIL;
-        copy_point(w, MIX_RIGHT, MIX_UPPER);
+        mix_copy_point(w, MIX_RIGHT, MIX_UPPER);
         w.x[MIX_LEFT] = m->scale[0] * nd_quantile(p) + m->location[0];
         if (const int r = record_point(m, w, MIX_LEFT); r != 0)
             return r;
@@ -139,7 +124,7 @@ extern "C" int mix_quantile(NormalMixture *m)
         m->target = lq;
         m->state = MIX_RIGHT_TAIL;
         w.g[MIX_UPPER] = w.log_sf[MIX_UPPER];
-        copy_point(w, MIX_LEFT, MIX_UPPER);
+        mix_copy_point(w, MIX_LEFT, MIX_UPPER);
         w.x[MIX_RIGHT] = m->scale[n - 1] * nd_quantile(p) + m->location[n - 1];
         if (const int r = record_point(m, w, MIX_RIGHT); r != 0)
             return r;
@@ -162,15 +147,15 @@ extern "C" int mix_quantile(NormalMixture *m)
             return 0;
         x_prev = w.x[MIX_TRIAL];
         if (m->state == MIX_LEFT_TAIL) {
-            copy_point(w, MIX_LEFT, MIX_TRIAL);
+            mix_copy_point(w, MIX_LEFT, MIX_TRIAL);
         } else if (m->state == MIX_RIGHT_TAIL) {
-            copy_point(w, MIX_RIGHT, MIX_TRIAL);
+            mix_copy_point(w, MIX_RIGHT, MIX_TRIAL);
         } else {
             const bool lower_below = m->target - w.g[MIX_LOWER] >= 0.0;
             const bool trial_below = m->target - w.g[MIX_TRIAL] >= 0.0;
-            copy_point(w, lower_below == trial_below ? MIX_LOWER : MIX_UPPER, MIX_TRIAL);
-            copy_point(w, MIX_LEFT, MIX_LOWER);
-            copy_point(w, MIX_RIGHT, MIX_UPPER);
+            mix_copy_point(w, lower_below == trial_below ? MIX_LOWER : MIX_UPPER, MIX_TRIAL);
+            mix_copy_point(w, MIX_LEFT, MIX_LOWER);
+            mix_copy_point(w, MIX_RIGHT, MIX_UPPER);
         }
     }
     return 1;

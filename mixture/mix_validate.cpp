@@ -3,8 +3,8 @@
  * Each component in turn: its weight must lie in (0, 1] (a NaN fails), the
  * running weight sum must not exceed 1 + 5 * 2^-52, its scale must not be
  * negative or NaN; after the last, the sum must reach 1 - 5 * 2^-52.  The
- * bounds allow for the rounding of n additions of weights that were meant to
- * sum to 1.  Locations are not examined.  A passing record is ordered by
+ * bounds leave room for about five roundings, not for n additions (kernel.h
+ * gives the measured consequences).  Locations are not examined.  A passing record is ordered by
  * location when a quantile is requested and marked validated; a failing one
  * is left as it was.  Exact comparisons only. */
 #include "platform/fp_guard.h"

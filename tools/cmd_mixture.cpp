@@ -154,10 +154,23 @@ std::string explain_validation(int code, const Components &c, const NumberFormat
         return component(code - 2 * n) + ": the scale " +
                format_number(c.scale[code - 2 * n], format) + " is negative or NaN";
     if (code == 10 * n) {
+        // The sum validation reached: the running sum where it first went
+        // above the bound, or the final sum.
         const NumberFormat decimal;
+        double sum = 0.0;
+        std::string reached;
+        for (long long i = 0; i < n && reached.empty(); ++i) {
+            sum = sum + c.weight[static_cast<std::size_t>(i)];
+            if (sum > MIX_WEIGHT_SUM_MAX)
+                reached = "it reached " + format_number(sum, decimal) + " at " + component(i);
+        }
+        if (reached.empty())
+            reached = "it ended at " + format_number(sum, decimal);
         return "the weights do not sum to 1: their running sum must stay at or below " +
                format_number(MIX_WEIGHT_SUM_MAX, decimal) + " and end at or above " +
-               format_number(MIX_WEIGHT_SUM_MIN, decimal);
+               format_number(MIX_WEIGHT_SUM_MIN, decimal) + "; " + reached +
+               " (normalise the weights: divide each by their sum, or give the last one as 1 "
+               "minus the others)";
     }
     return "the components failed validation (code " + std::to_string(code) + ")";
 }

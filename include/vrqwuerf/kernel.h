@@ -322,8 +322,13 @@ double ig_cdf(double a, double b);
 #define MIX_SCALE_FLOOR 1.053671212772351e-8
 /* The bounds of the weight sum: the running sum must not exceed
  * MIX_WEIGHT_SUM_MAX (1 + 5 * 2^-52) and the final sum must reach
- * MIX_WEIGHT_SUM_MIN (1 - 5 * 2^-52); they allow for the rounding of n
- * additions of weights meant to sum to 1. */
+ * MIX_WEIGHT_SUM_MIN (1 - 5 * 2^-52).  They leave room for about five
+ * roundings of the sum, not for the n - 1 additions of n weights: equal
+ * weights 1/n (each the double nearest 1/n) are refused first at n = 57
+ * (running sum 1.0000000000000016 at the 57th) and for 1,823 of
+ * n = 1 .. 2,000.  Weights meant to sum to 1 need normalising so that their
+ * rounded running sum does (for example the last one given as 1 minus the
+ * others' sum). */
 #define MIX_WEIGHT_SUM_MAX 1.000000000000001
 #define MIX_WEIGHT_SUM_MIN 0.9999999999999989
 /* -2^53, standing for log 0: every result starts here and never falls below. */
@@ -371,7 +376,10 @@ int mix_validate(NormalMixture *m);
  * elements; writes only the arrays.
  * Cost: quadratic when locations are equal, as the design prescribes:
  * equal keys are exchanged, so every pass walks each chain of equal
- * locations to its end (0.9 s for 16,384 equal locations). */
+ * locations to its end (0.9 s for 16,384 equal locations).  On n locations
+ * from U(-50, 50) (bench/bench_mixture.cpp, release build, CPU time on a
+ * shared 2-core machine): 0.014 ms at n = 512, 0.74 ms at 4096, 4.1 s at
+ * 2^20, which is the larger part of a quantile request at that size. */
 int mix_sort(NormalMixture *m);
 
 /* log F(x), log(1 - F(x)) and log f(x) at the record's x into log_cdf,
@@ -404,7 +412,13 @@ int mix_log_cdf(NormalMixture *m);
  *   MIX_ERR_NO_COMPONENTS, MIX_ERR_PROBABILITY  refused before any work,
  *      the record unchanged by this call (count < 1 is checked first).
  * Needs a non-null m and the three arrays of count elements; writes state,
- * target, x, log_cdf, log_sf and log_pdf, never the arrays.  Measured on a
+ * target, x, log_cdf, log_sf and log_pdf, never the arrays.
+ * Cost: each evaluation is one pass over the n components; the scan takes
+ * about 2 + log2 n of them (a bisection that gives the result of scanning
+ * every location), the probes and trial points at most 42 more.  Same
+ * mixtures as for mix_sort, already ordered, p = 0.999: 0.84 ms at n = 512,
+ * 8.0 ms at 4096, 2.6 s at 2^20 (CPU time); the ordering that validation
+ * adds for a quantile request is timed apart under mix_sort.  Measured on a
  * fixed three-component mixture (the answer x against MPFR's):
  *   mix_quantile p in [1e-300, 0.5]: max 1.4e5 ulp at p = 0.07182740256761912
  *   mix_quantile 1 - p in [2^-53, 0.5]: max 1.7e5 ulp at p = 0.5194925882950872 */

@@ -285,31 +285,30 @@ static ufunc_spec ufunc_specs[] = {
 
 /* ---- the normal mixture over arrays -------------------------------------- */
 
-/* Validates the record's components (ordering them for a quantile request)
- * and then evaluates every value: the distribution function's three logs at
- * each x, or the quantile solve for each p.  Returns the validation code;
- * nothing is evaluated when it is non-zero. */
-static VRQ_FP_BODY int mixture_body(NormalMixture *m, const double *values, npy_intp n,
-                                    double *out0, void *out1, void *out2)
+/* Validates the record's components (ordering them for a quantile request);
+ * returns the validation code. */
+static VRQ_FP_BODY int mixture_validate(NormalMixture *m) { return mix_validate(m); }
+
+/* Evaluates values [from, to) of a validated record: the distribution
+ * function's three logs at each x, or the quantile solve for each p. */
+static VRQ_FP_BODY void mixture_values(NormalMixture *m, const double *values, npy_intp from,
+                                       npy_intp to, double *out0, void *out1, void *out2)
 {
-    const int code = mix_validate(m);
-    if (code != 0)
-        return code;
     if ((m->request & MIX_QUANTILE) == 0) {
         double *log_sf = (double *)out1;
         double *log_pdf = (double *)out2;
-        for (npy_intp i = 0; i < n; ++i) {
+        for (npy_intp i = from; i < to; ++i) {
             m->x = values[i];
             (void)mix_evaluate(m);
             out0[i] = m->log_cdf;
             log_sf[i] = m->log_sf;
             log_pdf[i] = m->log_pdf;
         }
-        return 0;
+        return;
     }
     int32_t *state = (int32_t *)out1;
     int32_t *result = (int32_t *)out2;
-    for (npy_intp i = 0; i < n; ++i) {
+    for (npy_intp i = from; i < to; ++i) {
         m->p = values[i];
         m->x = 0.0;
         m->target = 0.0;
@@ -319,7 +318,24 @@ static VRQ_FP_BODY int mixture_body(NormalMixture *m, const double *values, npy_
         state[i] = m->state;
         result[i] = r;
     }
-    return 0;
+}
+
+/* Work between two checks for signals, in component evaluations: about
+ * 25 ms at 100 ns each.  A quantile solve counts as
+ * VRQ_MIXTURE_SOLVE_EVALUATIONS evaluations of the mixture (its scan takes
+ * about 2 + log2 n, its iteration at most 42). */
+#define VRQ_MIXTURE_WORK_PER_CHECK 262144.0
+#define VRQ_MIXTURE_SOLVE_EVALUATIONS 64.0
+
+/* Values per block between checks for signals, for a validated record
+ * (count >= 1): at least one, so one value's solve still finishes before a
+ * signal is seen. */
+static npy_intp mixture_block(const NormalMixture *m)
+{
+    const double per_value = (double)m->count *
+                             ((m->request & MIX_QUANTILE) != 0 ? VRQ_MIXTURE_SOLVE_EVALUATIONS : 1.0);
+    const double block = VRQ_MIXTURE_WORK_PER_CHECK / per_value;
+    return block < 1.0 ? 1 : (npy_intp)block;
 }
 
 /* Checks that `a` is a C-contiguous, aligned, writeable (when asked) 1-D
@@ -376,9 +392,26 @@ static PyObject *mixture(PyObject *self, PyObject *args)
     void *out1 = PyArray_DATA((PyArrayObject *)o1);
     void *out2 = PyArray_DATA((PyArrayObject *)o2);
 
-    PyThreadState *thread = PyEval_SaveThread(); /* the GIL is released while it runs */
-    const vrq_fp_saved saved = vrq_fp_enter();
-    const int code = mixture_body(&m, v, n, out0, out1, out2);
+    /* The GIL is released while the kernel runs, and taken back between
+     * blocks of values to check for signals (Ctrl-C), in the caller's
+     * floating-point mode: a handler that raises ends the call with its
+     * exception, the outputs partly written. */
+    PyThreadState *thread = PyEval_SaveThread();
+    vrq_fp_saved saved = vrq_fp_enter();
+    const int code = mixture_validate(&m);
+    const npy_intp block = code == 0 ? mixture_block(&m) : 1;
+    for (npy_intp from = 0; code == 0 && from < n; from += block) {
+        const npy_intp to = n - from > block ? from + block : n;
+        mixture_values(&m, v, from, to, out0, out1, out2);
+        if (to == n)
+            break;
+        vrq_fp_leave(saved);
+        PyEval_RestoreThread(thread);
+        if (PyErr_CheckSignals() != 0)
+            return NULL;
+        thread = PyEval_SaveThread();
+        saved = vrq_fp_enter();
+    }
     vrq_fp_leave(saved);
     PyEval_RestoreThread(thread);
     return PyLong_FromLong(code);

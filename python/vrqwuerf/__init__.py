@@ -88,10 +88,12 @@ def _validation_error(code, w, sigma):
             running += float(wi)
             if running > _ufuncs.MIX_WEIGHT_SUM_MAX:
                 return ValueError(
-                    "the weights sum to more than 1: %r after component %d (at most %r)"
-                    % (running, i, _ufuncs.MIX_WEIGHT_SUM_MAX))
-        return ValueError("the weights sum to %r, less than 1 (at least %r)"
-                          % (running, _ufuncs.MIX_WEIGHT_SUM_MIN))
+                    "the weights sum to more than 1: %r after component %d (at most %r); "
+                    "normalise the weights (divide each by their sum, or give the last "
+                    "one as 1 minus the others)" % (running, i, _ufuncs.MIX_WEIGHT_SUM_MAX))
+        return ValueError("the weights sum to %r, less than 1 (at least %r); normalise the "
+                          "weights (divide each by their sum, or give the last one as 1 "
+                          "minus the others)" % (running, _ufuncs.MIX_WEIGHT_SUM_MIN))
     return ValueError("invalid mixture (code %d)" % code)
 
 

@@ -67,6 +67,28 @@ INSTANTIATE_TEST_SUITE_P(
                       Invalid{"--component 0.5,0,1 --component 0.4,1,1", kWeightSumRule},
                       Invalid{"--component 0.5,0", "WEIGHT,LOCATION,SCALE"}));
 
+// The weight-sum message gives the sum validation reached (the running sum
+// where it first went above the bound, or the final sum; values of IEEE
+// double addition, as Python's float gives them) and says to normalise.
+TEST(MixtureTool, WeightSumMessageGivesTheSumReached)
+{
+    std::string equal57;
+    for (int i = 0; i < 57; ++i)
+        equal57 += " --component 0.017543859649122806,0,1"; // 1/57 each
+    const std::pair<std::string, std::string> cases[] = {
+        {"--component 0.5,0,1 --component 0.6,1,1 --component 0.1,2,1",
+         "it reached 1.1 at component 2 of 3"},
+        {"--component 0.5,0,1 --component 0.4,1,1", "it ended at 0.9"},
+        {equal57, "it reached 1.0000000000000016 at component 57 of 57"},
+    };
+    for (const auto &[components, reached] : cases) {
+        const auto r = tool("cdf " + components + " 0");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(reached), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("normalise the weights"), std::string::npos) << r.err;
+    }
+}
+
 TEST(MixtureTool, ProbabilityOutsideTheUnitIntervalIsBadUsage)
 {
     const auto r = tool("quantile " + kTwo + " 0.5 1");
