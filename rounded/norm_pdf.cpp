@@ -220,15 +220,20 @@ template <class A>
     } else {
         /* Subnormal result, as in cr_exp: with s = 2^(e+1022), W = s (hi +
          * lo) < 1 and the result is 2^-1022 (RN(1 + W) - 1), whose quantum
-         * in [1, 2) is the subnormal one; 1 + W = a + c with a = RN(1 + Wh),
-         * b = (1 - a) + Wh exact, c = RN(b + Wl); error s kFastErr plus the
-         * roundings of c and c -+ E (|c| < 2^-19: 2^-73 each). */
+         * in [1, 2) is the subnormal one; 1 + W = a + c with a = RN(1 + wh),
+         * b = (1 - a) + wh exact (|b| <= 2^-53), c = RN(b + wl).  Error: the
+         * fast path's 2^-70.82 absolute on hi + lo (without the test's
+         * rounding), times s; the roundings of c and of c -+ E, |c| <= 2^-53
+         * + 2^-20.7 s: 2^-106 + 2^-73.7 s (+ 2^-53 E) each.  E = s kFastErr
+         * + 2^-104 covers s (2^-70.82 + 2^-72.7) + 2^-105 with room for the
+         * 2^-53 E terms, and keeps the test sharp where W is tiny (phi near
+         * 2^-1075, the boundary between +0 and 2^-1074). */
         const double s = pow2(e + 1022);
         const double wh = hi * s, wl = lo * s; /* exact */
         const double a = 1.0 + wh;
         const double b = (1.0 - a) + wh;
         const double c = b + wl;
-        const double E = kFastErr * s + 0x1p-72;
+        const double E = kFastErr * s + 0x1p-104;
         const double u = a + (c - E), v = a + (c + E);
         if (u == v)
             return (u - 1.0) * 0x1p-1022; /* exact */

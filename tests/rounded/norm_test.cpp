@@ -277,6 +277,29 @@ TEST(RoundedNormPaths, FastPathErrorsWithinTheirBounds)
     EXPECT_LT(worst_log, -103.8);
 }
 
+// How often the fast paths' rounding tests fail on random arguments (no
+// oracle needed: the counters of the test build), printed and bounded: a
+// wrong bound or a broken test shows up as a flood of failures.
+TEST(RoundedNormPaths, FastPathFailureRates)
+{
+    const bool fma = vrq_rounded_cpu_has_fma() != 0;
+    const int path = fma ? 1 : 0;
+    Rng r(2504);
+    constexpr long kN = 2000000;
+    const unsigned long long pdf0 = vrq_test_pdf_fast_fails, log0 = vrq_test_log_pdf_fast_fails;
+    for (long i = 0; i < kN; ++i) {
+        const double x = i % 2 ? r.uniform(-38.58, 38.58) : r.uniform(-3.0, 3.0);
+        (void)vrq_test_norm_pdf(path, x);
+        (void)vrq_test_norm_log_pdf(path, i % 2 ? x : r.sign() * log_uniform(r, -60, 510));
+    }
+    const unsigned long long pdf = vrq_test_pdf_fast_fails - pdf0, log = vrq_test_log_pdf_fast_fails - log0;
+    std::cout << "[ info     ] fast path's rounding test failed: phi " << pdf << " times, ln phi " << log
+              << " times in " << kN << " random arguments each\n";
+    EXPECT_LT(pdf, 100u);
+    EXPECT_LT(log, 10u);
+    EXPECT_EQ(vrq_test_pdf_accurate_fails, 0u);
+}
+
 // ---------------------------------------------------------------- constants
 
 TEST(RoundedNormConstants, C256IsLnSqrt2PiTruncated)
