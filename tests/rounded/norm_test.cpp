@@ -165,7 +165,8 @@ TEST(RoundedNormProbes, LogPdfCorrectlyRoundedOnEveryProbe)
 // The direction that the constant gives in the midpoint family, derived by
 // hand and checked here without the oracle: for x = m 2^j, m odd with m^2
 // of 54 bits and j >= 1, x^2/2 is the midpoint between consecutive doubles
-// D1 < D2 and the result is -D2, whichever of them is even.
+// D1 < D2 and the result is -D2, whichever of them is even; where x^2/2 is
+// a double D, the result is -D.
 TEST(RoundedNormProbes, LogPdfMidpointsRoundAwayFromZero)
 {
     for (int j : {1, 2, 30, 100, 300, 484}) {
@@ -180,6 +181,13 @@ TEST(RoundedNormProbes, LogPdfMidpointsRoundAwayFromZero)
             const double expected = -std::ldexp(static_cast<double>(a + 1), 2 * j);
             EXPECT_EQ(to_bits(vrq_norm_log_pdf(x)), to_bits(expected)) << describe(x);
             EXPECT_EQ(to_bits(vrq_norm_log_pdf(-x)), to_bits(expected)) << describe(x);
+        }
+        // m odd with m^2 of exactly 53 bits: x^2/2 = m^2 2^(2j-1) is a double
+        // whose half ulp (2^(2j-2) >= 1) exceeds C, so the result is -x^2/2.
+        for (u64 m : {u64{67108865}, u64{94906265}}) {
+            const double x = std::ldexp(static_cast<double>(m), j);
+            const double expected = -std::ldexp(static_cast<double>(m * m), 2 * j - 1);
+            EXPECT_EQ(to_bits(vrq_norm_log_pdf(x)), to_bits(expected)) << describe(x);
         }
     }
 }
