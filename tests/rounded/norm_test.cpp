@@ -8,6 +8,7 @@
 
 #include "rounded/norm_consts.h"
 #include "support/random.h"
+#include "support/vectors.h"
 
 #include <gtest/gtest.h>
 #include <mpfr.h>
@@ -17,7 +18,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <limits>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -336,6 +340,35 @@ TEST(RoundedNormConstants, C256IsLnSqrt2PiTruncated)
         mpfr_clear(rem);
     }
     mpfr_clear(c);
+}
+
+// The reference files of rounded_norm_vectors_test (tests/data/rounded) hold
+// the oracle's values.
+TEST(RoundedNormConstants, ReferenceFilesAgreeWithTheOracle)
+{
+    struct File {
+        const char *name;
+        double (*oracle)(double);
+    };
+    for (const File f : {File{"norm_pdf.txt", vrqtest::norm_pdf_rn}, File{"norm_log_pdf.txt", vrqtest::norm_log_pdf_rn}}) {
+        std::ifstream in(vrqtest::data_path(std::string("rounded/") + f.name));
+        ASSERT_TRUE(in.good()) << f.name;
+        std::string text;
+        int lines = 0, bad = 0;
+        while (std::getline(in, text)) {
+            if (text.empty() || text[0] == '#')
+                continue;
+            std::istringstream fields(text);
+            std::string xs, ys;
+            fields >> xs >> ys;
+            const double x = vrqtest::parse_double_bits(xs);
+            ++lines;
+            if (!vrqtest::bits_match(to_bits(f.oracle(x)), vrqtest::parse_bits(ys)) && ++bad <= 10)
+                ADD_FAILURE() << f.name << ": x = " << describe(x);
+        }
+        EXPECT_GT(lines, 2000) << f.name;
+        EXPECT_EQ(bad, 0) << f.name;
+    }
 }
 
 // ---------------------------------------------------------------- dispatch
