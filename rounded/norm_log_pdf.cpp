@@ -8,8 +8,9 @@
  *  - Fast path, |x| <= 2^511: V = s + vl with s + s' = H + Ch exactly and
  *    vl = RN(RN(s' + L) + Cl), relative error below 2^-103.8; if both ends
  *    of s + vl -+ 2^-103 s round alike, that is RN(V).  On random arguments
- *    the test fails about once in 10^14 calls; it fails on the structured
- *    arguments below, where an exact rule or the accurate path decides.
+ *    the test fails with a probability near 2^-103/2^-54 = 2^-49 (none in
+ *    the tests' 2 10^6); it fails on the structured arguments below, where
+ *    an exact rule or the accurate path decides.
  *  - Accurate path (exact, no rounding test needed): for 2^-60 <= |x| <=
  *    2^511, x^2/2 is a multiple of 2^q on a grid 2^q = 2^(top-254) with V <
  *    2^top, and V = 2^q (M + theta) with M = H/2^q + L/2^q + floor(C/2^q) an
@@ -33,8 +34,9 @@
  * Edges: +-0 give -Ch = -0x1.d67f1c864beb5p-1; +-inf give -inf; NaN gives
  * NaN (quiet).  No invalid, divide-by-zero or overflow flag.
  *
- * Accuracy: correctly rounded (MPFR sweeps and probes in tests/rounded, 0
- * misrounded).
+ * Accuracy: correctly rounded; 0 misrounded among 1.3 10^6 arguments
+ * checked with MPFR (tests/rounded).  The largest error of the fast path's
+ * approximation found is 2^-106.05 (bound 2^-103.8).
  *
  * References: T. J. Dekker, Numer. Math. 18 (1971) 224-242; A. Ziv, ACM TOMS
  * 17 (1991) 410-423. */

@@ -22,14 +22,16 @@
  *    never failed; if it did, the rounded value is returned and a test
  *    build counts the case.
  * The exact x^2/2 matters: near |x| = 38, rounding x^2 alone would move phi
- * by 2^-47 relative.
+ * by up to 2^-44 relative.
  *
  * Edges: +-0 give RN(1/sqrt(2 pi)) = 0x1.9884533d43651p-2; |x| >= 38.580...
  * (kPdfZeroFrom) and +-inf give +0; NaN gives NaN (quiet).  No invalid,
  * divide-by-zero or overflow flag.
  *
- * Accuracy: correctly rounded (MPFR sweeps and probes in tests/rounded, 0
- * misrounded).
+ * Accuracy: correctly rounded; 0 misrounded among 1.3 10^6 arguments
+ * checked with MPFR (tests/rounded: sweeps, probes, reference files).  The
+ * largest error of the fast path's approximation found is 2^-72.79 (bound
+ * 2^-71.82); its rounding test failed 9 times in 2 10^6 random arguments.
  *
  * References: T. J. Dekker, Numer. Math. 18 (1971) 224-242; A. Ziv, ACM TOMS
  * 17 (1991) 410-423 (fast path, rounding test, accurate path). */
