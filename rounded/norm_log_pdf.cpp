@@ -125,10 +125,24 @@ template <class A>
         shr_n<4>(T, vrq::rounded::kC256, 256 + q);
         add_n<4>(M, M, T);
     }
-    /* 2M + 1 < 2^256 at 2^(q-1): the midpoint of the grid cell holding V */
+    /* N = 2M + 1 at 2^(q-1): the midpoint of the grid cell holding V.
+     * V >= 2^(top-2) (t >= 0) or V > 2^-1 (t < 0, top = 2) gives M >= 2^251,
+     * and V < 2^top gives M < 2^254: N's top bit is bit 60..63 of N[0]. */
     add_n<4>(M, M, M);
     M[3] |= 1;
-    return round_to_double(M, q - 1);
+    /* RN(N 2^(q-1)), ties to even (N is odd, so no tie arises): the top 64
+     * bits, a 53-bit significand, the round bit and the sticky bits.  The
+     * result is normal: 0.918 < V < 2^1024 - 2^970. */
+    const int lz = std::countl_zero(M[0]); /* 0..3 */
+    const u64 top64 = lz != 0 ? (M[0] << lz) | (M[1] >> (64 - lz)) : M[0];
+    const u64 below = (lz != 0 ? M[1] << lz : M[1]) | M[2] | M[3];
+    u64 mant = top64 >> 11; /* N = top64 2^(192 - lz) + lower bits */
+    const u64 round = (top64 >> 10) & 1;
+    const bool sticky = (top64 & 0x3ff) != 0 || below != 0;
+    if (round != 0 && (sticky || (mant & 1) != 0))
+        ++mant; /* may reach 2^53: still exact as a double */
+    const int e = q - 1 + 192 - lz + 11; /* V ~ mant 2^e, -53 <= e <= 970 */
+    return static_cast<double>(mant) * from_bits(static_cast<uint64_t>(e + 1023) << 52);
 }
 
 /* |x| > 2^511, infinities and NaN: the rule for huge arguments.  With a =
