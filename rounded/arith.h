@@ -27,6 +27,17 @@
 #define VRQWUERF_ROUNDED_ARITH_H
 
 #include "platform/fp_guard.h"
+
+/* No invalid, divide-by-zero or overflow flag where the result is finite:
+ * the routines test their arguments before the arithmetic that could raise
+ * one, so that arithmetic must not be executed ahead of the test.  GCC
+ * honours that by default (-ftrapping-math); Clang only when told that
+ * floating-point operations may trap.  Every source of the family includes
+ * this header right after fp_guard.h, so the rule covers all its code. */
+#if defined(__clang__)
+#pragma clang fp exceptions(maytrap)
+#endif
+
 #include "normal/double_double.h"
 
 #include <atomic>

@@ -41,8 +41,8 @@
  * References: T. J. Dekker, Numer. Math. 18 (1971) 224-242; A. Ziv, ACM TOMS
  * 17 (1991) 410-423. */
 #include "platform/fp_guard.h"
-#include "platform/explog_fixed.h"
 #include "rounded/arith.h"
+#include "platform/explog_fixed.h"
 #include "rounded/norm_consts.h"
 #include <vrqwuerf/rounded.h>
 

@@ -36,10 +36,10 @@
  * References: T. J. Dekker, Numer. Math. 18 (1971) 224-242; A. Ziv, ACM TOMS
  * 17 (1991) 410-423 (fast path, rounding test, accurate path). */
 #include "platform/fp_guard.h"
+#include "rounded/arith.h"
 #include "platform/exp_tables.h"
 #include "platform/explog_fixed.h"
 #include "platform/explog_fixed_consts.h"
-#include "rounded/arith.h"
 #include "rounded/norm_consts.h"
 #include <vrqwuerf/rounded.h>
 

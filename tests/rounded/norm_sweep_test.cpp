@@ -7,6 +7,7 @@
 // value.  The rates of failed rounding tests (the fast path's, and the
 // accurate path's, which must be 0) are printed.  VRQ_SWEEP_SCALE=<factor>
 // in the environment multiplies every count.
+#include "draws.h"
 #include "rounded_check.h"
 
 #include "rounded/norm_consts.h"
@@ -24,6 +25,7 @@ namespace {
 
 using vrqtest::Checker;
 using vrqtest::from_bits;
+using vrqtest::log_uniform;
 using vrqtest::Rng;
 using u64 = std::uint64_t;
 
@@ -38,7 +40,6 @@ double scale()
 
 long count(long base) { return static_cast<long>(static_cast<double>(base) * scale()); }
 
-double log_uniform(Rng &r, int lo, int hi) { return std::ldexp(1.0 + r.u01(), static_cast<int>(r.integer(lo, hi))); }
 
 struct Part {
     const char *name;
@@ -73,9 +74,9 @@ void sweep(const vrqtest::Routine &routine, const Part *parts, int nparts, u64 s
 TEST(RoundedNormSweep, Pdf)
 {
     const Part parts[] = {
-        {"uniform |x| in [0, 38.6)", 300000, [](Rng &r) { return r.sign() * r.uniform(0.0, 38.6); }},
+        {"uniform |x| in [0, 38.6)", 300000, [](Rng &r) { return vrqtest::signed_uniform(r, 0.0, 38.6); }},
         {"uniform x in [-3, 3]", 200000, [](Rng &r) { return r.uniform(-3.0, 3.0); }},
-        {"log-uniform |x| in [2^-80, 2^6)", 200000, [](Rng &r) { return r.sign() * log_uniform(r, -80, 5); }},
+        {"log-uniform |x| in [2^-80, 2^6)", 200000, [](Rng &r) { return vrqtest::signed_log_uniform(r, -80, 5); }},
         {"subnormal band [37.6, 38.59]", 200000, [](Rng &r) { return r.uniform(37.6, 38.59); }},
         {"zero threshold +- 2^20 ulps", 50000,
          [](Rng &r) {
@@ -90,21 +91,19 @@ TEST(RoundedNormSweep, LogPdf)
 {
     const Part parts[] = {
         {"uniform x in [-40, 40]", 250000, [](Rng &r) { return r.uniform(-40.0, 40.0); }},
-        {"log-uniform |x| in [2^-80, 2^512)", 300000, [](Rng &r) { return r.sign() * log_uniform(r, -80, 511); }},
+        {"log-uniform |x| in [2^-80, 2^512)", 300000, [](Rng &r) { return vrqtest::signed_log_uniform(r, -80, 511); }},
         {"random bit patterns", 150000, [](Rng &r) { return from_bits(r.bits()); }},
         {"midpoint family m 2^j, m odd, m^2 of 54 bits", 200000,
          [](Rng &r) {
-             const double m = static_cast<double>(94906267 + 2 * r.integer(0, 19640000));
-             return std::ldexp(m, static_cast<int>(r.integer(-60, 484)));
+             return vrqtest::midpoint_family(r, -60, 484);
          }},
         {"near the midpoint family: m 2^j +- a few ulps", 100000,
          [](Rng &r) {
-             const double m = static_cast<double>(94906267 + 2 * r.integer(0, 19640000));
-             const double x = std::ldexp(m, static_cast<int>(r.integer(-60, 484)));
+             const double x = vrqtest::midpoint_family(r, -60, 484);
              return from_bits(vrqtest::to_bits(x) + static_cast<u64>(r.integer(-3, 3)));
          }},
         {"x of few bits: k 2^j, k < 2^20", 50000,
-         [](Rng &r) { return std::ldexp(static_cast<double>(r.integer(1, 1 << 20)), static_cast<int>(r.integer(-40, 490))); }},
+         [](Rng &r) { return vrqtest::scaled_integer(r, 1, 1 << 20, -40, 490); }},
     };
     sweep(vrqtest::kLogPdf, parts, 6, 2520, vrq_test_log_pdf_fast_fails, nullptr);
 }

@@ -4,6 +4,7 @@
 // path on its own, the fast paths' error bounds, the 256-bit constant and
 // the run-time choice of instance.  Every expected value comes from the
 // MPFR oracle (norm_oracle.h) or from exact arithmetic.
+#include "draws.h"
 #include "rounded_check.h"
 
 #include "rounded/norm_consts.h"
@@ -223,7 +224,7 @@ TEST(RoundedNormFlags, NoInvalidDivideOrOverflowForFiniteResults)
 
 // ---------------------------------------------------------------- paths ----
 
-double log_uniform(Rng &r, int lo, int hi) { return std::ldexp(1.0 + r.u01(), static_cast<int>(r.integer(lo, hi))); }
+using vrqtest::log_uniform;
 
 TEST(RoundedNormPaths, PdfAccuratePathCorrectlyRoundedAlone)
 {
@@ -247,7 +248,7 @@ TEST(RoundedNormPaths, LogPdfAccuratePathCorrectlyRoundedAlone)
         if (i % 2)
             x = log_uniform(r, -70, 510);
         else /* the midpoint family, any exponent */
-            x = std::ldexp(static_cast<double>(94906267 + 2 * r.integer(0, 19640000)), static_cast<int>(r.integer(-80, 484)));
+            x = vrqtest::midpoint_family(r, -80, 484);
         const double want = vrqtest::norm_log_pdf_rn(x), got = vrq_test_norm_log_pdf_accurate(x);
         if (!vrqtest::same(want, got) && ++bad <= 10)
             ADD_FAILURE() << describe(x) << ": " << describe(got) << ", correctly rounded " << describe(want);
@@ -302,7 +303,7 @@ TEST(RoundedNormPaths, FastPathFailureRates)
     for (long i = 0; i < kN; ++i) {
         const double x = i % 2 ? r.uniform(-38.58, 38.58) : r.uniform(-3.0, 3.0);
         (void)vrq_test_norm_pdf(path, x);
-        (void)vrq_test_norm_log_pdf(path, i % 2 ? x : r.sign() * log_uniform(r, -60, 510));
+        (void)vrq_test_norm_log_pdf(path, i % 2 ? x : vrqtest::signed_log_uniform(r, -60, 510));
     }
     const unsigned long long pdf = vrq_test_pdf_fast_fails - pdf0, log = vrq_test_log_pdf_fast_fails - log0;
     std::cout << "[ info     ] fast path's rounding test failed: phi " << pdf << " times, ln phi " << log

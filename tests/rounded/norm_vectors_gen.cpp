@@ -7,6 +7,7 @@
 // ln phi, small integers and binary fractions, and pseudo-random arguments
 // (fixed seeds), each with both signs where the sign matters to nothing but
 // symmetry (every other line).
+#include "draws.h"
 #include "norm_oracle.h"
 #include "support/compare.h"
 #include "support/random.h"
@@ -44,7 +45,7 @@ std::vector<double> pdf_args()
     for (int i = 0; i < 500; ++i)
         v.push_back(r.uniform(37.6, 38.59));
     for (int i = 0; i < 500; ++i)
-        v.push_back(std::ldexp(1.0 + r.u01(), static_cast<int>(r.integer(-80, 5))));
+        v.push_back(vrqtest::log_uniform(r, -80, 5));
     return v;
 }
 
@@ -64,7 +65,7 @@ std::vector<double> log_pdf_args()
     for (int i = 0; i < 1000; ++i)
         v.push_back(r.uniform(0.0, 40.0));
     for (int i = 0; i < 1000; ++i)
-        v.push_back(std::ldexp(1.0 + r.u01(), static_cast<int>(r.integer(-80, 511))));
+        v.push_back(vrqtest::log_uniform(r, -80, 511));
     return v;
 }
 
