@@ -103,6 +103,7 @@ std::vector<double> pdf_probes()
     around(v, 0x1.2ced56331fce1p+5);        /* the smallest x with a subnormal result */
     around(v, 0x1p-510);                    /* Dekker's product becomes exact above */
     around(v, 0x1.5b0e0ea9eff37p+0);        /* x^2/2 = ln sqrt(2 pi): H and Ch change order */
+    around(v, std::numeric_limits<double>::max()); /* the largest doubles: +0 */
     for (int e = -1076; e <= -2; e += 1) { /* phi crossing 2^e: the fast path's e changes */
         const double V = -e * 0.6931471805599453 - 0.9189385332046727;
         if (V > 0)
