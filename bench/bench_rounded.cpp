@@ -1,0 +1,132 @@
+// bench_rounded: speed of the rounded family's vrq_norm_pdf and
+// vrq_norm_log_pdf against the kernel's nd_pdf and nd_log_pdf.
+//
+// Every contender runs over the same array of 1024 arguments per mix (fixed
+// seeds), each result kept alive with DoNotOptimize: the figure is the
+// throughput of independent calls, per call.  The benchmarks are repeated
+// (10 times unless --benchmark_repetitions says otherwise) in random
+// interleaved order, and the ratio vrq / nd of each mix is printed from the
+// medians (CPU time).  The process runs the instances with fused
+// multiply-add where the CPU has them; VRQWUERF_ROUNDED_FMA=0 in the
+// environment measures the instances without (the first line printed says
+// which ran).  For figures, run it pinned (taskset -c 1) several times,
+// alternating the two settings.
+#include <vrqwuerf/kernel.h>
+#include <vrqwuerf/rounded.h>
+
+#include "support/random.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+extern "C" int vrq_rounded_uses_fma(void);
+
+namespace {
+
+constexpr std::size_t kArgs = 1024;
+
+std::vector<double> make(std::uint64_t seed, double a, double b)
+{
+    vrqtest::Rng g(seed);
+    std::vector<double> v(kArgs);
+    for (double &x : v)
+        x = g.uniform(a, b);
+    return v;
+}
+
+struct Mix {
+    const char *name;
+    std::vector<double> args;
+};
+
+const std::vector<Mix> &mixes()
+{
+    static const std::vector<Mix> m = {
+        {"x in [-2, 2]", make(31, -2.0, 2.0)},
+        {"x in [-37.5, -2]", make(32, -37.5, -2.0)},
+        {"x in [-38.5, 38.5]", make(33, -38.5, 38.5)},
+    };
+    return m;
+}
+
+template <double (*F)(double)>
+void run(benchmark::State &state, const std::vector<double> *args)
+{
+    for (auto _ : state) {
+        for (double x : *args)
+            benchmark::DoNotOptimize(F(x));
+    }
+    const double calls = static_cast<double>(state.iterations()) * static_cast<double>(args->size());
+    state.SetItemsProcessed(static_cast<std::int64_t>(calls));
+    state.counters["time/call"] = benchmark::Counter(calls, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Collects the median CPU time per call to print the ratios at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> median_ns;
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto &r : runs)
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                median_ns[r.run_name.str()] = r.GetAdjustedCPUTime() / static_cast<double>(kArgs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::printf("rounded family instances: %s fused multiply-add\n", vrq_rounded_uses_fma() ? "with" : "without");
+    auto add = [](const std::string &name, void (*fn)(benchmark::State &, const std::vector<double> *),
+                  const std::vector<double> *args) {
+        benchmark::RegisterBenchmark(name.c_str(), fn, args)->Unit(benchmark::kNanosecond);
+    };
+    for (const auto &m : mixes()) {
+        add(std::string("vrq_norm_pdf/") + m.name, run<vrq_norm_pdf>, &m.args);
+        add(std::string("nd_pdf/") + m.name, run<nd_pdf>, &m.args);
+        add(std::string("vrq_norm_log_pdf/") + m.name, run<vrq_norm_log_pdf>, &m.args);
+        add(std::string("nd_log_pdf/") + m.name, run<nd_log_pdf>, &m.args);
+    }
+    std::vector<char *> args(argv, argv + argc);
+    bool reps = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0)
+            reps = true;
+    static char rep_flag[] = "--benchmark_repetitions=10";
+    static char agg_flag[] = "--benchmark_report_aggregates_only=true";
+    static char mix_flag[] = "--benchmark_enable_random_interleaving=true";
+    if (!reps) {
+        args.push_back(rep_flag);
+        args.push_back(agg_flag);
+        args.push_back(mix_flag);
+    }
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
+    if (benchmark::ReportUnrecognizedArguments(n, args.data()))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nns per call (CPU time, median of the repetitions), %s FMA\n", vrq_rounded_uses_fma() ? "with" : "without");
+    std::printf("%-40s %8s %8s %6s\n", "", "vrq", "nd", "ratio");
+    auto line = [&](const char *fn, const char *peer, const char *mix) {
+        const std::string a = std::string(fn) + "/" + mix, b = std::string(peer) + "/" + mix;
+        if (!reporter.median_ns.count(a) || !reporter.median_ns.count(b))
+            return;
+        std::printf("%-40s %8.2f %8.2f %6.3f\n", (std::string(fn) + ", " + mix).c_str(), reporter.median_ns[a],
+                    reporter.median_ns[b], reporter.median_ns[a] / reporter.median_ns[b]);
+    };
+    for (const auto &m : mixes())
+        line("vrq_norm_pdf", "nd_pdf", m.name);
+    for (const auto &m : mixes())
+        line("vrq_norm_log_pdf", "nd_log_pdf", m.name);
+    benchmark::Shutdown();
+    return 0;
+}

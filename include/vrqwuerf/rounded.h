@@ -1,0 +1,49 @@
+/*
+ * vrqwuerf rounded family: normal-distribution functions correctly rounded
+ * to nearest, for callers outside the host.
+ *
+ * Every routine here returns RN(f(x)), the double nearest the exact value
+ * f(x) (ties to even), for every binary64 argument x, subnormal results
+ * included: one number fixed by mathematics, so every build, target and
+ * code path (with or without fused multiply-add) gives the same bits.
+ *
+ * Rules of the family:
+ *  - Precondition, as for the kernel (vrqwuerf/kernel.h): the caller's
+ *    floating-point environment is the IEEE default (round to nearest,
+ *    no flush-to-zero or denormals-are-zero).
+ *  - No errno.  No invalid, divide-by-zero or overflow flag is raised for an
+ *    argument whose result is finite (underflow and inexact may be raised).
+ *  - NaN in gives a quiet NaN; infinities give the limits.
+ *  - No state: the one process-wide choice (whether the CPU's fused
+ *    multiply-add is used, made at the first call) cannot change a result.
+ *    VRQWUERF_ROUNDED_FMA=0 in the environment makes that choice "without".
+ *
+ * The family is built on Linux (x86-64, aarch64); it is not part of the
+ * Windows DLL or the host module.
+ *
+ * Compiles as C11 and as C++.
+ */
+#ifndef VRQWUERF_ROUNDED_H
+#define VRQWUERF_ROUNDED_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* phi(x) = e^(-x^2/2) / sqrt(2 pi), the standard normal density, correctly
+ * rounded.  phi(+-0) = RN(1/sqrt(2 pi)); results below 2^-1022 (|x| above
+ * about 37.616) are the correctly rounded subnormals; +0 for |x| >=
+ * 0x1.34a429ac2a6bcp+5 (about 38.580) and for +-inf; NaN gives NaN. */
+double vrq_norm_pdf(double x);
+
+/* ln phi(x) = -x^2/2 - ln(2 pi)/2, correctly rounded.
+ * vrq_norm_log_pdf(+-0) = RN(-ln(2 pi)/2); -inf for +-inf and for |x| >=
+ * 0x1.6a09e667f3bcdp+512 (about 1.8962e154, where the exact value is beyond
+ * -DBL_MAX by half an ulp or more); NaN gives NaN. */
+double vrq_norm_log_pdf(double x);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

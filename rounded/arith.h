@@ -1,0 +1,100 @@
+/* The arithmetic of the rounded family (internal): exact products with or
+ * without fused multiply-add, chosen by a policy type, and the run-time
+ * choice of the instance.
+ *
+ * Each routine of the family is a function template over an "arithmetic"
+ * policy A, instantiated twice:
+ *  - FmaArith: A::two_prod(a, b) = (p, e) with p = RN(a b) and
+ *    e = __builtin_fma(a, b, -p), exact.  On x86-64 the instance is compiled
+ *    with __attribute__((target("fma"))) so the builtin becomes one
+ *    vfmadd instruction; on aarch64 every CPU has fmadd.
+ *  - PlainArith: the same exact product by Veltkamp's split and Dekker's
+ *    product (normal/double_double.h), separately rounded operations only:
+ *    never the C library's fma(), which is a slow emulation on x86-64
+ *    without FMA3.
+ * Both instances compute the same exact pair (p, e) wherever the product is
+ * exact (the routines keep it so), and every later step is the same
+ * sequence of rounded operations, so they give the same bits; the results
+ * are correctly rounded in any case.  -ffp-contract=off (platform/fp_guard.h)
+ * keeps the compiler from fusing anything else.
+ *
+ * The choice: use_fma() is true when the CPU has FMA3 and the operating
+ * system saves the AVX state (x86-64, CPUID leaf 1 and XGETBV), or always on
+ * aarch64, unless VRQWUERF_ROUNDED_FMA=0 is set in the environment.  It is
+ * made at the first call and kept in an atomic int: threads that make their
+ * first call together compute the same value, so a race stores it twice. */
+#ifndef VRQWUERF_ROUNDED_ARITH_H
+#define VRQWUERF_ROUNDED_ARITH_H
+
+#include "platform/fp_guard.h"
+
+/* No invalid, divide-by-zero or overflow flag where the result is finite:
+ * the routines test their arguments before the arithmetic that could raise
+ * one, so that arithmetic must not be executed ahead of the test.  GCC
+ * honours that by default (-ftrapping-math); Clang only when told that
+ * floating-point operations may trap.  Every source of the family includes
+ * this header right after fp_guard.h, so the rule covers all its code. */
+#if defined(__clang__)
+#pragma clang fp exceptions(maytrap)
+#endif
+
+#include "normal/double_double.h"
+
+#include <atomic>
+
+#if defined(__x86_64__)
+#define VRQ_ROUNDED_HAS_FMA_INSTANCE 1
+#define VRQ_ROUNDED_FMA_TARGET __attribute__((target("fma")))
+#elif defined(__aarch64__)
+#define VRQ_ROUNDED_HAS_FMA_INSTANCE 1
+#define VRQ_ROUNDED_FMA_TARGET
+#else
+#define VRQ_ROUNDED_HAS_FMA_INSTANCE 0
+#define VRQ_ROUNDED_FMA_TARGET
+#endif
+
+namespace vrq::rounded {
+
+using vrq::dd::DD;
+
+/* Exact products with fused multiply-add: a b = p + e for |a b| <= DBL_MAX
+ * whenever e does not underflow (the caller's ranges guarantee both). */
+struct FmaArith {
+    [[gnu::always_inline]] static inline DD two_prod(double a, double b)
+    {
+        const double p = a * b;
+        return {p, __builtin_fma(a, b, -p)};
+    }
+};
+
+/* Exact products without it: Dekker's product, exact for |a|, |b| <= 2^996
+ * with |a b| below about 2^1023 (the split parts' products must not
+ * overflow) and e not underflowing. */
+struct PlainArith {
+    [[gnu::always_inline]] static inline DD two_prod(double a, double b) { return vrq::dd::two_prod(a, b); }
+};
+
+/* 0: not chosen yet, 1: without fused multiply-add, 2: with it. */
+extern std::atomic<int> g_fma_choice;
+int choose_fma(); /* makes and stores the choice; returns 1 or 2 */
+
+inline bool use_fma()
+{
+    int c = g_fma_choice.load(std::memory_order_relaxed);
+    if (c == 0) [[unlikely]]
+        c = choose_fma();
+    return c == 2;
+}
+
+} // namespace vrq::rounded
+
+extern "C" {
+/* 1 if the CPU can run the fused multiply-add instances (FMA3 with the OS
+ * saving the AVX state on x86-64; always on aarch64), whatever the
+ * environment says. */
+int vrq_rounded_cpu_has_fma(void);
+/* 1 if this process's calls run the fused multiply-add instances. */
+int vrq_rounded_uses_fma(void);
+}
+
+#endif

@@ -1,0 +1,52 @@
+// Arguments for the rounded family's tests from the reproducible generator
+// (support/random.h), each draw in its own statement so that every compiler
+// sees the same sequence (the order of evaluation of function arguments and
+// operands is unspecified).
+#pragma once
+
+#include "support/random.h"
+
+#include <cmath>
+
+namespace vrqtest {
+
+// 2^e (1 + u): e uniform in [lo, hi], then u uniform in [0, 1).
+inline double log_uniform(Rng &r, int lo, int hi)
+{
+    const int e = static_cast<int>(r.integer(lo, hi));
+    const double m = 1.0 + r.u01();
+    return std::ldexp(m, e);
+}
+
+// A random sign, then 2^e (1 + u) as above.
+inline double signed_log_uniform(Rng &r, int lo, int hi)
+{
+    const double s = r.sign();
+    return s * log_uniform(r, lo, hi);
+}
+
+// A random sign, then a uniform draw from [a, b).
+inline double signed_uniform(Rng &r, double a, double b)
+{
+    const double s = r.sign();
+    return s * r.uniform(a, b);
+}
+
+// m 2^e: m uniform in [m_lo, m_hi], then e uniform in [e_lo, e_hi].
+inline double scaled_integer(Rng &r, long m_lo, long m_hi, int e_lo, int e_hi)
+{
+    const double m = static_cast<double>(r.integer(m_lo, m_hi));
+    const int e = static_cast<int>(r.integer(e_lo, e_hi));
+    return std::ldexp(m, e);
+}
+
+// The midpoint family of ln phi: x = m 2^e with m odd and m^2 of exactly 54
+// bits (m in [94906267, 2^27 - 1]), e uniform in [e_lo, e_hi].
+inline double midpoint_family(Rng &r, int e_lo, int e_hi)
+{
+    const double m = static_cast<double>(94906267 + 2 * r.integer(0, 19640000));
+    const int e = static_cast<int>(r.integer(e_lo, e_hi));
+    return std::ldexp(m, e);
+}
+
+} // namespace vrqtest

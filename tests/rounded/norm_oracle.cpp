@@ -1,0 +1,136 @@
+// The MPFR oracle of the rounded family's density routines (see
+// norm_oracle.h).
+#include "norm_oracle.h"
+
+#include <mpfr.h>
+
+#include <cmath>
+#include <limits>
+
+namespace vrqtest {
+namespace {
+
+struct Num {
+    mpfr_t v;
+    explicit Num(mpfr_prec_t p) { mpfr_init2(v, p); }
+    Num(const Num &) = delete;
+    Num &operator=(const Num &) = delete;
+    ~Num() { mpfr_clear(v); }
+};
+
+// x^2/2 exactly (x has 53 bits, so x^2 has at most 106).
+void half_square(mpfr_ptr out, double x)
+{
+    mpfr_set_d(out, x, MPFR_RNDN);
+    mpfr_sqr(out, out, MPFR_RNDN); /* exact at >= 106 bits */
+    mpfr_div_2ui(out, out, 1, MPFR_RNDN);
+}
+
+// [lo, hi] holding C = ln(2 pi)/2, computed at p bits.
+void c_interval(mpfr_ptr lo, mpfr_ptr hi, mpfr_prec_t p)
+{
+    Num c(p);
+    mpfr_const_pi(c.v, MPFR_RNDN);
+    mpfr_mul_2ui(c.v, c.v, 1, MPFR_RNDN);
+    mpfr_log(c.v, c.v, MPFR_RNDN);
+    mpfr_div_2ui(c.v, c.v, 1, MPFR_RNDN);
+    Num d(p);
+    mpfr_set_ui_2exp(d.v, 1, 2 - static_cast<long>(p), MPFR_RNDN);
+    mpfr_sub(lo, c.v, d.v, MPFR_RNDD);
+    mpfr_add(hi, c.v, d.v, MPFR_RNDU);
+}
+
+// RN of e^(-v) in binary64, subnormals included.
+double exp_neg_rn(mpfr_srcptr v)
+{
+    const mpfr_exp_t emin = mpfr_get_emin(), emax = mpfr_get_emax();
+    Num n(mpfr_get_prec(v));
+    mpfr_neg(n.v, v, MPFR_RNDN);
+    mpfr_set_emin(-1073);
+    mpfr_set_emax(1024);
+    Num y(53);
+    const int inex = mpfr_exp(y.v, n.v, MPFR_RNDN);
+    mpfr_subnormalize(y.v, inex, MPFR_RNDN);
+    const double r = mpfr_get_d(y.v, MPFR_RNDN);
+    mpfr_set_emin(emin);
+    mpfr_set_emax(emax);
+    return r;
+}
+
+} // namespace
+
+double norm_pdf_rn(double x)
+{
+    if (std::isnan(x))
+        return x;
+    if (std::fabs(x) >= 40.0) /* x^2/2 >= 800 > 1075 ln 2: phi < 2^-1075 */
+        return 0.0;
+    for (mpfr_prec_t p = 320;; p *= 2) {
+        Num h(128), clo(p + 8), chi(p + 8), vlo(p + 160), vhi(p + 160);
+        half_square(h.v, x);
+        c_interval(clo.v, chi.v, p);
+        mpfr_add(vlo.v, h.v, clo.v, MPFR_RNDD);
+        mpfr_add(vhi.v, h.v, chi.v, MPFR_RNDU);
+        const double a = exp_neg_rn(vhi.v), b = exp_neg_rn(vlo.v);
+        if (a == b)
+            return a;
+    }
+}
+
+double norm_log_pdf_rn(double x)
+{
+    if (std::isnan(x))
+        return x;
+    if (std::isinf(x))
+        return -std::numeric_limits<double>::infinity();
+    for (mpfr_prec_t p = 320;; p *= 2) {
+        Num h(128), clo(p + 8), chi(p + 8), r1(53), r2(53);
+        half_square(h.v, x);
+        c_interval(clo.v, chi.v, p);
+        mpfr_add(r1.v, h.v, clo.v, MPFR_RNDN); /* correctly rounded sums of exact operands */
+        mpfr_add(r2.v, h.v, chi.v, MPFR_RNDN);
+        const double a = -mpfr_get_d(r1.v, MPFR_RNDN), b = -mpfr_get_d(r2.v, MPFR_RNDN);
+        if (a == b)
+            return a;
+    }
+}
+
+double norm_pdf_rel_err_log2(double x, double hi, double lo, int e)
+{
+    Num h(128), clo(408), chi(408), v(600), ref(400), got(400);
+    half_square(h.v, x);
+    c_interval(clo.v, chi.v, 400);
+    mpfr_add(v.v, h.v, clo.v, MPFR_RNDN);
+    mpfr_neg(v.v, v.v, MPFR_RNDN);
+    mpfr_exp(ref.v, v.v, MPFR_RNDN);
+    mpfr_set_d(got.v, hi, MPFR_RNDN);
+    mpfr_add_d(got.v, got.v, lo, MPFR_RNDN);
+    mpfr_mul_2si(got.v, got.v, e, MPFR_RNDN);
+    mpfr_sub(got.v, got.v, ref.v, MPFR_RNDN);
+    mpfr_div(got.v, got.v, ref.v, MPFR_RNDN);
+    if (mpfr_zero_p(got.v))
+        return -std::numeric_limits<double>::infinity();
+    mpfr_abs(got.v, got.v, MPFR_RNDN);
+    mpfr_log2(got.v, got.v, MPFR_RNDN);
+    return mpfr_get_d(got.v, MPFR_RNDN);
+}
+
+double norm_log_pdf_rel_err_log2(double x, double s, double vl)
+{
+    Num h(128), clo(408), chi(408), ref(1400), got(1400);
+    half_square(h.v, x);
+    c_interval(clo.v, chi.v, 400);
+    mpfr_add(ref.v, h.v, clo.v, MPFR_RNDN);
+    mpfr_neg(ref.v, ref.v, MPFR_RNDN);
+    mpfr_set_d(got.v, s, MPFR_RNDN);
+    mpfr_add_d(got.v, got.v, vl, MPFR_RNDN);
+    mpfr_sub(got.v, got.v, ref.v, MPFR_RNDN);
+    mpfr_div(got.v, got.v, ref.v, MPFR_RNDN);
+    if (mpfr_zero_p(got.v))
+        return -std::numeric_limits<double>::infinity();
+    mpfr_abs(got.v, got.v, MPFR_RNDN);
+    mpfr_log2(got.v, got.v, MPFR_RNDN);
+    return mpfr_get_d(got.v, MPFR_RNDN);
+}
+
+} // namespace vrqtest

@@ -1,0 +1,25 @@
+// The MPFR oracle of the rounded family's density routines: RN(phi(x)) and
+// RN(ln phi(x)) as IEEE binary64, decided rigorously.
+//
+// x^2/2 is exact in MPFR; C = ln(2 pi)/2 is computed at P bits and widened
+// to an interval [C - 2^(2-P), C + 2^(2-P)] that holds it (pi and the log
+// are each within half an ulp).  The result is rounded from both ends of
+// the interval (for phi, MPFR's correctly rounded exp at 53 bits with the
+// binary64 exponent range and mpfr_subnormalize, which is IEEE rounding of
+// the exact value, subnormals included); equal roundings of the two ends
+// are the correctly rounded value, by monotonicity.  Otherwise P doubles.
+// This matters for ln phi at huge |x|, where C is far below the working
+// precision of a fixed-precision reference but decides midpoints.
+#pragma once
+
+namespace vrqtest {
+
+double norm_pdf_rn(double x);
+double norm_log_pdf_rn(double x);
+
+// The relative error of the approximation 2^e (hi + lo) to phi(x), and of
+// -(s + vl) to ln phi(x), measured at 400 bits, as log2 (-inf when exact).
+double norm_pdf_rel_err_log2(double x, double hi, double lo, int e);
+double norm_log_pdf_rel_err_log2(double x, double s, double vl);
+
+} // namespace vrqtest

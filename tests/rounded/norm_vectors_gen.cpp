@@ -1,0 +1,91 @@
+// Writes the reference files tests/data/rounded/norm_pdf.txt and
+// norm_log_pdf.txt from the MPFR oracle (norm_oracle.h):
+//     norm_vectors_gen pdf > tests/data/rounded/norm_pdf.txt
+//     norm_vectors_gen log_pdf > tests/data/rounded/norm_log_pdf.txt
+// The arguments: the switch points of both routines +-8 ulps, the subnormal
+// band and zero threshold of phi, the midpoint family and exact squares of
+// ln phi, small integers and binary fractions, and pseudo-random arguments
+// (fixed seeds), each with both signs where the sign matters to nothing but
+// symmetry (every other line).
+#include "draws.h"
+#include "norm_oracle.h"
+#include "support/compare.h"
+#include "support/random.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using u64 = std::uint64_t;
+using vrqtest::from_bits;
+using vrqtest::to_bits;
+
+void around(std::vector<double> &v, double x, int n)
+{
+    for (int k = -n; k <= n; ++k)
+        v.push_back(from_bits(static_cast<u64>(static_cast<long long>(to_bits(x)) + k)));
+}
+
+std::vector<double> pdf_args()
+{
+    std::vector<double> v = {0.0, 0x1p-1074, 0x1p-600, 0x1p-60, 0x1p-30, 0.5, 1.0, 1.5, 2.0};
+    for (int k = 3; k <= 39; ++k)
+        v.push_back(k);
+    around(v, 0x1.34a429ac2a6bcp+5, 8); /* the zero threshold */
+    around(v, 0x1.2ced56331fce1p+5, 8); /* the first subnormal result */
+    around(v, 0x1p-510, 8);
+    around(v, 0x1.5b0e0ea9eff37p+0, 8);
+    vrqtest::Rng r(2530);
+    for (int i = 0; i < 1000; ++i)
+        v.push_back(r.uniform(0.0, 38.6));
+    for (int i = 0; i < 500; ++i)
+        v.push_back(r.uniform(37.6, 38.59));
+    for (int i = 0; i < 500; ++i)
+        v.push_back(vrqtest::log_uniform(r, -80, 5));
+    return v;
+}
+
+std::vector<double> log_pdf_args()
+{
+    std::vector<double> v = {0.0, 0x1p-1074, 0x1p-600, 0.5, 1.0, 2.0, 1e10, 1e100, 1e154, 0x1.fffffffffffffp+1023};
+    around(v, 0x1p-60, 8);
+    around(v, 0x1p511, 8);
+    around(v, 0x1.6a09e667f3bcdp+512, 8); /* the first -inf */
+    around(v, 0x1.5b0e0ea9eff37p+0, 8);
+    for (int j = -40; j <= 484; j += 3) {
+        for (u64 m : {u64{94906267}, u64{134217727}, u64{123456789}}) /* x^2/2 a midpoint */
+            v.push_back(std::ldexp(static_cast<double>(m), j));
+        v.push_back(std::ldexp(94906265.0, j)); /* x^2/2 a double */
+    }
+    vrqtest::Rng r(2531);
+    for (int i = 0; i < 1000; ++i)
+        v.push_back(r.uniform(0.0, 40.0));
+    for (int i = 0; i < 1000; ++i)
+        v.push_back(vrqtest::log_uniform(r, -80, 511));
+    return v;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2 || (std::strcmp(argv[1], "pdf") != 0 && std::strcmp(argv[1], "log_pdf") != 0)) {
+        std::fprintf(stderr, "usage: norm_vectors_gen pdf|log_pdf\n");
+        return 2;
+    }
+    const bool pdf = std::strcmp(argv[1], "pdf") == 0;
+    std::printf("# %s: x and the correctly rounded %s, as bit patterns (MPFR; tests/rounded/norm_vectors_gen.cpp)\n",
+                pdf ? "vrq_norm_pdf" : "vrq_norm_log_pdf", pdf ? "phi(x)" : "ln phi(x)");
+    const std::vector<double> args = pdf ? pdf_args() : log_pdf_args();
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const double x = i % 2 ? -args[i] : args[i];
+        const double y = pdf ? vrqtest::norm_pdf_rn(x) : vrqtest::norm_log_pdf_rn(x);
+        std::printf("%016llx %016llx\n", static_cast<unsigned long long>(to_bits(x)),
+                    static_cast<unsigned long long>(to_bits(y)));
+    }
+    return 0;
+}

@@ -1,0 +1,78 @@
+// Checking the rounded family's routines against the MPFR oracle: every
+// argument goes through the public entry point and through both instances
+// of the test build (with fused multiply-add where the CPU has it, and
+// without), and each result must be the correctly rounded value, bit for
+// bit (so the instances agree with each other too).
+#pragma once
+
+#include <vrqwuerf/rounded.h>
+
+#include "norm_oracle.h"
+#include "support/compare.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+extern "C" {
+double vrq_test_norm_pdf(int path, double x);
+double vrq_test_norm_pdf_accurate(double x);
+void vrq_test_norm_pdf_fast(double x, double *hi, double *lo, int *e);
+double vrq_test_norm_log_pdf(int path, double x);
+double vrq_test_norm_log_pdf_accurate(double x);
+void vrq_test_norm_log_pdf_fast(double x, double *s, double *vl);
+extern unsigned long long vrq_test_pdf_fast_fails;
+extern unsigned long long vrq_test_pdf_accurate_fails;
+extern unsigned long long vrq_test_log_pdf_fast_fails;
+int vrq_rounded_cpu_has_fma(void);
+int vrq_rounded_uses_fma(void);
+}
+
+namespace vrqtest {
+
+struct Routine {
+    const char *name;
+    double (*entry)(double);
+    double (*path)(int, double);
+    double (*oracle)(double);
+};
+
+inline const Routine kPdf{"vrq_norm_pdf", vrq_norm_pdf, vrq_test_norm_pdf, norm_pdf_rn};
+inline const Routine kLogPdf{"vrq_norm_log_pdf", vrq_norm_log_pdf, vrq_test_norm_log_pdf, norm_log_pdf_rn};
+
+// Counts arguments and misrounded results (any path), reporting the first few.
+struct Checker {
+    const Routine &r;
+    const char *set;
+    bool fma = vrq_rounded_cpu_has_fma() != 0;
+    long args = 0, bad = 0;
+
+    Checker(const Routine &routine, const char *set_name) : r(routine), set(set_name) {}
+
+    void operator()(double x)
+    {
+        ++args;
+        const double want = r.oracle(x);
+        const double got[3] = {r.entry(x), r.path(0, x), fma ? r.path(1, x) : want};
+        static const char *const kPath[3] = {"entry", "without FMA", "with FMA"};
+        for (int i = 0; i < 3; ++i) {
+            if (!same(want, got[i])) {
+                if (++bad <= 10)
+                    ADD_FAILURE() << r.name << " (" << kPath[i] << ", " << set << "): x = " << describe(x)
+                                  << " gives " << describe(got[i]) << ", correctly rounded " << describe(want);
+                break;
+            }
+        }
+    }
+
+    // Prints the count and expects no misrounded result.
+    void finish() const
+    {
+        std::cout << "[ info     ] " << r.name << ", " << set << ": " << args << " arguments ("
+                  << (fma ? "entry and both instances" : "entry and the instance without FMA") << "), " << bad
+                  << " misrounded\n";
+        EXPECT_EQ(bad, 0) << r.name << ", " << set;
+    }
+};
+
+} // namespace vrqtest
