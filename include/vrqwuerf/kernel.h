@@ -236,7 +236,7 @@ double nd_cdf_diff(double a, double b, double h);
  * a + 0.6931471805599453 (ln 2) when a and b compare equal or either is
  * NaN.  nd_logsumexp(+inf, +inf) = +inf, (-inf, -inf) = -inf, (-inf, y) = y,
  * nd_logsumexp(1000, 0) = 1000 exactly; (y, NaN) = y + ln 2 for a non-NaN y
- * and (NaN, y) = NaN.  The report has no domain for it; tests/dist measures
+ * and (NaN, y) = NaN.  The report has no domain for it; tests/normal measures
  * the error against MPFR relative to |max(a, b)| + ln 2: at most 3.19e-16,
  * at a = -0.0019824779925237744, b = -0.0024891608353692666. */
 double nd_logsumexp(double a, double b);

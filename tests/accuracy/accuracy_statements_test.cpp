@@ -41,7 +41,7 @@ std::vector<fs::path> statement_files()
 {
     const fs::path root(VRQ_SOURCE_DIR);
     std::vector<fs::path> files = {root / "include/vrqwuerf/kernel.h", root / "README.md"};
-    for (const char *dir : {"normal", "dist", "mixture", "module"})
+    for (const char *dir : {"normal", "inverse_gaussian", "mixture", "module"})
         for (const auto &e : fs::directory_iterator(root / dir)) {
             const std::string ext = e.path().extension().string();
             if (ext == ".cpp" || ext == ".h")
