@@ -22,7 +22,8 @@
  * the folded exponent, so the second term's relative error grows with b,
  * and it dominates F in the lower tail; where F is subnormal, Phi's halving
  * flushes it to 0.  Measured by the accuracy report (docs/accuracy.md)
- * against MPFR, in ulps (the maxima are such flushed results):
+ * against MPFR, the largest error found over 201,001 points and the probes,
+ * in ulps (the maxima are such flushed results):
  *   ig_cdf b in [1e-3, 350]: max 2.2e15 ulp at a = 0.00019406565695884208, b = 0.2735635032091778
  *   ig_cdf b in [350, 1e6]: max 1.6e15 ulp at a = 0.27456983127999, b = 735.5636975147286
  * and as relative errors by tests/inverse_gaussian (ig_cdf_accuracy_test,

@@ -14,7 +14,8 @@
  * Accuracy.  The series' error grows with b: the rounding of b^2 is an
  * absolute error of about b^2/2 ulp in the density's exponent.  The upper
  * tails cancel by about 1/(b |a - b|) as a approaches b.  Measured by the
- * accuracy report (docs/accuracy.md) against MPFR, in ulps:
+ * accuracy report (docs/accuracy.md) against MPFR, the largest error found
+ * over 201,001 points and the probes, in ulps:
  *   cdf_diff upper-tail pairs, b in [0, 37]: max 5.3e6 ulp at a = 37.55007906099167, b = 36.98171335576523
  *   cdf_diff close pairs, h = 1e-6: max 18 ulp at a = -7.4244051314396, b = -7.4244061314396
  *   cdf_diff close pairs, h = 1e-10: max 18 ulp at a = -7.764262310478541, b = -7.764262310578541

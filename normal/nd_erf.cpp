@@ -14,7 +14,8 @@
  * The result is the same bit for bit; the exponential is saved.
  *
  * Accuracy: measured by the accuracy report (docs/accuracy.md) against
- * MPFR, the largest error per domain in ulps with its input:
+ * MPFR, per domain the largest error found over 201,001 points and the
+ * probes, in ulps with its input:
  *   erf [-6, 6]: max 3.71 ulp at x = 0.476083103838838
  *   erfc [0, 0.5]: max 4 ulp at x = 0.498453373019336
  *   erfc [0.5, 4]: max 13 ulp at x = 3.3721413067904242
