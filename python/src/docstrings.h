@@ -147,10 +147,10 @@
     "  quantile p in [0.4999, 0.5001]: max absolute error 2.7e-16 at p = 0.4999673792713558\n" \
     "  quantile p in [0.4999, 0.5001]: max relative error 1 at p = 0.49999999999999994\n" \
     "\n"                                                                                \
-    "Within 1e-4 of the median c cancels: the result moves in absolute steps\n"         \
-    "of about 3.3e-16, the arithmetic's own figure, so its relative error\n"            \
-    "near 0 is large: p = 0.49999999999999994 gives -0.0 for -1.39e-16\n"               \
-    "(relative error 1), and the relative error is 5.8e-2 at\n"                         \
+    "Within 1e-4 of the median the fits' argument cancels: the result moves\n"          \
+    "in absolute steps of about 3.3e-16, the arithmetic's own figure, so its\n"         \
+    "relative error near 0 is large: p = 0.49999999999999994 gives -0.0 for\n"          \
+    "-1.39e-16 (relative error 1), and the relative error is 5.8e-2 at\n"               \
     "p = 0.5000000000000006, 2.1e-5 at p = 0.5 + 1e-12 and 7.6e-13 at\n"                \
     "p = 0.5001.\n"                                                                     \
     VRQ_DOC_COMMON                                                                      \

@@ -61,6 +61,48 @@ TEST_P(Accuracy, WithinMeasuredMaximum)
                                    << ", b = " << s.worst.b;
 }
 
+// The probes hold the points a statement of the largest error must cover:
+// the doubles next to a domain's ends and switch points, next to 0.5 for the
+// quantile, and the points outside test data found.
+struct Probe {
+    const char *function, *domain;
+    double a;
+};
+
+const Probe kProbes[] = {
+    {"quantile", "p in [0.4999, 0.5001]", 0.49999999999999994}, // 0.5 - 2^-54
+    {"quantile", "p in [0.4999, 0.5001]", 0.5},
+    {"quantile", "p in [0.4999, 0.5001]", 0.5000000000000006}, // 0.5 + 5 * 2^-53
+    {"quantile", "p in [0.4999, 0.5001]", 0.5 + 1e-12},
+    {"quantile", "p in [0.4999, 0.5001]", 0.5001},
+    {"quantile", "p in [1e-16, 0.4999]", 0.01},
+    {"quantile", "p in [1e-16, 0.4999]", 0x1.47ae147ae147dp-7}, // 0.01 + 2 ulps
+    {"quantile", "1 - p in [2^-53, 0.4999]", 1.0 - 0x1p-53},
+    {"quantile_log", "[-1e-10, -0.7]", -0.1378383856909146},
+    {"quantile_log", "[-1e-10, -0.7]", -0x1.47ae147ae147ap-3}, // -0.16 + 1 ulp
+    {"quantile_log", "[-1e-10, -0.7]", -0x1.47ae147ae147cp-3}, // -0.16 - 1 ulp
+    {"erf", "[-6, 6]", 0x1.e000000000001p-2},                  // 0.46875 + 1 ulp
+    {"erf", "[-6, 6]", -4.0},
+    {"erfc", "[26.5, 27.2]", 26.5},
+    {"cdf", "[-38.4, -37.5]", -37.5},
+    {"pdf", "[37.5, 38.6] (subnormal φ)", 0x1.34cccccccccccp+5}, // 38.6 - 1 ulp
+};
+
+TEST(AccuracyProbes, CoverEndsSwitchPointsAndKnownPoints)
+{
+    for (const Probe &want : kProbes) {
+        const Domain *d = nullptr;
+        for (const Domain &c : domains())
+            if (family_info(c.family).key == std::string(want.function) && c.label == want.domain)
+                d = &c;
+        ASSERT_NE(d, nullptr) << want.function << " " << want.domain;
+        bool found = false;
+        for (const Point &p : probe_points(*d))
+            found = found || p.a == want.a;
+        EXPECT_TRUE(found) << want.function << " " << want.domain << ": no probe at " << want.a;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Report, Accuracy, ::testing::ValuesIn(domains()), [](const auto &info) {
     std::string n = std::string(family_info(info.param.family).key) + "_" + std::to_string(info.index);
     return n;
