@@ -1,5 +1,5 @@
-// Functions, domains, kernel contenders and error statistics of the accuracy
-// measurement (see accuracy_core.h).
+// Functions, domains and their probes, kernel contenders and error
+// statistics of the accuracy measurement (see accuracy_core.h).
 #include "support/accuracy_core.h"
 #include "support/random.h"
 
@@ -278,8 +278,6 @@ namespace {
 // Each probe centre and each end brings the doubles up to this many steps
 // from it (inside the domain).
 constexpr int kProbeReach = 8;
-// nd_erf: from |x| = 6 on erf is +-1 without evaluating erfc.
-constexpr double kErfIsOneFrom = 6.0;
 
 // The routine's switch points in the argument a domain samples (in b for
 // the pairs), and the points where outside test data found a larger error
@@ -289,8 +287,9 @@ std::vector<double> probe_centres(Family f)
     using namespace vrq;
     // Where erf and erfc change method, in y = |x| (erf, erfc) or
     // y = |x|/sqrt 2 (Phi and what is built on it): the square's cut, Cody's
-    // A/B and C/D bounds, erf = +-1, erfc = 0 (exp's floor).
-    const double erf_y[] = {kErfSquareCut, kErfSmallBound, kErfcTailBound, kErfIsOneFrom,
+    // A/B and C/D bounds, erf = +-1 from 6 on (as nd_erf documents it; the
+    // constant is private to nd_erf.cpp), erfc = 0 (exp's floor).
+    const double erf_y[] = {kErfSquareCut, kErfSmallBound, kErfcTailBound, 6.0,
                             std::sqrt(-kExpNormalFloor)};
     const double sqrt2 = 1.0 / kInvSqrt2;
     std::vector<double> c = {0.0};
