@@ -72,7 +72,7 @@
     "  erfc [0, 0.5]: max 4 ulp at x = 0.498453373019336\n"                             \
     "  erfc [0.5, 4]: max 13 ulp at x = 3.3721413067904242\n"                           \
     "  erfc [4, 26.5]: max 510 ulp at x = 24.536528913716346\n"                         \
-    "  erfc [26.5, 27.2]: max 9.5e13 ulp at x = 26.615717524495995\n"                   \
+    "  erfc [26.5, 27.2]: max 9.5e13 ulp at x = 26.61571750864515\n"                    \
     "  erfc [-6, 0]: max 1.41 ulp at x = -0.5072698250237213\n"                         \
     "The rounding of x**2 inside exp grows with x; above 26.6157 the true\n"            \
     "value is subnormal and the result is 0.\n"                                         \
