@@ -6,7 +6,7 @@
  * (x1, x2) = (-b, -a) where a and b are both positive and (a, b) otherwise,
  * Phi from its lanes (cdf_pack, both values
  * interleaved); closer together (and NaN) the Taylor
- * series in h about b (dist/cdf_diff_series.h) in the same Horner order,
+ * series in h about b (normal/cdf_diff_series.h) in the same Horner order,
  * times exp(-b^2/2)/sqrt(2 pi), a NaN series value with finite b and h
  * giving +0.  A lane whose Phi or exponential leaves its fast path is
  * recomputed by that step's scalar routine (batch/lanes_patch.h), so every
@@ -14,14 +14,14 @@
  *
  * Accuracy: that of nd_cdf_diff, bit for bit (tests/batch: bit identity on
  * every target).
- * References: dist/nd_cdf_diff.cpp. */
+ * References: normal/nd_cdf_diff.cpp. */
 #ifndef VRQWUERF_BATCH_LANES_CDF_DIFF_H
 #define VRQWUERF_BATCH_LANES_CDF_DIFF_H
 
 #include "batch/lanes.h"
 #include "batch/lanes_mills.h"
 #include "batch/lanes_patch.h"
-#include "dist/cdf_diff_series.h"
+#include "normal/cdf_diff_series.h"
 #include "normal/constants.h"
 #include <vrqwuerf/kernel.h>
 

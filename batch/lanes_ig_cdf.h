@@ -16,7 +16,7 @@
  *
  * Accuracy: that of ig_cdf, bit for bit (tests/batch: bit identity on every
  * target).
- * References: dist/ig_cdf.cpp; W. J. Cody's erfc (normal/cody_erf.h). */
+ * References: inverse_gaussian/ig_cdf.cpp; W. J. Cody's erfc (normal/cody_erf.h). */
 #ifndef VRQWUERF_BATCH_LANES_IG_CDF_H
 #define VRQWUERF_BATCH_LANES_IG_CDF_H
 

@@ -10,7 +10,7 @@
  *
  * Accuracy: that of nd_logsumexp, bit for bit (tests/batch: bit identity on
  * every target).
- * References: dist/nd_logsumexp.cpp. */
+ * References: normal/nd_logsumexp.cpp. */
 #ifndef VRQWUERF_BATCH_LANES_LOGSUMEXP_H
 #define VRQWUERF_BATCH_LANES_LOGSUMEXP_H
 

@@ -23,9 +23,9 @@
  * have ordered the components and set MIX_VALIDATED.
  *
  * Accuracy: measured by the accuracy report (docs/accuracy.md) against MPFR
- * on a fixed three-component mixture, the answer x in ulps with its input;
- * the solver stops at a tolerance of 1e-5, so these are its tolerance, not
- * rounding:
+ * on a fixed three-component mixture, the largest error found over 201,001
+ * points and the probes, the answer x in ulps with its input; the solver
+ * stops at a tolerance of 1e-5, so these are its tolerance, not rounding:
  *   mix_quantile p in [1e-300, 0.5]: max 1.4e5 ulp at p = 0.07182740256761912
  *   mix_quantile 1 - p in [2^-53, 0.5]: max 1.7e5 ulp at p = 0.5194925882950872
  *

@@ -7,9 +7,10 @@
  * STATUS_OK.  The domain test and the quantile run in the IEEE default mode
  * whatever the caller's (module/entry_rules.h): with denormals-are-zero the
  * comparison x > 0 would refuse every subnormal x.  kernel.h quotes
- * nd_quantile's measured maxima; the largest is an absolute error of about
- * 1e-16 in a result near 0:
- *   quantile p in [0.4999, 0.5001]: max 3.13e8 ulp at p = 0.49999999947302887 */
+ * nd_quantile's measured maxima, the largest error found over 201,001
+ * points and the probes; near the median the error is absolute, in a result
+ * near 0:
+ *   quantile p in [0.4999, 0.5001]: max absolute error 2.7e-16 at p = 0.4999673792713558 */
 #include "platform/fp_guard.h"
 #include "module/entry_rules.h"
 

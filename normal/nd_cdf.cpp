@@ -8,7 +8,8 @@
  * error grows like x^2 ulps.
  *
  * Accuracy: measured by the accuracy report (docs/accuracy.md) against
- * MPFR, the largest error per domain in ulps with its input:
+ * MPFR, per domain the largest error found over 201,001 points and the
+ * probes, in ulps with its input:
  *   cdf [-38.4, -37.5]: max 2.3e15 ulp at x = -37.537855120709786
  *   cdf [-37.5, -5]: max 2078 ulp at x = -37.01818373012798
  *   cdf [-5, 0]: max 36 ulp at x = -4.902006925426587

@@ -14,12 +14,13 @@
  * The result is the same bit for bit; the exponential is saved.
  *
  * Accuracy: measured by the accuracy report (docs/accuracy.md) against
- * MPFR, the largest error per domain in ulps with its input:
+ * MPFR, per domain the largest error found over 201,001 points and the
+ * probes, in ulps with its input:
  *   erf [-6, 6]: max 3.71 ulp at x = 0.476083103838838
  *   erfc [0, 0.5]: max 4 ulp at x = 0.498453373019336
  *   erfc [0.5, 4]: max 13 ulp at x = 3.3721413067904242
  *   erfc [4, 26.5]: max 510 ulp at x = 24.536528913716346
- *   erfc [26.5, 27.2]: max 9.5e13 ulp at x = 26.615717524495995
+ *   erfc [26.5, 27.2]: max 9.5e13 ulp at x = 26.61571750864515
  *   erfc [-6, 0]: max 1.41 ulp at x = -0.5072698250237213
  * Above 4 erfc's error grows like x^2 ulps: exp is taken of the rounded
  * -x*x.  From 26.6157 on erfc is 0 where the true value is still subnormal.

@@ -9,9 +9,10 @@
  *
  * Accuracy: at most 0.5 ulp plus the double-double error (about 2^-100
  * relative), i.e. correctly rounded except within 2^-48 ulp of a midpoint.
- * Measured against MPFR (docs/accuracy.md, 200,000 points per range):
- * 0.50 ulp on [-8, 8] (at x = 0.866817736) and on [8, 1.8e154] (at
- * 657098980).
+ * Measured against MPFR by the accuracy report (docs/accuracy.md), per
+ * domain the largest error found over 201,001 points and the probes:
+ *   log_pdf [-8, 8]: max 0.50 ulp at x = 0.8668177359032683
+ *   log_pdf [8, 1.8e154]: max 0.50 ulp at x = 657098980.3230884
  *
  * Edges: +-inf give -inf, NaN gives NaN; +-0 give -ln sqrt(2 pi).
  *

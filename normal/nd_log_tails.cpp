@@ -7,7 +7,8 @@
  * ln phi, or inside erfc), whose error grows like x^2 ulps.
  *
  * Accuracy: measured by the accuracy report (docs/accuracy.md) against
- * MPFR, the largest error per domain in ulps with its input:
+ * MPFR, per domain the largest error found over 201,001 points and the
+ * probes, in ulps with its input:
  * ln Phi(x):
  *   log_cdf [-1e5, -38]: max 1.48 ulp at x = -248.4078142932171
  *   log_cdf [-38, -5]: max 1.53 ulp at x = -7.5198988334802905

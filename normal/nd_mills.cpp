@@ -7,7 +7,8 @@
  * argument (|x^2/2| ulp) for large |x|.
  *
  * Accuracy: measured by the accuracy report (docs/accuracy.md) against
- * MPFR, the largest error per domain in ulps with its input:
+ * MPFR, per domain the largest error found over 201,001 points and the
+ * probes, in ulps with its input:
  *   mills [-37, 5]: max 837 ulp at x = -34.30014827130431
  *   mills [5, 38]: max 7.59 ulp at x = 8.4849701485971
  *   mills [38, 1e6]: max 4.54 ulp at x = 83.34511400548963

@@ -9,7 +9,8 @@
  * failure flag.
  *
  * Accuracy: measured by the accuracy report (docs/accuracy.md) against
- * MPFR, the largest error per domain in ulps with its input:
+ * MPFR, per domain the largest error found over 201,001 points and the
+ * probes, in ulps with its input:
  * (as nd_mills, which calls this routine from 5 on)
  *   mills [5, 38]: max 7.59 ulp at x = 8.4849701485971
  *   mills [38, 1e6]: max 4.54 ulp at x = 83.34511400548963

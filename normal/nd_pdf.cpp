@@ -18,10 +18,14 @@
  * rounding (half an ulp), so below 1 ulp, the subnormal range included;
  * the one exception is phi within 2^-44 relative below a power of 2, where
  * e^Eh may lie in the binade above and its half ulp is a whole ulp of the
- * result (1.5 ulps at the very most; no sweep has met such an x).  Measured against MPFR (docs/accuracy.md, 200,000 points per
- * range): 0.9992 ulp at most on [-8, 8] (at x = -2.24338492), below 1 ulp
- * on [8, 37.5] (at 8.67037284) and on the subnormal range [37.5, 38.6] (at
- * 37.5521498); 400,000 further points per range stay below 0.9993.
+ * result (1.5 ulps at the very most; no sweep has met such an x).
+ * Measured against MPFR by the accuracy report (docs/accuracy.md), per
+ * domain the largest error found over 201,001 points and the probes:
+ *   pdf [-8, 8]: max 1.00 ulp at x = -2.243384922849332
+ *   pdf [8, 37.5]: max 1.00 ulp at x = 8.670372842244795
+ *   pdf [37.5, 38.6] (subnormal φ): max 1.00 ulp at x = 37.55214976380711
+ * (each below 1 ulp before the report's rounding to two decimals; 400,000
+ * further points per range stay below 0.9993).
  *
  * Edges: +-inf give +0, NaN gives NaN, +-0 give 1/sqrt(2 pi) rounded.
  *

@@ -9,15 +9,18 @@
  * since 1 - p >= 2^-53.
  *
  * Accuracy: measured by the accuracy report (docs/accuracy.md) against
- * MPFR, the largest error per domain in ulps with its input:
+ * MPFR, per domain the largest error found over 201,001 points and the
+ * probes, in ulps with its input:
  *   quantile p in [1e-300, 1e-16]: max 1.98 ulp at p = 1.0000000000000068e-16
- *   quantile p in [1e-16, 0.5]: max 3782 ulp at p = 0.4999192745463132
- *   quantile 1 - p in [2^-53, 0.5]: max 2255 ulp at p = 0.5002922086250828
+ *   quantile p in [1e-16, 0.4999]: max 3499 ulp at p = 0.4999
+ *   quantile 1 - p in [2^-53, 0.4999]: max 4076 ulp at p = 0.5001928802528072
  *   quantile subnormal p: max 1.15 ulp at p = 4.65123806097e-313
- *   quantile p in [0.4999, 0.5001]: max 3.13e8 ulp at p = 0.49999999947302887
- * Near the median c = sqrt(-2 ln a) - 1.1774100225154747 cancels: the
- * result moves in steps of about 3.3e-16 there, the design's own figure,
- * which is an absolute error; relative to a result close to 0 it is large.
+ * Within 1e-4 of the median c = sqrt(-2 ln a) - 1.1774100225154747
+ * cancels: the result moves in steps of about 3.3e-16 there, the design's
+ * own figure, which is an absolute error; relative to a result close to 0
+ * it is large, up to 1 (p = 0.49999999999999994 gives -0 for -1.39e-16):
+ *   quantile p in [0.4999, 0.5001]: max absolute error 2.7e-16 at p = 0.4999673792713558
+ *   quantile p in [0.4999, 0.5001]: max relative error 1 at p = 0.49999999999999994
  *
  * The fits, their provenance and references are in normal/quantile_fit.h
  * (shared with nd_quantile_log's starting value); the array interface runs

@@ -77,9 +77,10 @@
  * Accuracy: the residual carries about an ulp of ln Phi (of d in the
  * centre); the condition number |L| Phi/(|z| phi) is at most 1.25 outside
  * the centre.  Measured against MPFR by the accuracy report
- * (docs/accuracy.md, 200,000 points per range, log-uniform in |L|):
+ * (docs/accuracy.md; log-uniform in |L|), per range the largest error found
+ * over 201,001 points and the probes:
  *   quantile_log [-1e-300, -1e-10]: max 0.71 ulp at L = -3.6051289906824403e-293
- *   quantile_log [-1e-10, -0.7]: max 0.98 ulp at L = -0.15144382999200365
+ *   quantile_log [-1e-10, -0.7]: max 1.09 ulp at L = -0.1378383856909146
  *   quantile_log L + ln 2 in ±[2e-16, 1e-3]: max 0.50 ulp at L = -0.693147180559945
  *   quantile_log [-0.7, -36.8]: max 0.94 ulp at L = -3.5000667665601464
  *   quantile_log [-36.8, -744]: max 0.52 ulp at L = -40.767988574007106

@@ -8,7 +8,8 @@
  * fallback -sqrt(-2 ln 2.225073858507202e-306), about -37.5.
  *
  * Accuracy: measured by the accuracy report (docs/accuracy.md) against
- * MPFR, the largest error per domain in ulps with its input:
+ * MPFR, per domain the largest error found over 201,001 points and the
+ * probes, in ulps with its input:
  *   quantile p in [1e-300, 1e-16]: max 1.98 ulp at p = 1.0000000000000068e-16
  *   quantile subnormal p: max 1.15 ulp at p = 4.65123806097e-313
  *

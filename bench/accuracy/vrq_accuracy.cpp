@@ -90,9 +90,13 @@ struct DomainResult {
     bool exponent_x = false;// the axis shows log10 of the argument (subnormal range)
 };
 
-bool better(const ErrorStats &a, const ErrorStats &b)
+// The figure a domain is stated in: the largest error in ulps, or the
+// largest absolute error on a domain stated in absolute error.
+double headline(const Domain &d, const ErrorStats &s) { return d.absolute ? s.max_abs : s.max_ulps; }
+
+bool better(const Domain &d, const ErrorStats &a, const ErrorStats &b)
 {
-    return a.lost != b.lost ? a.lost < b.lost : a.max_ulps < b.max_ulps;
+    return a.lost != b.lost ? a.lost < b.lost : headline(d, a) < headline(d, b);
 }
 
 // The library's contenders for a function: the kernel routine, and
@@ -169,7 +173,7 @@ DomainResult run_domain(const Domain &d, const Options &o)
     std::vector<float> err;
     r.stats = measure(d, r.contenders, o.count, o.grid, &pts, &err);
     for (std::size_t k = r.first_peer; k < r.contenders.size(); ++k)
-        if (r.best_peer == 0 || better(r.stats[k], r.stats[r.best_peer]))
+        if (r.best_peer == 0 || better(d, r.stats[k], r.stats[r.best_peer]))
             r.best_peer = k;
     if (Eval entry = same_as_kernel_entry(d.family)) {
         const Eval kernel = r.contenders[0].eval;
@@ -209,6 +213,12 @@ std::string fmt_rel(double v)
 }
 
 std::string fmt_int(std::size_t v) { return std::to_string(v); }
+
+// The headline figure as the summary prints it.
+std::string fmt_headline(const Domain &d, const ErrorStats &s)
+{
+    return d.absolute ? fmt_rel(s.max_abs) + " abs." : fmt_ulps(s.max_ulps);
+}
 
 std::string escape(std::string s)
 {
@@ -252,9 +262,10 @@ std::string verdict(const DomainResult &r)
     const ErrorStats &peer = r.stats[r.best_peer];
     if (own.lost != peer.lost)
         return own.lost < peer.lost ? "**ahead**" : "behind";
-    if (own.max_ulps * 2 < peer.max_ulps)
+    const Domain &d = *r.domain;
+    if (headline(d, own) * 2 < headline(d, peer))
         return "**ahead**";
-    if (peer.max_ulps * 2 < own.max_ulps)
+    if (headline(d, peer) * 2 < headline(d, own))
         return "behind";
     return "level";
 }
@@ -262,9 +273,8 @@ std::string verdict(const DomainResult &r)
 // The input of the largest error, each double in its shortest round-trip
 // form: "x = 24.536528934002346", or "a = ..., b = ..." for the pairs (the
 // form the routines' comments quote).
-std::string worst_argument(const DomainResult &r)
+std::string worst_argument(const DomainResult &r, const Point &w)
 {
-    const Point &w = r.stats[0].worst;
     auto shortest = [](double v) {
         char b[32];
         const auto res = std::to_chars(b, b + sizeof b, v);
@@ -287,12 +297,19 @@ void write_markdown(const Options &o, const std::vector<DomainResult> &results,
           "hand.\n\n"
        << "Every result is compared with the exact value of the function at the same double "
           "arguments, computed with MPFR at 256 bits with the exponent range widened to MPFR's "
-          "limits. Each domain has " << o.count << " pseudo-random points (fixed seeds) and a grid of "
-       << o.grid << " points.\n\n"
+          "limits. Each domain has " << o.count << " pseudo-random points (fixed seeds), a grid of "
+       << o.grid << " points and the probes: the doubles at and next to the domain's ends, next "
+          "to every switch point of the routine and, for the quantile, next to 0.5, and the "
+          "points where outside test data found a larger error than the random points did "
+          "(`tests/support/accuracy_core.cpp`). Every maximum is the largest error found over "
+          "all of them.\n\n"
        << "- **max ulps**, **mean ulps**: error in units in the last place of the true value "
           "(2⁻¹⁰⁷⁴ in the subnormal range), over the results that are not lost; a correctly "
           "rounded result has at most 0.5.\n"
        << "- **max rel.**: largest relative error where the true value is a normal double.\n"
+       << "- **max abs.**: largest absolute error, on the domain stated in absolute error "
+          "(the quantile near the median, where the result passes through 0 and the "
+          "arithmetic's error is absolute; there only NaN and infinities count as lost).\n"
        << "- **lost**: results that are NaN or infinite, or off by more than 1e-2 (relative) "
           "where the true value is a normal double.\n\n"
        << "In each row the best cell is bold (fewest lost results first). `vrqwuerf` is the "
@@ -302,15 +319,15 @@ void write_markdown(const Options &o, const std::vector<DomainResult> &results,
        << "vrqwuerf's largest error per domain against the best peer (fewest lost results, then "
           "smallest maximum). *ahead*/*behind*: more than a factor 2 apart in the maximum, or "
           "fewer/more lost results.\n\n"
-       << "| function | domain | vrqwuerf max ulps | lost | best peer | its max ulps | lost | |\n"
+       << "| function | domain | vrqwuerf max ulps (abs.) | lost | best peer | its max ulps (abs.) | lost | |\n"
        << "|---|---|---|---|---|---|---|---|\n";
     for (const auto &r : results) {
         const auto &own = r.stats[0];
         md << "| " << family_info(r.domain->family).title << " | " << escape(r.domain->label)
-           << " | " << fmt_ulps(own.max_ulps) << " | " << own.lost << " | ";
+           << " | " << fmt_headline(*r.domain, own) << " | " << own.lost << " | ";
         if (r.best_peer != 0) {
             const auto &p = r.stats[r.best_peer];
-            md << r.contenders[r.best_peer].name << " | " << fmt_ulps(p.max_ulps) << " | "
+            md << r.contenders[r.best_peer].name << " | " << fmt_headline(*r.domain, p) << " | "
                << p.lost;
         } else {
             md << "– | – | –";
@@ -347,12 +364,22 @@ void write_markdown(const Options &o, const std::vector<DomainResult> &results,
                        [](const ErrorStats &s) { return s.mean_ulps(); });
             metric_row(md, " | max rel.", *r, [](const ErrorStats &s) { return fmt_rel(s.max_rel); },
                        [](const ErrorStats &s) { return s.max_rel; });
+            if (r->domain->absolute)
+                metric_row(md, " | max abs.", *r, [](const ErrorStats &s) { return fmt_rel(s.max_abs); },
+                           [](const ErrorStats &s) { return s.max_abs; });
             metric_row(md, " | lost", *r, [](const ErrorStats &s) { return fmt_int(s.lost); },
                        [](const ErrorStats &) { return 0.0; });
         }
         md << "\nLargest vrqwuerf error per domain at: ";
-        for (std::size_t i = 0; i < rs.size(); ++i)
-            md << (i ? "; " : "") << escape(rs[i]->domain->label) << ": " << worst_argument(*rs[i]);
+        for (std::size_t i = 0; i < rs.size(); ++i) {
+            const DomainResult &r = *rs[i];
+            md << (i ? "; " : "") << escape(r.domain->label) << ": ";
+            if (r.domain->absolute)
+                md << "absolute " << worst_argument(r, r.stats[0].worst_abs) << ", relative "
+                   << worst_argument(r, r.stats[0].worst_rel);
+            else
+                md << worst_argument(r, r.stats[0].worst);
+        }
         md << ".\n";
         if (!rs.front()->entry_check.empty()) {
             md << "\nThe function table's entry, called as the host calls it, differs from `"
@@ -520,7 +547,8 @@ int main(int argc, char **argv)
             results[i] = run_domain(ds[i], o);
             std::lock_guard<std::mutex> lock(log);
             std::cout << family_info(ds[i].family).key << " " << ds[i].label << ": max "
-                      << fmt_ulps(results[i].stats[0].max_ulps) << " ulps" << std::endl;
+                      << fmt_headline(ds[i], results[i].stats[0])
+                      << (ds[i].absolute ? "" : " ulps") << std::endl;
         }
     };
     std::vector<std::thread> threads;

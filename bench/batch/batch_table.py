@@ -50,6 +50,8 @@ def run(bench, target, repetitions):
 
 
 def table(target, label, med):
+    """The target's markdown table, and (case, met) for each row that has a
+    target on this target."""
     cases = []
     for name in med:
         case = name.rsplit("/", 1)[0]
@@ -58,6 +60,7 @@ def table(target, label, med):
     order = ["erf", "erfc", "cdf", "quantile", "quantile_log", "exp", "log", "mills", "log_tails", "log1p", "pdf",
              "log_pdf", "cdf_diff", "logsumexp", "ig_cdf"]
     cases.sort(key=lambda c: (order.index(c.split(" ")[0]) if c.split(" ")[0] in order else 99, c))
+    verdicts = []
     lines = [f"### {target}" + ("" if label == target else f" (the CPU lacks it: {label} ran)"), "",
              "| routine | arguments | array | scalar loop | glibc | R | speed-up | target |",
              "|---|---|---|---|---|---|---|---|"]
@@ -70,12 +73,36 @@ def table(target, label, med):
         want = TARGETS.get(case)
         goal = ""
         if want is not None and target in CHECKED:
-            goal = f"≥ {want}× " + ("met" if s / a >= want else "**not met**")
+            met = s / a >= want
+            verdicts.append((case, met))
+            goal = f"≥ {want}× " + ("met" if met else "**not met**")
         fmt = lambda v: "" if v is None else f"{v:.2f}"
         rng = rng.replace("|", "\\|")
         lines.append(f"| {routine} | {rng} | {fmt(a)} | {fmt(s)} | {fmt(g)} | {fmt(r)} | "
                      f"{s / a:.2f}× | {goal} |")
-    return "\n".join(lines)
+    return "\n".join(lines), verdicts
+
+
+def targets_sentence(results):
+    """What the rows say about the targets: results holds (target, verdicts)
+    per target in the order run."""
+    checked = [t for t, _ in results if t in CHECKED]
+    others = [t for t, _ in results if t not in CHECKED]
+    if not checked:
+        return "No target with speed-up goals was run."
+    parts = []
+    for target, verdicts in results:
+        if target not in CHECKED or not verdicts:
+            continue
+        missed = [case for case, met in verdicts if not met]
+        if not missed:
+            parts.append(f"on {target} all {len(verdicts)} are met")
+        else:
+            parts.append(f"on {target} {len(verdicts) - len(missed)} of {len(verdicts)} are met, "
+                         "not met: " + ", ".join(missed))
+    return ("The speed-up targets apply on " + " and ".join(checked)
+            + (" (" + " and ".join(others) + " reported only)" if others else "")
+            + ": " + "; ".join(parts) + ".")
 
 
 def main():
@@ -86,6 +113,7 @@ def main():
     ap.add_argument("--markdown")
     args = ap.parse_args()
     parts = []
+    results = []
     cpu = platform.machine()
     try:
         with open("/proc/cpuinfo") as f:
@@ -94,7 +122,9 @@ def main():
         pass
     for target in args.targets.split(","):
         label, med, context = run(args.bench, target, args.repetitions)
-        parts.append(table(target, label, med))
+        text, verdicts = table(target, label, med)
+        parts.append(text)
+        results.append((target, verdicts))
     section = ("## The array interface\n\n"
                "Written by `bench/batch/batch_table.py` from `bench/batch/bench_batch`, "
                f"once per target (forced with `VRQWUERF_ISA`), on {cpu}. ns per element, the median "
@@ -102,7 +132,7 @@ def main():
                "contender of a row ran on the same array in the same run: the array call, the "
                "scalar routine in a loop, glibc (erf, erfc; Φ as 0.5 erfc(−x/√2); exp, log) and "
                "R's math library (pnorm5, qnorm5). Speed-up: scalar loop over array call. "
-               "The targets hold on avx2 and avx512; sse4 is reported only. On a shared "
+               + targets_sentence(results) + " On a shared "
                "machine the scalar loop's time moves by up to 1.5× from one run to the next "
                "while the array call's stays put, so a speed-up near its target can fall "
                "either side of it; the array column is the steadier figure.\n\n"

@@ -46,10 +46,12 @@ done
 tool_s=$(median "$work/tool.times")
 awk_s=$(median "$work/awk.times")
 awk_name=$(basename "$(readlink -f "$(command -v awk)")")
+cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -n 1)
 
-text=$(awk -v t="$tool_s" -v a="$awk_s" -v n="$lines" -v r="$runs" -v w="$awk_name" 'BEGIN {
+text=$(awk -v t="$tool_s" -v a="$awk_s" -v n="$lines" -v r="$runs" -v w="$awk_name" \
+           -v m="${cpu:-$(uname -m)}" 'BEGIN {
   printf "## The tool through a pipe\n\n"
-  printf "Written by `bench/tool/stream_vs_awk.sh` (from `scripts/report`). "
+  printf "Written by `bench/tool/stream_vs_awk.sh` (from `scripts/report`) on %s. ", m
   printf "%d lines of `vrqwuerf kernel nd_cdf` read from a pipe and written into one, ", n
   printf "against awk (%s) printing one 17-digit number per line into the same kind of pipe; ", w
   printf "median wall time of %d interleaved runs.\n\n", r

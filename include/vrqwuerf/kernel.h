@@ -26,12 +26,19 @@
  * pointer, or arrays shorter than a record's count, are undefined
  * behaviour).  Outputs are written only where the comment says so.
  *
- * Accuracy.  Each routine's comment quotes the largest error the accuracy
- * report measured on each of its domains (docs/accuracy.md: 200,000
- * pseudo-random points and a grid of 1,001 per domain, against MPFR), in
- * ulps of the true value (2^-1074 in the subnormal range), with the input
- * that produced it, one line per domain in the form
+ * Accuracy.  Each routine's comment quotes, for each domain of the accuracy
+ * report (docs/accuracy.md, against MPFR), the largest error found over
+ * 201,001 points and the probes: 200,000 pseudo-random points and a grid of
+ * 1,001, then the doubles at and next to the domain's ends, next to every
+ * switch point of the routine and, for the quantile, next to 0.5, and the
+ * points where outside test data found more.  It is what was found, not a
+ * proof.  The error is in ulps of the true value (2^-1074 in the subnormal
+ * range), with the input that produced it, one line per domain in the form
  *   <function> <domain>: max <ulps> ulp at <input>
+ * or, where the result passes through 0 and the arithmetic's error is
+ * absolute (the quantile near the median), as
+ *   <function> <domain>: max absolute error <error> at <input>
+ *   <function> <domain>: max relative error <error> at <input>
  * The accuracy tests hold the same figures (tests/accuracy).
  *
  * Compiles as C11 and as C++.
@@ -60,7 +67,7 @@ extern "C" {
  *   erfc [0, 0.5]: max 4 ulp at x = 0.498453373019336
  *   erfc [0.5, 4]: max 13 ulp at x = 3.3721413067904242
  *   erfc [4, 26.5]: max 510 ulp at x = 24.536528913716346
- *   erfc [26.5, 27.2]: max 9.5e13 ulp at x = 26.615717524495995
+ *   erfc [26.5, 27.2]: max 9.5e13 ulp at x = 26.61571750864515
  *   erfc [-6, 0]: max 1.41 ulp at x = -0.5072698250237213
  * ------------------------------------------------------------------------- */
 
@@ -97,14 +104,18 @@ double nd_cdf(double x);
  * a = min(p, 1 - p): a central fit for a > 0.01, a tail fit otherwise.
  * Below 1e-16 (only the lower tail goes there) it refines on the log scale
  * with nd_quantile_tail, so subnormal p give finite results (about -38.5 at
- * the smallest subnormal).  Near the median c cancels: the result moves in
- * steps of about 3.3e-16 there, the design's own figure, which is an
- * absolute error, large relative to a result near 0.  Measured:
+ * the smallest subnormal).  Measured:
  *   quantile p in [1e-300, 1e-16]: max 1.98 ulp at p = 1.0000000000000068e-16
- *   quantile p in [1e-16, 0.5]: max 3782 ulp at p = 0.4999192745463132
- *   quantile 1 - p in [2^-53, 0.5]: max 2255 ulp at p = 0.5002922086250828
+ *   quantile p in [1e-16, 0.4999]: max 3499 ulp at p = 0.4999
+ *   quantile 1 - p in [2^-53, 0.4999]: max 4076 ulp at p = 0.5001928802528072
  *   quantile subnormal p: max 1.15 ulp at p = 4.65123806097e-313
- *   quantile p in [0.4999, 0.5001]: max 3.13e8 ulp at p = 0.49999999947302887
+ * Within 1e-4 of the median c cancels: the result moves in steps of about
+ * 3.3e-16 there, the design's own figure, which is an absolute error; the
+ * relative error of a result near 0 reaches 1 (p = 0.49999999999999994
+ * gives -0 for -1.39e-16) and is 5.8e-2 at p = 0.5000000000000006, 2.1e-5
+ * at p = 0.5 + 1e-12 and 7.6e-13 at p = 0.5001:
+ *   quantile p in [0.4999, 0.5001]: max absolute error 2.7e-16 at p = 0.4999673792713558
+ *   quantile p in [0.4999, 0.5001]: max relative error 1 at p = 0.49999999999999994
  * Edges: p = 0 (either sign) and NaN give -37.64030867301701; p = 1 gives
  * 7.941345326170997; p = 0.5 gives -0; p < 0 or p > 1 give NaN.  Never
  * reports failure. */
@@ -199,7 +210,7 @@ double nd_log_pdf(double x);
  * z with ln(1 - Phi(z)) = L is -nd_quantile_log(L), and z with
  * 1 - Phi(z) = q is -nd_quantile(q).  Measured:
  *   quantile_log [-1e-300, -1e-10]: max 0.71 ulp at L = -3.6051289906824403e-293
- *   quantile_log [-1e-10, -0.7]: max 0.98 ulp at L = -0.15144382999200365
+ *   quantile_log [-1e-10, -0.7]: max 1.09 ulp at L = -0.1378383856909146
  *   quantile_log L + ln 2 in ±[2e-16, 1e-3]: max 0.50 ulp at L = -0.693147180559945
  *   quantile_log [-0.7, -36.8]: max 0.94 ulp at L = -3.5000667665601464
  *   quantile_log [-36.8, -744]: max 0.52 ulp at L = -40.767988574007106
@@ -236,7 +247,7 @@ double nd_cdf_diff(double a, double b, double h);
  * a + 0.6931471805599453 (ln 2) when a and b compare equal or either is
  * NaN.  nd_logsumexp(+inf, +inf) = +inf, (-inf, -inf) = -inf, (-inf, y) = y,
  * nd_logsumexp(1000, 0) = 1000 exactly; (y, NaN) = y + ln 2 for a non-NaN y
- * and (NaN, y) = NaN.  The report has no domain for it; tests/dist measures
+ * and (NaN, y) = NaN.  The report has no domain for it; tests/normal measures
  * the error against MPFR relative to |max(a, b)| + ln 2: at most 3.19e-16,
  * at a = -0.0019824779925237744, b = -0.0024891608353692666. */
 double nd_logsumexp(double a, double b);

@@ -2,7 +2,10 @@
  * The help texts of the ufuncs and functions of vrqwuerf._ufuncs.  numpy
  * writes the call signature line itself; each text gives what is computed,
  * the domain, the edge values and the accuracy measured against MPFR at 256
- * bits (docs/accuracy.md, 200,000 random points and a grid per domain).
+ * bits (docs/accuracy.md): per domain the largest error found over 201,001
+ * points (200,000 random points and a grid of 1,001) and the probes, quoted
+ * in the form that accuracy_statements_test checks against the measured
+ * table.
  */
 #ifndef VRQWUERF_PYTHON_DOCSTRINGS_H
 #define VRQWUERF_PYTHON_DOCSTRINGS_H
@@ -35,7 +38,9 @@
     "\n"                                                                                \
     "Edge values: erf(+-inf) = +-1, erf(nan) = nan, a zero keeps its sign.\n"          \
     "\n"                                                                                \
-    "Accuracy: at most 3.71 ulp on [-6, 6] (worst at x = 0.476083104).\n"              \
+    "Accuracy, the largest error found over 201,001 points and the probes\n"            \
+    "(docs/accuracy.md, against MPFR):\n"                                               \
+    "  erf [-6, 6]: max 3.71 ulp at x = 0.476083103838838\n"                            \
     VRQ_DOC_COMMON                                                                      \
     "\n"                                                                                \
     "See also: erfc, cdf; scipy.special.erf.\n"
@@ -62,9 +67,15 @@
     "Edge values: erfc(-inf) = 2, erfc(+inf) = 0, erfc(nan) = nan.  Subnormal\n"       \
     "in a short band below x = 26.6157 and exactly 0 from there on.\n"                 \
     "\n"                                                                                \
-    "Accuracy (max ulp): 1.41 on [-6, 0], 4.00 on [0, 0.5], 13 on [0.5, 4],\n"         \
-    "510 on [4, 26.5] (the rounding of x**2 inside exp); above 26.6157 the\n"          \
-    "true value is subnormal and the result is 0.\n"                                   \
+    "Accuracy, the largest error found over 201,001 points and the probes\n"            \
+    "(docs/accuracy.md, against MPFR):\n"                                               \
+    "  erfc [0, 0.5]: max 4 ulp at x = 0.498453373019336\n"                             \
+    "  erfc [0.5, 4]: max 13 ulp at x = 3.3721413067904242\n"                           \
+    "  erfc [4, 26.5]: max 510 ulp at x = 24.536528913716346\n"                         \
+    "  erfc [26.5, 27.2]: max 9.5e13 ulp at x = 26.61571750864515\n"                    \
+    "  erfc [-6, 0]: max 1.41 ulp at x = -0.5072698250237213\n"                         \
+    "The rounding of x**2 inside exp grows with x; above 26.6157 the true\n"            \
+    "value is subnormal and the result is 0.\n"                                         \
     VRQ_DOC_COMMON                                                                      \
     "\n"                                                                                \
     "See also: erf, cdf; scipy.special.erfc.\n"
@@ -92,8 +103,13 @@
     "subnormal (the halving flushes it).  For log Phi far in the tails use\n"          \
     "log_tails.\n"                                                                      \
     "\n"                                                                                \
-    "Accuracy (max ulp): 1.57 on [0, 8.3], 36 on [-5, 0], 2078 on\n"                   \
-    "[-37.5, -5] (the rounding of x/sqrt(2) grows like x**2 ulp).\n"                   \
+    "Accuracy, the largest error found over 201,001 points and the probes\n"            \
+    "(docs/accuracy.md, against MPFR):\n"                                               \
+    "  cdf [-38.4, -37.5]: max 2.3e15 ulp at x = -37.537855120709786\n"                 \
+    "  cdf [-37.5, -5]: max 2078 ulp at x = -37.01818373012798\n"                       \
+    "  cdf [-5, 0]: max 36 ulp at x = -4.902006925426587\n"                             \
+    "  cdf [0, 8.3]: max 1.57 ulp at x = 0.6769936082102114\n"                          \
+    "The rounding of x/sqrt(2) grows like x squared in ulps.\n"                         \
     VRQ_DOC_COMMON                                                                      \
     "\n"                                                                                \
     "See also: quantile, log_tails, cdf_diff; scipy.special.ndtr.\n"
@@ -122,10 +138,21 @@
     "-0.0, p < 0 or p > 1 give nan.  The upper-tail quantile, z with\n"               \
     "1 - Phi(z) = q, is -quantile(q).\n"                                                \
     "\n"                                                                                \
-    "Accuracy (max ulp): 1.98 for p in [1e-300, 1e-16], 1.15 for subnormal p;\n"       \
-    "3782 for p in [1e-16, 0.5] and 2255 for 1 - p in [2**-53, 0.5], both\n"           \
-    "within about 1e-4 of the median where the result is near 0 (relative\n"           \
-    "error at most 5.1e-13; a few ulp elsewhere).\n"                                    \
+    "Accuracy, the largest error found over 201,001 points and the probes\n"            \
+    "(docs/accuracy.md, against MPFR):\n"                                               \
+    "  quantile p in [1e-300, 1e-16]: max 1.98 ulp at p = 1.0000000000000068e-16\n"     \
+    "  quantile p in [1e-16, 0.4999]: max 3499 ulp at p = 0.4999\n"                     \
+    "  quantile 1 - p in [2^-53, 0.4999]: max 4076 ulp at p = 0.5001928802528072\n"     \
+    "  quantile subnormal p: max 1.15 ulp at p = 4.65123806097e-313\n"                  \
+    "  quantile p in [0.4999, 0.5001]: max absolute error 2.7e-16 at p = 0.4999673792713558\n" \
+    "  quantile p in [0.4999, 0.5001]: max relative error 1 at p = 0.49999999999999994\n" \
+    "\n"                                                                                \
+    "Within 1e-4 of the median the fits' argument cancels: the result moves\n"          \
+    "in absolute steps of about 3.3e-16, the arithmetic's own figure, so its\n"         \
+    "relative error near 0 is large: p = 0.49999999999999994 gives -0.0 for\n"          \
+    "-1.39e-16 (relative error 1), and the relative error is 5.8e-2 at\n"               \
+    "p = 0.5000000000000006, 2.1e-5 at p = 0.5 + 1e-12 and 7.6e-13 at\n"                \
+    "p = 0.5001.\n"                                                                     \
     VRQ_DOC_COMMON                                                                      \
     "\n"                                                                                \
     "See also: cdf; scipy.special.ndtri.\n"
@@ -151,8 +178,9 @@
     "Edge values: log1p(-1) = -inf, log1p(x < -1) = nan, log1p(nan) = nan,\n"          \
     "log1p(+inf) = +inf.\n"                                                             \
     "\n"                                                                                \
-    "Accuracy: a few ulp for small |x|; beyond 0.03125 the rounding of x + 1\n"        \
-    "carries over (it is the logarithm the distribution routines use).\n"              \
+    "Accuracy: not measured on its own by the accuracy report; it enters the\n"         \
+    "measured figures of log_tails (the larger tail) and of the mixture.\n"             \
+    "Beyond |x| = 0.03125 the rounding of x + 1 carries over.\n"                        \
     VRQ_DOC_COMMON                                                                      \
     "\n"                                                                                \
     "See also: numpy.log1p.\n"
@@ -178,7 +206,11 @@
     "Edge values: +inf below about -37.65 and at -inf, 0 at +inf, nan for\n"           \
     "nan.  R(x) ~ 1/x for large x, without underflow.\n"                               \
     "\n"                                                                                \
-    "Accuracy (max ulp): 837 on [-37, 5], 7.59 on [5, 38], 4.54 on [38, 1e6].\n"       \
+    "Accuracy, the largest error found over 201,001 points and the probes\n"            \
+    "(docs/accuracy.md, against MPFR):\n"                                               \
+    "  mills [-37, 5]: max 837 ulp at x = -34.30014827130431\n"                         \
+    "  mills [5, 38]: max 7.59 ulp at x = 8.4849701485971\n"                            \
+    "  mills [38, 1e6]: max 4.54 ulp at x = 83.34511400548963\n"                        \
     VRQ_DOC_COMMON                                                                      \
     "\n"                                                                                \
     "See also: log_tails.\n"
@@ -206,8 +238,12 @@
     "Edge values: nan gives nan in all three.  An element whose tail\n"                \
     "evaluation fails (no double does) gives nan in log_lower and log_upper.\n"        \
     "\n"                                                                                \
-    "Accuracy of log_lower (max ulp): 1.48 on [-1e5, -38], 1.53 on [-38, -5],\n"       \
-    "38 on [-5, 5], 1317 on [5, 38].\n"                                                 \
+    "Accuracy of log_lower, the largest error found over 201,001 points and\n"          \
+    "the probes (docs/accuracy.md, against MPFR):\n"                                    \
+    "  log_cdf [-1e5, -38]: max 1.48 ulp at x = -248.4078142932171\n"                   \
+    "  log_cdf [-38, -5]: max 1.53 ulp at x = -7.5198988334802905\n"                    \
+    "  log_cdf [-5, 5]: max 38 ulp at x = 4.333171841251094\n"                          \
+    "  log_cdf [5, 38]: max 1317 ulp at x = 36.1277247320688\n"                         \
     VRQ_DOC_COMMON                                                                      \
     "\n"                                                                                \
     "Dask: ``dask.array.apply_gufunc(log_tails, '()->(),(),()', x,\n"                  \
@@ -238,10 +274,13 @@
     "Edge values: a = +inf, b = -inf gives 1; nan b or h gives nan; a finite\n"        \
     "|b| >= 2**256 in the series gives +0.\n"                                           \
     "\n"                                                                                \
-    "Accuracy: 18 ulp for close pairs (h = 1e-6 and h = 1e-10), where a\n"             \
-    "difference of two rounded Phi values loses millions; relative error\n"            \
-    "below 2.1e-15 for upper-tail pairs with b in [0, 37] whose a stays\n"             \
-    "below 37.5.\n"                                                                     \
+    "Accuracy, the largest error found over 201,001 points and the probes\n"            \
+    "(docs/accuracy.md, against MPFR):\n"                                               \
+    "  cdf_diff upper-tail pairs, b in [0, 37]: max 5.3e6 ulp at a = 37.55007906099167, b = 36.98171335576523\n" \
+    "  cdf_diff close pairs, h = 1e-6: max 18 ulp at a = -7.4244051314396, b = -7.4244061314396\n" \
+    "  cdf_diff close pairs, h = 1e-10: max 18 ulp at a = -7.764262310478541, b = -7.764262310578541\n" \
+    "For close pairs a difference of two rounded Phi values loses millions\n"           \
+    "of ulps.\n"                                                                        \
     VRQ_DOC_COMMON                                                                      \
     "\n"                                                                                \
     "See also: cdf.\n"
@@ -299,9 +338,16 @@
     "a = +inf with b > 0 gives 1; negative a or b gives nan;\n"                        \
     "ig_cdf(1, +inf) and ig_cdf(+inf, 0) give nan.\n"                                   \
     "\n"                                                                                \
-    "Accuracy (relative error, a in [1e-3, 1e3], b in [1e-3, 1e4]): 2.5e-14\n"         \
-    "where F >= 1e-3, 1.6e-13 down to F = 1e-20, 1.4e-12 below; no result\n"           \
-    "lost for b up to 1e6.\n"                                                           \
+    "Accuracy, the largest error found over 201,001 points and the probes\n"            \
+    "(docs/accuracy.md, against MPFR):\n"                                               \
+    "  ig_cdf b in [1e-3, 350]: max 2.2e15 ulp at a = 0.00019406565695884208, b = 0.2735635032091778\n" \
+    "  ig_cdf b in [350, 1e6]: max 1.6e15 ulp at a = 0.27456983127999, b = 735.5636975147286\n" \
+    "These maxima are results below the smallest normal double, which Phi's\n"          \
+    "halving flushes to 0.\n"                                                           \
+    "\n"                                                                                \
+    "Relative error on a grid (a in [1e-3, 1e3], b in [1e-3, 1e4], against\n"           \
+    "MPFR): 2.5e-14 where F >= 1e-3, 1.6e-13 down to F = 1e-20, 1.4e-12\n"              \
+    "below; no result lost for b up to 1e6.\n"                                          \
     VRQ_DOC_COMMON                                                                      \
     "\n"                                                                                \
     "See also: scipy.stats.invgauss.\n"
@@ -329,10 +375,17 @@
     "Edge values: -inf gives -inf; +-0 give +inf; nan and log_p > 0 give nan.\n"       \
     "The upper-tail forms: z with ln(1 - Phi(z)) = L is -quantile_log(L).\n"           \
     "\n"                                                                                \
-    "Accuracy: within 2 ulp for every finite log_p < 0; measured (max ulp):\n"         \
-    "0.71 on [-1e-300, -1e-10], 0.98 on [-1e-10, -0.7] (at log_p =\n"                  \
-    "-0.1514438300), 0.50 where |log_p + ln 2| is in [2e-16, 1e-3], 0.94 on\n"        \
-    "[-36.8, -0.7], 0.52 on [-744, -36.8], 0.50 below -744 down to -1.7e308.\n"       \
+    "Accuracy, the largest error found over 201,001 points and the probes\n"            \
+    "(docs/accuracy.md, against MPFR):\n"                                               \
+    "  quantile_log [-1e-300, -1e-10]: max 0.71 ulp at L = -3.6051289906824403e-293\n"  \
+    "  quantile_log [-1e-10, -0.7]: max 1.09 ulp at L = -0.1378383856909146\n"          \
+    "  quantile_log L + ln 2 in ±[2e-16, 1e-3]: max 0.50 ulp at L = -0.693147180559945\n" \
+    "  quantile_log [-0.7, -36.8]: max 0.94 ulp at L = -3.5000667665601464\n"           \
+    "  quantile_log [-36.8, -744]: max 0.52 ulp at L = -40.767988574007106\n"           \
+    "  quantile_log [-744, -1e5]: max 0.50 ulp at L = -1034.1311652801282\n"            \
+    "  quantile_log [-1e5, -1e300]: max 0.50 ulp at L = -5.784328625075607e+83\n"       \
+    "  quantile_log [-1e300, -1.7e308]: max 0.50 ulp at L = -4.668567571004629e+307\n"  \
+    "Bound: within 2 ulp for every finite log_p < 0.\n"                                 \
     VRQ_DOC_COMMON                                                                      \
     "\n"                                                                                \
     "See also: quantile, log_tails; scipy.special.ndtri_exp.\n"
@@ -357,9 +410,12 @@
     "\n"                                                                                \
     "Edge values: pdf(+-inf) = 0, pdf(nan) = nan; +0 from |x| = 38.6 on.\n"            \
     "\n"                                                                                \
-    "Accuracy: below 1 ulp, its subnormal range included: at most 0.9993 ulp\n"       \
-    "measured (worst on [-8, 8] at x = -2.24338492); 1.5 ulp at the very\n"           \
-    "most where phi lies just below a power of 2.\n"                                   \
+    "Accuracy, the largest error found over 201,001 points and the probes\n"            \
+    "(docs/accuracy.md, against MPFR):\n"                                               \
+    "  pdf [-8, 8]: max 1.00 ulp at x = -2.243384922849332\n"                           \
+    "  pdf [8, 37.5]: max 1.00 ulp at x = 8.670372842244795\n"                          \
+    "  pdf [37.5, 38.6] (subnormal φ): max 1.00 ulp at x = 37.55214976380711\n"         \
+    "Bound: 1.5 ulp at the very most, where phi lies just below a power of 2.\n"        \
     VRQ_DOC_COMMON                                                                      \
     "\n"                                                                                \
     "See also: log_pdf, cdf; scipy.stats.norm.pdf.\n"
@@ -385,8 +441,11 @@
     "Edge values: log_pdf(+-inf) = -inf, log_pdf(nan) = nan; -inf beyond |x|\n"        \
     "of about 1.8961e154.\n"                                                            \
     "\n"                                                                                \
-    "Accuracy: 0.50 ulp measured on [-8, 8] and beyond (correctly rounded\n"          \
-    "except within 2**-48 ulp of a midpoint).\n"                                        \
+    "Accuracy, the largest error found over 201,001 points and the probes\n"            \
+    "(docs/accuracy.md, against MPFR):\n"                                               \
+    "  log_pdf [-8, 8]: max 0.50 ulp at x = 0.8668177359032683\n"                       \
+    "  log_pdf [8, 1.8e154]: max 0.50 ulp at x = 657098980.3230884\n"                   \
+    "Bound: correctly rounded except within 2**-48 ulp of a midpoint.\n"                \
     VRQ_DOC_COMMON                                                                      \
     "\n"                                                                                \
     "See also: pdf, log_tails; scipy.stats.norm.logpdf.\n"

@@ -57,6 +57,8 @@ const std::vector<Routine> &routines()
              return std::vector<std::uint64_t>{static_cast<std::uint64_t>(s), to_bits(out)};
          },
          {true, false}},
+        {"nd_cdf_diff.txt", 3, [](auto &in) { return one(nd_cdf_diff(in[0], in[1], in[2])); }, {false}},
+        {"nd_logsumexp.txt", 2, [](auto &in) { return one(nd_logsumexp(in[0], in[1])); }, {false}},
     };
     return list;
 }

@@ -1,9 +1,16 @@
-// Functions, domains, kernel contenders and error statistics of the accuracy
-// measurement (see accuracy_core.h).
+// Functions, domains and their probes, kernel contenders and error
+// statistics of the accuracy measurement (see accuracy_core.h).
 #include "support/accuracy_core.h"
 #include "support/random.h"
 
 #include <vrqwuerf/kernel.h>
+
+// The routines' switch points, for the probes.
+#include "normal/constants.h"
+#include "normal/erfc_core.h"
+#include "normal/pdf_bounds.h"
+#include "normal/quantile_fit.h"
+#include "normal/quantile_log_coeffs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,8 +157,8 @@ const std::vector<Domain> &domains()
             {F::Cdf, "[-5, 0]", S::Uniform, -5, 0, 0, 0},
             {F::Cdf, "[0, 8.3]", S::Uniform, 0, 8.3, 0, 0},
             {F::Quantile, "p in [1e-300, 1e-16]", S::LogUniform, 1e-300, 1e-16, 0, 0},
-            {F::Quantile, "p in [1e-16, 0.5]", S::LogUniform, 1e-16, 0.5, 0, 0},
-            {F::Quantile, "1 - p in [2^-53, 0.5]", S::UpperLogUniform, kTwoPowMinus53, 0.5, 0, 0},
+            {F::Quantile, "p in [1e-16, 0.4999]", S::LogUniform, 1e-16, 0.4999, 0, 0},
+            {F::Quantile, "1 - p in [2^-53, 0.4999]", S::UpperLogUniform, kTwoPowMinus53, 0.4999, 0, 0},
             {F::Quantile, "subnormal p", S::LogUniform, kSmallestSubnormal, kSmallestNormal, 0, 0},
             {F::LogCdf, "[-1e5, -38]", S::NegLogUniform, -1e5, -38, 0, 0},
             {F::LogCdf, "[-38, -5]", S::Uniform, -38, -5, 0, 0},
@@ -181,8 +188,9 @@ const std::vector<Domain> &domains()
             {F::LogPdf, "[-8, 8]", S::Uniform, -8, 8, 0, 0},
             {F::LogPdf, "[8, 1.8e154]", S::LogUniform, 8, 1.8e154, 0, 0},
             // Within 1e-4 of the median, where c = sqrt(-2 ln a) - 1.1774100225154747
-            // cancels (listed last so that the seeds of the domains above stay).
-            {F::Quantile, "p in [0.4999, 0.5001]", S::Uniform, 0.4999, 0.5001, 0, 0},
+            // cancels and the result's error is absolute (listed last so that
+            // the seeds of the domains above stay).
+            {F::Quantile, "p in [0.4999, 0.5001]", S::Uniform, 0.4999, 0.5001, 0, 0, true},
         };
         for (std::size_t i = 0; i < v.size(); ++i)
             v[i].seed = 0x5EED0000u + 7919u * i;
@@ -260,6 +268,154 @@ std::vector<Point> domain_points(const Domain &d, std::size_t count, std::size_t
         v -= std::floor(v);
         pts.push_back(make_point(d, u, v));
     }
+    const auto probes = probe_points(d);
+    pts.insert(pts.end(), probes.begin(), probes.end());
+    return pts;
+}
+
+namespace {
+
+// Each probe centre and each end brings the doubles up to this many steps
+// from it (inside the domain).
+constexpr int kProbeReach = 8;
+
+// The routine's switch points in the argument a domain samples (in b for
+// the pairs), and the points where outside test data found a larger error
+// than the random points did.
+std::vector<double> probe_centres(Family f)
+{
+    using namespace vrq;
+    // Where erf and erfc change method, in y = |x| (erf, erfc) or
+    // y = |x|/sqrt 2 (Phi and what is built on it): the square's cut, Cody's
+    // A/B and C/D bounds, erf = +-1 from 6 on (as nd_erf documents it; the
+    // constant is private to nd_erf.cpp), erfc = 0 (exp's floor).
+    const double erf_y[] = {kErfSquareCut, kErfSmallBound, kErfcTailBound, 6.0,
+                            std::sqrt(-kExpNormalFloor)};
+    const double sqrt2 = 1.0 / kInvSqrt2;
+    std::vector<double> c = {0.0};
+    const auto both = [&c](double v) {
+        c.push_back(v);
+        c.push_back(-v);
+    };
+    switch (f) {
+    case Family::Erf:
+    case Family::Erfc:
+        for (double y : erf_y)
+            both(y);
+        break;
+    case Family::Cdf:
+    case Family::LogCdf:
+    case Family::Mills:
+    case Family::CdfDiff:
+        for (double y : erf_y)
+            both(y * sqrt2);
+        if (f == Family::LogCdf || f == Family::Mills) {
+            both(kMillsSwitch);
+            c.push_back(kMillsCut);
+        }
+        break;
+    case Family::Quantile:
+    case Family::MixQuantile:
+        c = {0.5, qfit::kFitBoundary, 1.0 - qfit::kFitBoundary, kQuantileRefineBelow,
+             kTailFallbackP, 0x1p-1022, 1.0 - kTwoPowMinus53,
+             // The quantile's relative error near the median (outside data).
+             0.5 + 1e-12};
+        break;
+    case Family::QuantileLog:
+        c = {qlog::kCentreLow, qlog::kCentreHigh, -kLn2, -kLn2 - qlog::kSeriesStartBelow,
+             -kLn2 + qlog::kSeriesStartBelow, qlog::kLnFitBoundary,
+             std::log1p(-qfit::kFitBoundary), qlog::kFitDownTo, qlog::kFarTailBelow,
+             qlog::kExpm1LinearAbove,
+             // The largest error of [-1e-10, -0.7] (outside data).
+             -0.1378383856909146};
+        break;
+    case Family::Pdf:
+        for (double x : {pdf::kSeriesBelow, pdf::kZeroFrom, std::sqrt(-2.0 * pdf::kScaledBelow)})
+            both(x);
+        break;
+    case Family::LogPdf: c.push_back(pdf::kMinusInfFrom); break;
+    case Family::IgCdf: break;
+    }
+    return c;
+}
+
+// The doubles from `from` towards `to`, at most kProbeReach steps and never
+// past `to`, `from` included.
+void walk(std::vector<double> &out, double from, double to)
+{
+    double x = from;
+    for (int i = 0; i <= kProbeReach; ++i) {
+        out.push_back(x);
+        if (x == to)
+            break;
+        x = std::nextafter(x, to);
+    }
+}
+
+// The probe arguments in [lo, hi]: the ends with the doubles next to them
+// inward, and each centre inside with the doubles next to it both ways.
+std::vector<double> probes_in(double lo, double hi, const std::vector<double> &centres)
+{
+    std::vector<double> out;
+    walk(out, lo, hi);
+    walk(out, hi, lo);
+    for (double c : centres) {
+        if (c < lo || c > hi)
+            continue;
+        walk(out, c, lo);
+        walk(out, c, hi);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+} // namespace
+
+std::vector<Point> probe_points(const Domain &d)
+{
+    const std::vector<double> centres = probe_centres(d.family);
+    std::vector<Point> pts;
+    auto one = [&pts](double a) { pts.push_back(Point{a, 0, 0}); };
+    switch (d.sampling) {
+    case Sampling::Uniform:
+    case Sampling::LogUniform:
+    case Sampling::NegLogUniform:
+        for (double a : probes_in(d.lo, d.hi, centres))
+            one(a);
+        break;
+    case Sampling::UpperLogUniform:
+        for (double a : probes_in(1.0 - d.hi, 1.0 - d.lo, centres))
+            one(a);
+        break;
+    case Sampling::NearMinusLn2:
+        for (double a : probes_in(-kLn2 - d.hi, -kLn2 - d.lo, centres))
+            one(a);
+        for (double a : probes_in(-kLn2 + d.lo, -kLn2 + d.hi, centres))
+            one(a);
+        break;
+    case Sampling::IgPair:
+        // The corners, and a = 1 where the folded exponent is about 0.
+        for (double a : {1e-4, 1.0, 1e4})
+            for (double b : {d.lo, d.hi})
+                pts.push_back(Point{a, b, 0});
+        break;
+    case Sampling::UpperPair:
+        // b at the ends and the switch points, a - b at its ends and just
+        // above the series' bound.
+        for (double b : probes_in(d.lo, d.hi, centres))
+            for (double step : {1e-4, std::nextafter(1e-4, 1.0), 4.0}) {
+                const double a = b + step;
+                pts.push_back(Point{a, b, a - b});
+            }
+        break;
+    case Sampling::ClosePair:
+        for (double b : probes_in(d.lo, d.hi, centres)) {
+            const double a = b + d.step;
+            pts.push_back(Point{a, b, a - b});
+        }
+        break;
+    }
     return pts;
 }
 
@@ -323,12 +479,24 @@ double ulps_error(double computed, mpfr_srcptr truth, double *rel, bool *lost)
     return mpfr_get_d(diff, MPFR_RNDN);
 }
 
-double record(ErrorStats &s, const Point &p, double computed, mpfr_srcptr truth)
+double record(ErrorStats &s, const Point &p, double computed, mpfr_srcptr truth, bool absolute)
 {
     double rel = 0;
     bool lost = false;
-    const double ulps = ulps_error(computed, truth, &rel, &lost);
+    double ulps = ulps_error(computed, truth, &rel, &lost);
     ++s.points;
+    if (lost && absolute && std::isfinite(computed)) {
+        // A relative error above the limit is an error like any other here.
+        lost = false;
+        Mp diff, r;
+        mpfr_sub_d(diff, truth, computed, MPFR_RNDN);
+        mpfr_abs(diff, diff, MPFR_RNDN);
+        mpfr_div(r, diff, truth, MPFR_RNDN);
+        rel = std::fabs(mpfr_get_d(r, MPFR_RNDN));
+        const long e = static_cast<long>(mpfr_get_exp(truth)) - 1;
+        mpfr_mul_2si(diff, diff, 52 - std::max(e, -1022L), MPFR_RNDN);
+        ulps = mpfr_get_d(diff, MPFR_RNDN);
+    }
     if (lost) {
         ++s.lost;
         return kInf;
@@ -338,7 +506,17 @@ double record(ErrorStats &s, const Point &p, double computed, mpfr_srcptr truth)
         s.worst = p;
     }
     s.sum_ulps += ulps;
-    s.max_rel = std::max(s.max_rel, rel);
+    if (rel >= s.max_rel) {
+        s.max_rel = rel;
+        s.worst_rel = p;
+    }
+    Mp diff;
+    mpfr_sub_d(diff, truth, computed, MPFR_RNDN);
+    const double abs_err = std::fabs(mpfr_get_d(diff, MPFR_RNDN));
+    if (abs_err >= s.max_abs) {
+        s.max_abs = abs_err;
+        s.worst_abs = p;
+    }
     return ulps;
 }
 
@@ -358,7 +536,7 @@ std::vector<ErrorStats> measure(const Domain &d, const std::vector<Contender> &c
             got[k] = contenders[k].eval(p);
         info.reference(truth, p, got.empty() ? 0.0 : got[0]);
         for (std::size_t k = 0; k < contenders.size(); ++k) {
-            const double e = record(stats[k], p, got[k], truth);
+            const double e = record(stats[k], p, got[k], truth, d.absolute);
             if (errors != nullptr)
                 errors->push_back(static_cast<float>(e));
         }

@@ -4,15 +4,22 @@
 //
 // A domain's points are `count` pseudo-random points (a fixed seed per
 // domain, so the first k points of a larger run are the points of a run with
-// count k) followed by `grid` evenly spaced points.  Each result is compared
-// with the MPFR value of the function at the same double arguments:
+// count k), then `grid` evenly spaced points, then the probes: the doubles
+// at and next to the domain's ends (inward), to every switch point of the
+// routine inside the domain and, for the quantile, to 0.5, and the points
+// where outside test data found a larger error than the random points did.
+// A statement of accuracy is the largest error over all of them.  Each
+// result is compared with the MPFR value of the function at the same double
+// arguments:
 //   error in ulps   |computed - true| / ulp(true), ulp(true) the spacing of
 //                   doubles at the true value (2^-1074 in the subnormal range);
 //   relative error  |computed - true| / |true| where true is a normal double;
+//   absolute error  |computed - true|;
 //   lost            NaN, an infinity, or a relative error above 1e-2 where
-//                   true is normal.
-// Maximum and mean error in ulps and the maximum relative error are taken
-// over the results that are not lost.
+//                   true is normal (NaN or an infinity alone on a domain
+//                   stated in absolute error).
+// Maximum and mean error in ulps and the maximum relative and absolute
+// errors are taken over the results that are not lost.
 #pragma once
 
 #include "support/mpfr_oracle.h"
@@ -69,6 +76,9 @@ struct Domain {
     double lo, hi;
     double step; // ClosePair only
     std::uint64_t seed;
+    // Stated as an absolute error: where the result passes through 0 and the
+    // arithmetic's error is absolute, so a relative one means nothing.
+    bool absolute = false;
 };
 
 const std::vector<FamilyInfo> &families();
@@ -85,8 +95,11 @@ const MixtureSpec &test_mixture();
 // (validation orders them in place); NaN when the code is not 0.
 double test_mixture_quantile(double p);
 
-// The points of a domain: `count` random points, then `grid` grid points.
+// The points of a domain: `count` random points, then `grid` grid points,
+// then the probes.
 std::vector<Point> domain_points(const Domain &d, std::size_t count, std::size_t grid);
+// The probes of a domain alone.
+std::vector<Point> probe_points(const Domain &d);
 
 // The abscissa of a point in plots (x, p, a or b).
 double plot_argument(const Domain &d, const Point &p);
@@ -94,8 +107,10 @@ bool plot_log_scale(const Domain &d);
 
 struct ErrorStats {
     std::size_t points = 0, lost = 0;
-    double max_ulps = 0, sum_ulps = 0, max_rel = 0;
-    Point worst; // argument of the largest error in ulps
+    double max_ulps = 0, sum_ulps = 0, max_rel = 0, max_abs = 0;
+    Point worst;     // argument of the largest error in ulps
+    Point worst_rel; // of the largest relative error
+    Point worst_abs; // of the largest absolute error
     double mean_ulps() const
     {
         return points > lost ? sum_ulps / static_cast<double>(points - lost) : 0.0;
@@ -108,8 +123,9 @@ struct ErrorStats {
 double ulps_error(double computed, mpfr_srcptr truth, double *rel, bool *lost);
 
 // Adds one result to the statistics; returns its error in ulps (+inf when
-// lost).
-double record(ErrorStats &s, const Point &p, double computed, mpfr_srcptr truth);
+// lost).  `absolute`: the domain is stated in absolute error (Domain).
+double record(ErrorStats &s, const Point &p, double computed, mpfr_srcptr truth,
+              bool absolute = false);
 
 // The errors of every contender over a domain.  `errors`, when non-null,
 // receives per point and contender the error in ulps (row-major).

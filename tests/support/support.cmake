@@ -21,4 +21,6 @@ if(NOT CMAKE_CROSSCOMPILING AND NOT TARGET vrq_mpfr_oracle)
 
   add_library(vrq_accuracy_core STATIC ${CMAKE_CURRENT_LIST_DIR}/accuracy_core.cpp)
   target_link_libraries(vrq_accuracy_core PUBLIC vrq_mpfr_oracle vrqwuerf::kernel)
+  # The routines' switch points (normal/*.h) place the probes.
+  target_include_directories(vrq_accuracy_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../..)
 endif()

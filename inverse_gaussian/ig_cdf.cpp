@@ -22,11 +22,12 @@
  * the folded exponent, so the second term's relative error grows with b,
  * and it dominates F in the lower tail; where F is subnormal, Phi's halving
  * flushes it to 0.  Measured by the accuracy report (docs/accuracy.md)
- * against MPFR, in ulps (the maxima are such flushed results):
+ * against MPFR, the largest error found over 201,001 points and the probes,
+ * in ulps (the maxima are such flushed results):
  *   ig_cdf b in [1e-3, 350]: max 2.2e15 ulp at a = 0.00019406565695884208, b = 0.2735635032091778
  *   ig_cdf b in [350, 1e6]: max 1.6e15 ulp at a = 0.27456983127999, b = 735.5636975147286
- * and as relative errors by tests/dist (dist_accuracy_test, a in [1e-3, 1e3],
- * b in [1e-3, 1e4]): 2.48e-14 where F >= 1e-3 (at a = 0.89125093813374523,
+ * and as relative errors by tests/inverse_gaussian (ig_cdf_accuracy_test,
+ * a in [1e-3, 1e3], b in [1e-3, 1e4]): 2.48e-14 where F >= 1e-3 (at a = 0.89125093813374523,
  * b = 562.34132519034881), 1.55e-13 down to F = 1e-20 (at
  * a = 0.89125093813374523, b = 5623.413251903492) and 1.4e-12 below, down to
  * F = 2^-1022 (at a = 0.70794578438413769, b = 5623.413251903492).

@@ -6,8 +6,8 @@
  *   phi(b) h [1 - (b/2) h + ((b^2-1)/6) h^2 + ((3b-b^3)/24) h^3
  *             + ((b^4-6b^2+3)/120) h^4],
  * each coefficient the double nearest the exact fraction. */
-#ifndef VRQWUERF_DIST_CDF_DIFF_SERIES_H
-#define VRQWUERF_DIST_CDF_DIFF_SERIES_H
+#ifndef VRQWUERF_NORMAL_CDF_DIFF_SERIES_H
+#define VRQWUERF_NORMAL_CDF_DIFF_SERIES_H
 
 namespace vrq::cdf_diff {
 

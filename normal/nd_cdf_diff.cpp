@@ -14,11 +14,12 @@
  * Accuracy.  The series' error grows with b: the rounding of b^2 is an
  * absolute error of about b^2/2 ulp in the density's exponent.  The upper
  * tails cancel by about 1/(b |a - b|) as a approaches b.  Measured by the
- * accuracy report (docs/accuracy.md) against MPFR, in ulps:
+ * accuracy report (docs/accuracy.md) against MPFR, the largest error found
+ * over 201,001 points and the probes, in ulps:
  *   cdf_diff upper-tail pairs, b in [0, 37]: max 5.3e6 ulp at a = 37.55007906099167, b = 36.98171335576523
  *   cdf_diff close pairs, h = 1e-6: max 18 ulp at a = -7.4244051314396, b = -7.4244061314396
  *   cdf_diff close pairs, h = 1e-10: max 18 ulp at a = -7.764262310478541, b = -7.764262310578541
- * and as relative errors by tests/dist (dist_accuracy_test): the series
+ * and as relative errors by tests/normal (cdf_diff_logsumexp_accuracy_test): the series
  * 1.08e-15 for |b| <= 5 (at a = 4.0123000000000095, b = 4.0122999999999998)
  * and 5.65e-14 for |b| up to 37 (at a = -35.487600099999995,
  * b = -35.487699999999997); the upper tails 1.89e-13 for |a - b| >= 0.1
@@ -29,7 +30,7 @@
  * infinite) and would give NaN; Phi(a) and Phi(b) are equal there, so a NaN
  * series value with finite b and h gives +0. */
 #include "platform/fp_guard.h"
-#include "dist/cdf_diff_series.h"
+#include "normal/cdf_diff_series.h"
 #include "normal/constants.h"
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>

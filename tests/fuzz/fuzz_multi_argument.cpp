@@ -1,5 +1,6 @@
-// Fuzz target: interval probability, log-sum-exp and the inverse Gaussian
-// distribution function on arbitrary doubles, with their ranges checked.
+// Fuzz target: the kernel routines of several arguments outside the mixture
+// (interval probability and log-sum-exp in normal/, the inverse Gaussian
+// distribution function) on arbitrary doubles, with their ranges checked.
 #include "fuzz_common.h"
 
 #include <vrqwuerf/kernel.h>

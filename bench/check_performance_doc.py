@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""Checks that docs/performance.md is what its generators print: every
+section is one a program of scripts/report writes (no section written by
+hand; hand-written analysis lives in docs/performance-notes.md), every
+program's part names the machine it ran on, and the array interface's
+sentence about its speed-up targets is the one bench/batch/batch_table.py
+computes from the rows below it.  Exits 1 with the faults listed.
+
+    bench/check_performance_doc.py docs/performance.md
+"""
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "batch"))
+import batch_table  # noqa: E402
+
+# Sections written by the programs other than vrq_perf, each naming its
+# machine in its first paragraph.
+OTHER_PROGRAMS = ("The floating-point mode switch", "The tool through a pipe",
+                  "Python ufuncs against scipy.special", "The array interface")
+# vrq_perf's sections: these two and one per routine key.
+VRQ_PERF = ("Speed targets", "Yardsticks")
+
+
+def sections(text):
+    """(heading, body) of each "## " section, and the text before the first."""
+    parts = re.split(r"^## (.+)$", text, flags=re.M)
+    return parts[0], list(zip(parts[1::2], parts[2::2]))
+
+
+def target_rows(body):
+    """(target, [(case, met)]) per "### target" table of the array section."""
+    results = []
+    for m in re.finditer(r"^### (\w+).*?\n(.*?)(?=^### |\Z)", body, re.S | re.M):
+        verdicts = []
+        for row in m.group(2).splitlines():
+            cells = [c.strip() for c in re.split(r"(?<!\\)\|", row)[1:-1]]
+            if len(cells) == 8 and "met" in cells[7]:
+                case = cells[0] + " " + cells[1].replace("\\|", "|")
+                verdicts.append((case, "**not met**" not in cells[7]))
+        results.append((m.group(1), verdicts))
+    return results
+
+
+def faults(text):
+    out = []
+    intro, parts = sections(text)
+    if not re.search(r"^Machine of the sections .*: \S", intro, re.M):
+        out.append("the introduction does not name vrq_perf's machine")
+    for heading, body in parts:
+        if heading in OTHER_PROGRAMS:
+            first = body.strip().split("\n\n")[0]
+            if not re.search(r"Machine: \S| on \S", first):
+                out.append(f"section '{heading}' does not name its machine")
+        elif heading not in VRQ_PERF and not re.fullmatch(r"[a-z_]+", heading):
+            out.append(f"section '{heading}' is not written by a program of scripts/report")
+        if heading == "The array interface":
+            want = batch_table.targets_sentence(target_rows(body))
+            if want not in body.replace("\n", " "):
+                out.append(f"the array interface's targets sentence is not the rows' own: '{want}'")
+    return out
+
+
+def main():
+    found = faults(open(sys.argv[1]).read())
+    for f in found:
+        print(f"{sys.argv[1]}: {f}", file=sys.stderr)
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
