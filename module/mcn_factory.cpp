@@ -15,7 +15,7 @@ static_assert(std::is_same_v<decltype(&mcn_factory), mcn_factory_fn>);
 
 extern "C" FunctionTable *mcn_factory(void)
 {
-    HostInterface *host = vrqmod::host_interface.load(std::memory_order_relaxed);
+    HostInterface *host = vrqmod::host_interface.load(std::memory_order_acquire);
     if (host == nullptr || host->memory == nullptr)
         return nullptr;
     MemoryService *memory = host->memory;
