@@ -47,7 +47,6 @@
 #include <stddef.h>
 #include <stdint.h>
 
-
 namespace vrq::batch::HWY_NAMESPACE {
 
 /* ---------------------------------------------------------------------------
@@ -148,14 +147,15 @@ void unary_pack(const double *x, double *out, size_t n)
  * array.
  *
  * Stack.  An array call runs on a 16 KiB thread stack (<vrqwuerf/batch.h>),
- * so the buffers are small: kGroupBlock = 128 elements (three buffers of
- * 1.3 KiB on AVX2), in grouped_block's own frame, which is never under
- * unary_pack's.  Against blocks of 512 in four 5 KiB buffers, erf on
- * |x| < 2 on AVX2 is about 15% slower (bench/batch, avx2, pinned, median of
- * 7 interleaved runs on a loaded 2-core machine), mostly the padding of
- * each block's last packs.
+ * so the buffers are small: kGroupBlock = 192 elements (three buffers of
+ * 1.8 KiB on AVX2), in grouped_block's own frame, which is never under
+ * unary_pack's.  Against blocks of 512 in four 5 KiB buffers, erf, erfc
+ * and Phi on |x| < 2 on AVX2 are 6% to 8% slower (bench/batch, avx2,
+ * pinned, median of 7 interleaved runs on a loaded 2-core machine; blocks
+ * of 128 were 11% to 14% slower), mostly the padding of each block's last
+ * packs.
  * ------------------------------------------------------------------------- */
-constexpr size_t kGroupBlock = 128;
+constexpr size_t kGroupBlock = 192;
 /* room after a buffer's elements: a padded pack and one more vector */
 constexpr size_t kGroupSlack = (kStagePack + 1) * hn::MaxLanes(Df());
 /* The loop's three buffers lie kScratchStride doubles apart: a buffer,
@@ -327,8 +327,9 @@ HWY_INLINE void large_stage_two(Df d, double *buf, const double *e, const uint8_
 /* R on buf[0 .. count) in place, the large branch's elements of one kind
  * but kMixed, in two stages: first exp(-y^2) of every element that takes it
  * into e (its ok mask into oks, a byte per vector), in packs of kPack
- * vectors, then the rest in packs of kStagePack.  Each stage alone keeps few values alive, so the CPU
- * overlaps many elements; in one pack the exponential's table reads and the
+ * vectors, then the rest in packs of kStagePack (the last few in packs of
+ * kPack).  Each stage alone keeps few values alive, so the CPU overlaps
+ * many elements; in one pack the exponential's table reads and the
  * Horner chains' and divisions' latency left it waiting.  buf has room for
  * one more pack and one more vector (padded with buf[0], as in
  * packs_in_place). */
@@ -433,7 +434,7 @@ HWY_NOINLINE void grouped_block(Df d, const double *x, double *out, size_t nv, c
     alignas(64) double scratch[3 * kScratchStride];
     double *const part[2] = {scratch, scratch + kScratchStride};
     double *const e = scratch + 2 * kScratchStride;
-    uint8_t oks[kScratchStride / 2];
+    uint8_t oks[kScratchStride / 2]; /* a byte per vector of two or more lanes */
     if (kind != Large::kMixed) { /* all large, of one kind: through part[1] */
         for (size_t j = 0; j < nv * lanes; ++j)
             part[1][j] = x[j];

@@ -559,6 +559,8 @@ HWY_NOINLINE PV<K> far_tail_step(Df d, const PV<K> &L)
 
 } // namespace qlog_lanes
 
+/* Not inlined into the array loop: its frame lies on the stack only while
+ * it runs, never under the loop's scalar calls. */
 template <size_t K>
 HWY_NOINLINE PV<K> quantile_log_pack(Df d, const PV<K> &L, PM<K> &ok)
 {
@@ -638,9 +640,10 @@ HWY_NOINLINE PV<K> quantile_log_pack(Df d, const PV<K> &L, PM<K> &ok)
  * blocks of 512 (1.5 KiB of indices), and quantile_log_pack's steps are
  * functions of their own, so that one step's temporaries lie on the stack
  * at a time.  Against blocks of 1024 with a list of indices per group and a
- * copy of the block (30 KiB) and one inlined pack, the call on AVX2 is
- * about 5% to 15% slower (bench/batch, avx2, pinned, median of 7
- * interleaved runs on a loaded 2-core machine).
+ * copy of the block (30 KiB) and one inlined pack, the call on AVX2 is 8%
+ * to 12% slower (bench/batch, avx2, pinned, median of 7 interleaved runs on
+ * a loaded 2-core machine; packs of 2, with half the stack, were up to 15%
+ * slower still in the tails).
  * ------------------------------------------------------------------------- */
 constexpr size_t kQlogBlock = 512;
 /* L at or below each bound moves one group further (approximate places:

@@ -48,7 +48,7 @@
  *     branch a lane takes evaluated on all lanes and selected per lane, over
  *     the vector exp; a lane whose exp fails the rounding test is recomputed
  *     by the scalar routine.  On sse4, avx2 and neon, within each block of
- *     128 elements those of Cody's small branch (|x| <= 0.46875, for Phi
+ *     192 elements those of Cody's small branch (|x| <= 0.46875, for Phi
  *     |x|/sqrt 2) and the others are computed in separate vectors.
  *   nd_quantile_batch: for p >= 1e-16 the scalar chain over the vector log
  *     and square root, both fits by masks; for 0 < p < 1e-16 the lower
@@ -88,7 +88,7 @@
  * build; tests/batch/batch_stack_test, which checks the bound on every
  * target the machine has), in bytes:
  *                      scalar   sse4   avx2  avx512
- *   erf, erfc, Phi        704   5168   7568    3256
+ *   erf, erfc, Phi        704   6704   9104    3256
  *   quantile_log          232   4120   9560    7320
  *   every other call     3704   4792   4984    6392
  * (the last row: the largest of the others, nd_quantile on every target,
