@@ -53,8 +53,9 @@ namespace vrq::batch::HWY_NAMESPACE {
  * The array loop: whole vectors, then the tail through a buffer; lanes not
  * ok are recomputed with the scalar routine S.
  * ------------------------------------------------------------------------- */
+/* Not inlined: its spill buffer takes stack only while it runs. */
 template <double (*S)(double)>
-inline void finish(Df d, V x, V r, M ok, double *out, size_t count)
+HWY_NOINLINE void finish(Df d, V x, V r, M ok, double *out, size_t count)
 {
     Spilled sp;
     spill(d, x, r, ok, sp);
@@ -144,16 +145,32 @@ void unary_pack(const double *x, double *out, size_t n)
  * the scalar routine's.  Every element of a block is read before any of its
  * outputs is written, each output once, so the output may be the input
  * array.
+ *
+ * Stack.  An array call runs on a 16 KiB thread stack (<vrqwuerf/batch.h>),
+ * so the buffers are small: kGroupBlock = 192 elements (three buffers of
+ * 1.8 KiB on AVX2), in grouped_block's own frame, which is never under
+ * unary_pack's.  Against blocks of 512 in four 5 KiB buffers, erf, erfc
+ * and Phi on |x| < 2 on AVX2 are 6% to 8% slower (bench/batch, avx2,
+ * pinned, median of 7 interleaved runs on a loaded 2-core machine; blocks
+ * of 128 were 11% to 14% slower), mostly the padding of each block's last
+ * packs.
  * ------------------------------------------------------------------------- */
-constexpr size_t kGroupBlock = 512;
+constexpr size_t kGroupBlock = 192;
 /* room after a buffer's elements: a padded pack and one more vector */
-constexpr size_t kGroupSlack = (kStagePack + 1) * kMaxLanes;
-/* The loop's four buffers lie kScratchStride doubles apart (5 KiB, at least
- * a buffer): a quarter of 4 KiB apart modulo 4 KiB, so that the same element
- * of two buffers never shares address bits 0..11 (a load from one is then
- * not held up behind a store to the other). */
-constexpr size_t kScratchStride = 640;
-static_assert(kScratchStride >= kGroupBlock + kGroupSlack, "a buffer fits");
+constexpr size_t kGroupSlack = (kStagePack + 1) * hn::MaxLanes(Df());
+/* The loop's three buffers lie kScratchStride doubles apart: a buffer,
+ * rounded up to a 64-byte line. */
+constexpr size_t kScratchStride = (kGroupBlock + kGroupSlack + 7) / 8 * 8;
+/* True when two buffers `bytes` apart never hold the same element at
+ * addresses equal in bits 0..11 (within a 64-byte line of it), so that a
+ * load from one is not held up behind a store to the other. */
+constexpr bool apart_modulo_4k(size_t bytes)
+{
+    const size_t r = bytes % 4096;
+    return r >= 64 && r <= 4096 - 64;
+}
+static_assert(apart_modulo_4k(kScratchStride * sizeof(double)) && apart_modulo_4k(2 * kScratchStride * sizeof(double)),
+              "the buffers are apart modulo 4 KiB");
 
 /* F on buf[0 .. count) in place, in whole packs; buf has room for one more
  * pack and one more vector, both filled with buf[0] (so a vector read from
@@ -161,7 +178,7 @@ static_assert(kScratchStride >= kGroupBlock + kGroupSlack, "a buffer fits");
  * step is unary_pack's, written out again: one shared inline step called
  * from both loops made Phi's array call on AVX2 14% slower, measured.) */
 template <size_t K, PV<K> (*F)(Df, const PV<K> &, PM<K> &), double (*S)(double)>
-inline void packs_in_place(Df d, double *buf, size_t count)
+HWY_NOINLINE void packs_in_place(Df d, double *buf, size_t count)
 {
     const size_t lanes = hn::Lanes(d);
     const size_t step = K * lanes;
@@ -281,16 +298,43 @@ enum class Large {
     kMixed,
 };
 
+/* The second of large_two_stages' stages on one pack of K vectors at buf,
+ * their exponentials at e and ok masks at oks. */
+template <class R, Large kKind, size_t K>
+HWY_INLINE void large_stage_two(Df d, double *buf, const double *e, const uint8_t *oks, bool every_ok)
+{
+    const size_t lanes = hn::Lanes(d);
+    PV<K> y;
+    PV<K> ex;
+    for (size_t k = 0; k < K; ++k) {
+        y.v[k] = R::y(d, hn::Load(d, buf + k * lanes));
+        ex.v[k] = hn::Load(d, e + k * lanes);
+    }
+    const PV<K> core = (kKind == Large::kMid) ? erfc_mid<K>(d, y, ex) : erfc_tail<K>(d, y, ex);
+    PV<K> x;
+    for (size_t k = 0; k < K; ++k)
+        x.v[k] = hn::Load(d, buf + k * lanes);
+    const PV<K> r = R::large(d, x, y, core);
+    if (HWY_LIKELY(every_ok)) {
+        for (size_t k = 0; k < K; ++k)
+            hn::Store(r.v[k], d, buf + k * lanes);
+    } else {
+        for (size_t k = 0; k < K; ++k)
+            finish<R::scalar>(d, x.v[k], r.v[k], hn::LoadMaskBits(d, oks + k), buf + k * lanes, lanes);
+    }
+}
+
 /* R on buf[0 .. count) in place, the large branch's elements of one kind
  * but kMixed, in two stages: first exp(-y^2) of every element that takes it
- * into e (its ok mask into oks), in packs of kPack vectors, then the rest in
- * packs of kStagePack.  Each stage alone keeps few values alive, so the CPU
- * overlaps many elements; in one pack the exponential's table reads and the
+ * into e (its ok mask into oks, a byte per vector), in packs of kPack
+ * vectors, then the rest in packs of kStagePack (the last few in packs of
+ * kPack).  Each stage alone keeps few values alive, so the CPU overlaps
+ * many elements; in one pack the exponential's table reads and the
  * Horner chains' and divisions' latency left it waiting.  buf has room for
  * one more pack and one more vector (padded with buf[0], as in
  * packs_in_place). */
 template <class R, Large kKind>
-inline void large_two_stages(Df d, double *buf, size_t count, double *e, double *oks)
+HWY_NOINLINE void large_two_stages(Df d, double *buf, size_t count, double *e, uint8_t *oks)
 {
     const size_t lanes = hn::Lanes(d);
     for (size_t j = count; j < count + lanes || j % (kStagePack * lanes) != 0; ++j)
@@ -318,39 +362,24 @@ inline void large_two_stages(Df d, double *buf, size_t count, double *e, double 
         }
         for (size_t k = 0; k < kPack; ++k) {
             hn::Store(ex.v[k], d, e + i + k * lanes);
-            hn::Store(hn::VecFromMask(d, ok.v[k]), d, oks + i + k * lanes);
+            hn::StoreMaskBits(d, ok.v[k], oks + (i + k * lanes) / lanes);
             all_ok = hn::And(all_ok, ok.v[k]);
         }
     }
     const bool every_ok = hn::AllTrue(d, all_ok);
-    /* Stage two. */
-    constexpr size_t K = kStagePack;
-    for (size_t i = 0; i < count; i += K * lanes) {
-        PV<K> y;
-        PV<K> ex;
-        for (size_t k = 0; k < K; ++k) {
-            y.v[k] = R::y(d, hn::Load(d, buf + i + k * lanes));
-            ex.v[k] = hn::Load(d, e + i + k * lanes);
-        }
-        const PV<K> core = (kKind == Large::kMid) ? erfc_mid<K>(d, y, ex) : erfc_tail<K>(d, y, ex);
-        PV<K> x;
-        for (size_t k = 0; k < K; ++k)
-            x.v[k] = hn::Load(d, buf + i + k * lanes);
-        const PV<K> r = R::large(d, x, y, core);
-        if (HWY_LIKELY(every_ok)) {
-            for (size_t k = 0; k < K; ++k)
-                hn::Store(r.v[k], d, buf + i + k * lanes);
-        } else {
-            for (size_t k = 0; k < K; ++k)
-                finish<R::scalar>(d, x.v[k], r.v[k], hn::MaskFromVec(hn::Load(d, oks + i + k * lanes)),
-                                  buf + i + k * lanes, lanes);
-        }
-    }
+    /* Stage two: packs of kStagePack, the last elements in packs of kPack
+     * (stage one's, so that no pack reads an e that stage one did not
+     * write, and at most kPack vectors of a block's buffer are padding). */
+    size_t i = 0;
+    for (; i + kStagePack * lanes <= count; i += kStagePack * lanes)
+        large_stage_two<R, kKind, kStagePack>(d, buf + i, e + i, oks + i / lanes, every_ok);
+    for (; i < count; i += kPack * lanes)
+        large_stage_two<R, kKind, kPack>(d, buf + i, e + i, oks + i / lanes, every_ok);
 }
 
 /* R on buf[0 .. count), all of the large branch, of the given kind. */
 template <class R>
-inline void large_buffer(Df d, double *buf, size_t count, Large kind, double *e, double *oks)
+inline void large_buffer(Df d, double *buf, size_t count, Large kind, double *e, uint8_t *oks)
 {
     switch (kind) {
     case Large::kMid:
@@ -388,6 +417,55 @@ inline Large large_kind(Df d, const double *x, size_t count, bool mid, bool tail
     return hn::AllTrue(d, plain) ? Large::kTail : Large::kTailMasked;
 }
 
+/* One block's grouped work on x[0 .. nv vectors), on buffers of its own:
+ * kind (not kMixed), every element large, through part[1]; kMixed, the
+ * partition by branch, both buffers and the permutation back.  A function
+ * of its own (not inlined), so that its buffers take stack only while it
+ * runs and never lie under unary_pack's frame. */
+template <class R>
+HWY_NOINLINE void grouped_block(Df d, const double *x, double *out, size_t nv, const uint8_t *bits, Large kind,
+                                bool mid)
+{
+    constexpr size_t K = kPack;
+    const size_t lanes = hn::Lanes(d);
+    /* part[1]: the large branch's elements, part[0]: the others, each
+     * with room for a padded pack; e, oks: the two stages' exponentials
+     * and each vector's ok mask (one byte) */
+    alignas(64) double scratch[3 * kScratchStride];
+    double *const part[2] = {scratch, scratch + kScratchStride};
+    double *const e = scratch + 2 * kScratchStride;
+    uint8_t oks[kScratchStride / 2]; /* a byte per vector of two or more lanes */
+    if (kind != Large::kMixed) { /* all large, of one kind: through part[1] */
+        for (size_t j = 0; j < nv * lanes; ++j)
+            part[1][j] = x[j];
+        large_buffer<R>(d, part[1], nv * lanes, kind, e, oks);
+        for (size_t j = 0; j < nv * lanes; ++j)
+            out[j] = part[1][j];
+        return;
+    }
+    size_t cnt[2] = {0, 0};
+    for (size_t v = 0; v < nv; ++v) {
+        const V xv = hn::LoadU(d, x + v * lanes);
+        const unsigned b1 = bits[v];
+        hn::StoreU(lanes_first(d, xv, b1), d, part[1] + cnt[1]);
+        hn::StoreU(lanes_first(d, xv, ~b1 & ((1u << lanes) - 1u)), d, part[0] + cnt[0]);
+        const size_t c = static_cast<size_t>(__builtin_popcount(b1));
+        cnt[1] += c;
+        cnt[0] += lanes - c;
+    }
+    packs_in_place<K, R::template pack<K>, R::scalar>(d, part[0], cnt[0]);
+    large_buffer<R>(d, part[1], cnt[1], mid ? Large::kMid : Large::kMixed, e, oks);
+    size_t p0 = 0;
+    size_t p1 = 0;
+    for (size_t v = 0; v < nv; ++v) {
+        const unsigned b1 = bits[v];
+        hn::StoreU(lanes_back(d, hn::LoadU(d, part[1] + p1), hn::LoadU(d, part[0] + p0), b1), d, out + v * lanes);
+        const size_t c = static_cast<size_t>(__builtin_popcount(b1));
+        p1 += c;
+        p0 += lanes - c;
+    }
+}
+
 template <class R>
 void erf_family(const double *x, double *out, size_t n)
 {
@@ -411,53 +489,16 @@ void erf_family(const double *x, double *out, size_t n)
         }
         const bool mid = hn::AllFalse(d, beyond);   /* every large lane is mid */
         const bool tail = hn::AllFalse(d, within); /* every lane is above 4 */
-        /* part[1]: the large branch's elements, part[0]: the others, each
-         * with room for a padded pack; e, oks: the mid stages' */
-        alignas(64) double scratch[4 * kScratchStride];
-        double *const part[2] = {scratch, scratch + kScratchStride};
-        double *const e = scratch + 2 * kScratchStride;
-        double *const oks = scratch + 3 * kScratchStride;
         const Large kind = (large != 0 && large == nv * lanes) ? large_kind<R>(d, x + i0, large, mid, tail)
                                                                 : Large::kMixed;
-        if (kind != Large::kMixed) { /* all large, of one kind: through part[1] */
-            for (size_t j = 0; j < large; ++j)
-                part[1][j] = x[i0 + j];
-            large_buffer<R>(d, part[1], large, kind, e, oks);
-            if (m > large)
-                unary_pack<K, R::template pack<K>, R::scalar>(x + i0 + large, out + i0 + large, m - large);
-            for (size_t j = 0; j < large; ++j)
-                out[i0 + j] = part[1][j];
-            continue;
-        }
-        if (large == 0 || large == nv * lanes) { /* one branch: no grouping */
+        if (kind == Large::kMixed && (large == 0 || large == nv * lanes)) { /* one branch: no grouping */
             unary_pack<K, R::template pack<K>, R::scalar>(x + i0, out + i0, m);
             continue;
         }
-        size_t cnt[2] = {0, 0};
-        for (size_t v = 0; v < nv; ++v) {
-            const V xv = hn::LoadU(d, x + i0 + v * lanes);
-            const unsigned b1 = bits[v];
-            hn::StoreU(lanes_first(d, xv, b1), d, part[1] + cnt[1]);
-            hn::StoreU(lanes_first(d, xv, ~b1 & ((1u << lanes) - 1u)), d, part[0] + cnt[0]);
-            const size_t c = static_cast<size_t>(__builtin_popcount(b1));
-            cnt[1] += c;
-            cnt[0] += lanes - c;
-        }
-        packs_in_place<K, R::template pack<K>, R::scalar>(d, part[0], cnt[0]);
-        large_buffer<R>(d, part[1], cnt[1], mid ? Large::kMid : Large::kMixed, e, oks);
+        grouped_block<R>(d, x + i0, out + i0, nv, bits, kind, mid);
         if (m > nv * lanes) /* the block's last elements, fewer than a vector */
             unary_pack<K, R::template pack<K>, R::scalar>(x + i0 + nv * lanes, out + i0 + nv * lanes,
                                                            m - nv * lanes);
-        size_t p0 = 0;
-        size_t p1 = 0;
-        for (size_t v = 0; v < nv; ++v) {
-            const unsigned b1 = bits[v];
-            hn::StoreU(lanes_back(d, hn::LoadU(d, part[1] + p1), hn::LoadU(d, part[0] + p0), b1), d,
-                       out + i0 + v * lanes);
-            const size_t c = static_cast<size_t>(__builtin_popcount(b1));
-            p1 += c;
-            p0 += lanes - c;
-        }
     }
 }
 #endif

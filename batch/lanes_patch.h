@@ -19,12 +19,13 @@
 
 namespace vrq::batch::HWY_NAMESPACE {
 
-/* r with the lanes that are not ok replaced by S(x) of that lane. */
+/* r with the lanes that are not ok replaced by S(x) of that lane.  The
+ * replacement is a function of its own, not inlined, so that its spill
+ * buffer takes stack only while it runs (a lane routine inlines many
+ * patch_lanes, whose buffers would otherwise all lie in its frame). */
 template <double (*S)(double)>
-inline V patch_lanes(Df d, V x, V r, M ok)
+HWY_NOINLINE V patch_lanes_scalar(Df d, V x, V r, M ok)
 {
-    if (HWY_LIKELY(hn::AllTrue(d, ok)))
-        return r;
     Spilled sp;
     spill(d, x, r, ok, sp);
     for (size_t i = 0; i < hn::Lanes(d); ++i) {
@@ -32,6 +33,14 @@ inline V patch_lanes(Df d, V x, V r, M ok)
             sp.r[i] = S(sp.x[i]);
     }
     return hn::Load(d, sp.r);
+}
+
+template <double (*S)(double)>
+inline V patch_lanes(Df d, V x, V r, M ok)
+{
+    if (HWY_LIKELY(hn::AllTrue(d, ok)))
+        return r;
+    return patch_lanes_scalar<S>(d, x, r, ok);
 }
 
 /* e^x correctly rounded in every lane. */

@@ -480,10 +480,89 @@ inline PV<K> far_tail(Df d, const PV<K> &L)
     return pk::Neg(pk::Mul(t, k(d, kFarScaleUp)));
 }
 
+/* The steps of quantile_log_pack below, each a function of its own (not
+ * inlined): a step's temporaries take stack only while it runs, instead
+ * of all steps' temporaries lying in one frame at once. */
+
+/* The upper region's ln q (the tail start's argument there) into l_up and
+ * its refined double-double into lq. */
+template <size_t K>
+HWY_NOINLINE void upper_start(Df d, const PV<K> &L, const PM<K> &up, PV<K> &l_up, PDD<K> &lq)
+{
+    using namespace vrq::qlog;
+    const PDD<K> q = minus_expm1(d, pk::IfThenElse(up, L, k(d, -0.1)));
+    l_up = cr_log_pack<K>(d, q.hi);
+    PV<K> fix = pk::Div(q.lo, q.hi);
+    const PM<K> refine = pk::And(up, pk::Ge(q.hi, k(d, kLogFixFrom)));
+    if (!pk::AllFalse(d, refine)) {
+        const PV<K> w = cr_exp_pack<K>(d, pk::IfThenElseZero(refine, l_up));
+        fix = pk::IfThenElse(refine, pk::Add(fix, pk::Div(pk::Sub(q.hi, w), w)), fix);
+    }
+    lq = dd_two_sum(l_up, fix);
+}
+
+/* The centre's d = L + ln 2 into dd, the lanes of its three starts (series,
+ * cneg, cpos) and, for cpos, ln(1 - e^L) into l_pos. */
+template <size_t K>
+HWY_NOINLINE void centre_start(Df d, const PV<K> &L, const PM<K> &cen, PDD<K> &dd, PM<K> &series, PM<K> &cneg,
+                               PM<K> &cpos, PV<K> &l_pos)
+{
+    using namespace vrq::qlog;
+    dd = dd_add(dd_const(d, vrq::dd::kLn2), pk::IfThenElse(cen, L, k(d, -0.7)));
+    series = pk::And(cen, pk::Le(pk::Abs(dd.hi), k(d, kSeriesStartBelow)));
+    const PM<K> below = pk::Lt(dd.hi, zero_pack<K>(d));
+    cneg = pk::AndNot(series, pk::And(cen, below));
+    cpos = pk::AndNot(series, pk::AndNot(below, cen));
+    if (!pk::AllFalse(d, cpos)) {
+        const PV<K> e = cr_exp_pack<K>(d, pk::IfThenElse(cpos, L, k(d, -0.5)));
+        l_pos = cr_log_pack<K>(d, pk::Sub(k(d, 1.0), e));
+    }
+}
+
+/* The centre's result: the start z (series, or -t0 / t0) and one Newton
+ * step on G(z) = d, in the lanes of cen (others: 0.5's step). */
+template <size_t K>
+HWY_NOINLINE PV<K> centre_result(Df d, const PDD<K> &dd, const PM<K> &cen, const PM<K> &series, const PM<K> &cneg,
+                                 const PV<K> &t0)
+{
+    using namespace vrq::qlog;
+    const PV<K> w = pk::Div(dd.hi, k(d, kG1.hi));
+    const PV<K> zs = pk::Add(w, pk::Mul(w, pk::Mul(w, pk::Add(k(d, kB2), pk::Mul(w, k(d, kB3))))));
+    PV<K> z = pk::IfThenElse(series, zs, pk::IfThenElse(cneg, pk::Neg(t0), t0));
+    z = pk::IfThenElse(cen, z, k(d, 0.5));
+    /* one member at a time: the series' 30 terms would spill a pack */
+    PV<K> zc;
+    for (size_t i = 0; i < K; ++i) {
+        const PV<1> zi = {{z.v[i]}};
+        const PDD<1> ddi = {{{dd.hi.v[i]}}, {{dd.lo.v[i]}}};
+        zc.v[i] = pk::Sub(zi, pk::Div(centre_residual(d, zi, ddi), centre_slope(d, zi))).v[0];
+    }
+    return zc;
+}
+
+/* tail_start, upper_tail_step and far_tail as steps of their own. */
+template <size_t K>
+HWY_NOINLINE PV<K> tail_start_step(Df d, const PV<K> &l, const PM<K> &need)
+{
+    return tail_start(d, l, need);
+}
+template <size_t K>
+HWY_NOINLINE PV<K> upper_tail_step_outlined(Df d, const PV<K> &t, const PDD<K> &target, const PM<K> &need)
+{
+    return upper_tail_step(d, t, target, need);
+}
+template <size_t K>
+HWY_NOINLINE PV<K> far_tail_step(Df d, const PV<K> &L)
+{
+    return far_tail(d, L);
+}
+
 } // namespace qlog_lanes
 
+/* Not inlined into the array loop: its frame lies on the stack only while
+ * it runs, never under the loop's scalar calls. */
 template <size_t K>
-inline PV<K> quantile_log_pack(Df d, const PV<K> &L, PM<K> &ok)
+HWY_NOINLINE PV<K> quantile_log_pack(Df d, const PV<K> &L, PM<K> &ok)
 {
     using namespace vrq::qlog;
     using namespace qlog_lanes;
@@ -504,17 +583,8 @@ inline PV<K> quantile_log_pack(Df d, const PV<K> &L, PM<K> &ok)
      * refined double-double. */
     PV<K> l_up = zero;
     PDD<K> lq = {zero, zero};
-    if (!pk::AllFalse(d, up)) {
-        const PDD<K> q = qlog_lanes::minus_expm1(d, pk::IfThenElse(up, L, k(d, -0.1)));
-        l_up = cr_log_pack<K>(d, q.hi);
-        PV<K> fix = pk::Div(q.lo, q.hi);
-        const PM<K> refine = pk::And(up, pk::Ge(q.hi, k(d, kLogFixFrom)));
-        if (!pk::AllFalse(d, refine)) {
-            const PV<K> w = cr_exp_pack<K>(d, pk::IfThenElseZero(refine, l_up));
-            fix = pk::IfThenElse(refine, pk::Add(fix, pk::Div(pk::Sub(q.hi, w), w)), fix);
-        }
-        lq = dd_two_sum(l_up, fix);
-    }
+    if (!pk::AllFalse(d, up))
+        qlog_lanes::upper_start(d, L, up, l_up, lq);
 
     /* The centre's d = L + ln 2 and its three starts. */
     PM<K> series = pk::And(cen, pk::Not(cen)); /* no lane */
@@ -522,17 +592,8 @@ inline PV<K> quantile_log_pack(Df d, const PV<K> &L, PM<K> &ok)
     PM<K> cpos = series;
     PDD<K> dd = {zero, zero};
     PV<K> l_pos = zero;
-    if (!pk::AllFalse(d, cen)) {
-        dd = dd_add(dd_const(d, vrq::dd::kLn2), pk::IfThenElse(cen, L, k(d, -0.7)));
-        series = pk::And(cen, pk::Le(pk::Abs(dd.hi), k(d, kSeriesStartBelow)));
-        const PM<K> below = pk::Lt(dd.hi, zero);
-        cneg = pk::AndNot(series, pk::And(cen, below));
-        cpos = pk::AndNot(series, pk::AndNot(below, cen));
-        if (!pk::AllFalse(d, cpos)) {
-            const PV<K> e = cr_exp_pack<K>(d, pk::IfThenElse(cpos, L, k(d, -0.5)));
-            l_pos = cr_log_pack<K>(d, pk::Sub(k(d, 1.0), e));
-        }
-    }
+    if (!pk::AllFalse(d, cen))
+        qlog_lanes::centre_start(d, L, cen, dd, series, cneg, cpos, l_pos);
 
     /* The tail start, each lane on its own l. */
     const PM<K> tail = pk::Or(up, low);
@@ -540,34 +601,22 @@ inline PV<K> quantile_log_pack(Df d, const PV<K> &L, PM<K> &ok)
     PV<K> t0 = zero;
     if (!pk::AllFalse(d, need)) {
         const PV<K> l = pk::IfThenElse(up, l_up, pk::IfThenElse(cpos, l_pos, L));
-        t0 = qlog_lanes::tail_start(d, l, need);
+        t0 = qlog_lanes::tail_start_step(d, l, need);
     }
 
-    if (!pk::AllFalse(d, cen)) {
-        const PV<K> w = pk::Div(dd.hi, k(d, kG1.hi));
-        const PV<K> zs = pk::Add(w, pk::Mul(w, pk::Mul(w, pk::Add(k(d, kB2), pk::Mul(w, k(d, kB3))))));
-        PV<K> z = pk::IfThenElse(series, zs, pk::IfThenElse(cneg, pk::Neg(t0), t0));
-        z = pk::IfThenElse(cen, z, k(d, 0.5));
-        /* one member at a time: the series' 30 terms would spill a pack */
-        PV<K> zc;
-        for (size_t i = 0; i < K; ++i) {
-            const PV<1> zi = {{z.v[i]}};
-            const PDD<1> ddi = {{{dd.hi.v[i]}}, {{dd.lo.v[i]}}};
-            zc.v[i] = pk::Sub(zi, pk::Div(qlog_lanes::centre_residual(d, zi, ddi), qlog_lanes::centre_slope(d, zi))).v[0];
-        }
-        r = pk::IfThenElse(cen, zc, r);
-    }
+    if (!pk::AllFalse(d, cen))
+        r = pk::IfThenElse(cen, qlog_lanes::centre_result(d, dd, cen, series, cneg, t0), r);
 
     if (!pk::AllFalse(d, tail)) {
         const PV<K> t = pk::IfThenElse(tail, t0, k(d, 1.0));
         const PDD<K> target = {pk::IfThenElse(up, lq.hi, pk::IfThenElse(low, L, k(d, -1.0))),
                             pk::IfThenElseZero(up, lq.lo)};
-        const PV<K> s = qlog_lanes::upper_tail_step(d, t, target, tail);
+        const PV<K> s = qlog_lanes::upper_tail_step_outlined(d, t, target, tail);
         r = pk::IfThenElse(up, s, pk::IfThenElse(low, pk::Neg(s), r));
     }
 
     if (!pk::AllFalse(d, far))
-        r = pk::IfThenElse(far, qlog_lanes::far_tail(d, pk::IfThenElse(far, L, k(d, -0x1p70))), r);
+        r = pk::IfThenElse(far, qlog_lanes::far_tail_step(d, pk::IfThenElse(far, L, k(d, -0x1p70))), r);
     return r;
 }
 
@@ -581,11 +630,22 @@ inline PV<K> quantile_log_pack(Df d, const PV<K> &L, PM<K> &ok)
  * whole packs, its last pack padded with its own first element.  The
  * grouping only decides which elements share a vector: every lane still
  * takes its own branches by masks, so the results do not depend on it.
- * Lanes not ok take the scalar routine.  Every element of a block is read
- * before any of its outputs is written, each output once, so the output may
- * be the input array.
+ * Lanes not ok take the scalar routine.  The groups are a counting sort of
+ * the block's indices (3 bytes an element); the packs gather their elements
+ * from x.  An element is read (into its pack) before its output is
+ * written and never after, each output once, so the output may be the
+ * input array.
+ *
+ * Stack.  An array call runs on a 16 KiB thread stack (<vrqwuerf/batch.h>):
+ * blocks of 512 (1.5 KiB of indices), and quantile_log_pack's steps are
+ * functions of their own, so that one step's temporaries lie on the stack
+ * at a time.  Against blocks of 1024 with a list of indices per group and a
+ * copy of the block (30 KiB) and one inlined pack, the call on AVX2 is 8%
+ * to 12% slower (bench/batch, avx2, pinned, median of 7 interleaved runs on
+ * a loaded 2-core machine; packs of 2, with half the stack, were up to 15%
+ * slower still in the tails).
  * ------------------------------------------------------------------------- */
-constexpr size_t kQlogBlock = 1024;
+constexpr size_t kQlogBlock = 512;
 /* L at or below each bound moves one group further (approximate places:
  * erfcx's y = 4 and 1.5 in the upper tail, the centre's bounds and its
  * median, erfcx's y = 1.5 and 4 and the fits' boundary in the lower tail,
@@ -593,6 +653,8 @@ constexpr size_t kQlogBlock = 1024;
 constexpr double kQlogBounds[] = {-7.7e-9, -0.0171, -0.16, -0.6931471805599453, -1.84, -4.0776,
                                   -4.605170185988091, -18.68, -160.0, -0x1p64};
 constexpr size_t kQlogGroups = sizeof kQlogBounds / sizeof kQlogBounds[0] + 1;
+
+static_assert(kQlogBlock <= 65536 && kQlogGroups <= 255, "indices fit uint16_t, groups uint8_t");
 
 inline size_t quantile_log_group(double L)
 {
@@ -610,22 +672,32 @@ inline void quantile_log_array(const double *x, double *out, size_t n)
     const size_t step = K * lanes;
     for (size_t i0 = 0; i0 < n; i0 += kQlogBlock) {
         const size_t m = (n - i0 < kQlogBlock) ? n - i0 : kQlogBlock;
-        uint16_t idx[kQlogGroups][kQlogBlock];
-        size_t count[kQlogGroups] = {};
-        alignas(64) double xb[kQlogBlock] = {}; /* zeroed: the analysers cannot see that only xb[0..m) is read */
+        /* A counting sort: order[start[g] .. start[g + 1]) holds group g's
+         * element indices in ascending order. */
+        uint8_t group[kQlogBlock];
+        uint16_t order[kQlogBlock];
+        size_t start[kQlogGroups + 1] = {};
         for (size_t j = 0; j < m; ++j) {
-            xb[j] = x[i0 + j];
-            const size_t g = quantile_log_group(xb[j]);
-            idx[g][count[g]++] = static_cast<uint16_t>(j);
+            group[j] = static_cast<uint8_t>(quantile_log_group(x[i0 + j]));
+            ++start[group[j] + 1];
         }
+        for (size_t g = 0; g < kQlogGroups; ++g)
+            start[g + 1] += start[g];
+        size_t next[kQlogGroups];
+        for (size_t g = 0; g < kQlogGroups; ++g)
+            next[g] = start[g];
+        for (size_t j = 0; j < m; ++j)
+            order[next[group[j]]++] = static_cast<uint16_t>(j);
         for (size_t g = 0; g < kQlogGroups; ++g) {
-            for (size_t k = 0; k < count[g]; k += step) {
+            const uint16_t *const idx = order + start[g];
+            const size_t count = start[g + 1] - start[g];
+            for (size_t k = 0; k < count; k += step) {
                 alignas(64) double xs[K * kMaxLanes];
                 alignas(64) double rs[K * kMaxLanes] = {};
                 alignas(64) double oks[K * kMaxLanes];
-                const size_t used = (count[g] - k < step) ? count[g] - k : step;
+                const size_t used = (count - k < step) ? count - k : step;
                 for (size_t j = 0; j < step; ++j)
-                    xs[j] = xb[idx[g][(j < used) ? k + j : 0]];
+                    xs[j] = x[i0 + idx[(j < used) ? k + j : 0]];
                 PV<K> v;
                 for (size_t i = 0; i < K; ++i)
                     v.v[i] = hn::Load(d, xs + i * lanes);
@@ -638,7 +710,7 @@ inline void quantile_log_array(const double *x, double *out, size_t n)
                 for (size_t j = 0; j < used; ++j) {
                     uint64_t bits;
                     __builtin_memcpy(&bits, &oks[j], sizeof bits);
-                    out[i0 + idx[g][k + j]] = (bits != 0) ? rs[j] : nd_quantile_log(xs[j]);
+                    out[i0 + idx[k + j]] = (bits != 0) ? rs[j] : nd_quantile_log(xs[j]);
                 }
             }
         }

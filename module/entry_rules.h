@@ -34,7 +34,7 @@ inline bool is_non_finite(double x)
 inline std::int32_t answer_missing(double *out, std::int32_t status)
 {
     std::uint64_t word = kNoHostMissingValue;
-    const HostInterface *host = host_interface.load(std::memory_order_relaxed);
+    const HostInterface *host = host_interface.load(std::memory_order_acquire);
     if (host != nullptr && host->values != nullptr)
         std::memcpy(&word, &host->values->missing_value, sizeof word);
     std::memcpy(out, &word, sizeof word);

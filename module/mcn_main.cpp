@@ -18,6 +18,6 @@ static_assert(std::is_same_v<decltype(&mcn_main), mcn_main_fn>);
 extern "C" ImageInformation *mcn_main(HostInterface *host, void *unused)
 {
     (void)unused;
-    vrqmod::host_interface.store(host, std::memory_order_relaxed);
+    vrqmod::host_interface.store(host, std::memory_order_release);
     return &vrqmod::image_blocks.image;
 }

@@ -20,9 +20,15 @@
 namespace vrqmod {
 
 /* The HostInterface address last passed to mcn_main, null before the first
- * call.  Relaxed loads and stores: the host stores it before it can know the
- * factory or any entry, and a late mcn_main on another thread is then no
- * data race.  An atomic pointer costs the same as a plain one here. */
+ * call.  mcn_main stores it with release order and every reader (the
+ * factory, an entry answering missing) loads it with acquire order, so a
+ * reader that sees a new address also sees everything the host wrote to
+ * that record, and to the records it points to, before it called mcn_main:
+ * a host may fill a new record and call mcn_main while other threads call
+ * the entries.  What the host writes to a record after handing it over is
+ * not ordered by this; the host keeps a record unchanged while the module
+ * holds it.  The acquire load is a plain load on x86-64 (ldar on aarch64),
+ * the release store a plain store (stlr). */
 // A declaration, constant-initialised where it is defined (constinit makes
 // the compiler check that); the check below mistakes it for a definition.
 // NOLINTNEXTLINE(bugprone-dynamic-static-initializers)

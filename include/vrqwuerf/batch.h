@@ -48,7 +48,7 @@
  *     branch a lane takes evaluated on all lanes and selected per lane, over
  *     the vector exp; a lane whose exp fails the rounding test is recomputed
  *     by the scalar routine.  On sse4, avx2 and neon, within each block of
- *     512 elements those of Cody's small branch (|x| <= 0.46875, for Phi
+ *     192 elements those of Cody's small branch (|x| <= 0.46875, for Phi
  *     |x|/sqrt 2) and the others are computed in separate vectors.
  *   nd_quantile_batch: for p >= 1e-16 the scalar chain over the vector log
  *     and square root, both fits by masks; for 0 < p < 1e-16 the lower
@@ -75,9 +75,25 @@
  *     upper, lower and far tail) by masks, with its double-double steps,
  *     starts and erfcx forms, over the vector exp and log (lanes that leave
  *     them recomputed by the scalar exp or log on that lane alone); within
- *     each block of 1024 elements the elements are grouped by region so that
+ *     each block of 512 elements the elements are grouped by region so that
  *     a vector runs one region's chain; NaN and L > 0 take the scalar
  *     nd_quantile_log.
+ *
+ * Stack.  Every call, on every target and for every n, uses at most
+ * VRQ_BATCH_STACK_BYTES (10 KiB) of the calling thread's stack, so it runs
+ * on a thread made with a 16 KiB stack (PTHREAD_STACK_MIN on x86-64 Linux;
+ * glibc keeps the thread's descriptor and static TLS in it, leaving about
+ * 12 KiB).  It allocates no memory.  The most each call used, measured as
+ * the high-water mark above a thread that makes no call (GCC 12 release
+ * build; tests/batch/batch_stack_test, which checks the bound on every
+ * target the machine has), in bytes:
+ *                      scalar   sse4   avx2  avx512
+ *   erf, erfc, Phi        704   6704   9104    3256
+ *   quantile_log          232   4120   9560    7320
+ *   every other call     3704   4792   4984    6392
+ * (the last row: the largest of the others, nd_quantile on every target,
+ * its first call in the process, which includes the dynamic linker's
+ * binding of the scalar routines).  Sanitizer and -O0 builds use more.
  *
  * Compiles as C11 and as C++.
  */
@@ -85,6 +101,10 @@
 #define VRQWUERF_BATCH_H
 
 #include <stddef.h>
+
+/* The most stack, in bytes, an array call uses on any target, whatever n
+ * (see "Stack" above). */
+#define VRQ_BATCH_STACK_BYTES 10240
 
 #ifdef __cplusplus
 extern "C" {

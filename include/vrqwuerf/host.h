@@ -53,14 +53,26 @@ typedef struct HostValues {
 
 /* The host's memory service.  allocate(service, size, flags) is called
  * with the record's own address, a size in bytes and a 32-bit flag word; it
- * returns a new block, or null when it cannot provide one. */
+ * returns a new block, or null when it cannot provide one.
+ *
+ * Preconditions (the module does not check them; no status reports them):
+ * allocate is not null (the factory calls it without a test, and a null
+ * allocate crashes there), and a block it returns has at least `size`
+ * writable bytes.  The block may have any alignment: the factory writes
+ * its slots as bytes. */
 typedef struct MemoryService MemoryService;
 typedef void *(*mcn_allocate_fn)(MemoryService *service, size_t size, uint32_t flags);
 struct MemoryService {
     mcn_allocate_fn allocate; /* offset 0 */
 };
 
-/* The host's service record, passed to mcn_main. */
+/* The host's service record, passed to mcn_main.  `values` may be null
+ * (an entry answering missing then writes the default quiet NaN), and so
+ * may `memory` (the factory then returns null); a non-null pointer leads to
+ * a record as declared here, aligned for its members.  The record and
+ * those it points to stay valid and unchanged from the mcn_main call that
+ * hands it over until the next one, and beyond it until no entry or
+ * factory call that may still read it is running. */
 typedef struct HostInterface {
     unsigned char host_reserved[72];
     HostValues *values;     /* offset 72: read when an entry answers missing */
@@ -79,6 +91,9 @@ typedef struct HostInterface {
 
 /* A function-table entry: evaluates one function at x, writes the result
  * (or the host's missing value) to *out and returns a STATUS_* code.
+ *
+ * Precondition: out points to a writable, 8-byte-aligned double (a null
+ * out crashes; no status reports it).
  *
  * Floating-point mode: an entry may be called from a thread in any mode
  * and gives the same bits as in the IEEE default (round to nearest, no
@@ -160,7 +175,11 @@ typedef struct ModuleList {
 } ModuleList;
 
 /* mcn_main(host, unused): stores the host's address and returns the
- * module's ImageInformation.  The second argument is ignored. */
+ * module's ImageInformation.  The second argument is ignored.  It may be
+ * called again, with the same or a new record, while other threads call
+ * the entries or the factory: the store is a release and their loads are
+ * acquires, so a thread that reads the new address sees everything the host
+ * wrote to the new record before the call. */
 typedef ImageInformation *(*mcn_main_fn)(HostInterface *host, void *unused);
 
 /* The exported name of mcn_main, for dlsym / GetProcAddress. */

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -181,10 +182,12 @@ INSTANTIATE_TEST_SUITE_P(Module, EntryVectors, ::testing::ValuesIn(kEntries),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Several threads call all four entries through one table while another
-// thread hands the module its HostInterface again and again (alternating
-// between two hosts with the same missing value) and builds new tables:
-// every thread gets the single-thread bits.  Run under ThreadSanitizer by
-// scripts/test, this also shows the module's one global is race-free.
+// thread hands the module a new HostInterface again and again, each built
+// (on the heap) while the workers run, and builds a new table through each:
+// every thread gets the single-thread bits.  The workers keep calling until
+// the restarts are done, so calls that answer missing read records filled
+// after they started.  Run under ThreadSanitizer by scripts/test, this shows
+// the module's one global orders a new record's contents before its use.
 TEST_F(ModuleEntries, ThreadsOnOneTableGiveTheSingleThreadBits)
 {
     // The x column of every entry file: finite, non-finite and out-of-domain
@@ -204,38 +207,55 @@ TEST_F(ModuleEntries, ThreadsOnOneTableGiveTheSingleThreadBits)
     std::vector<Answer> single;
     run_all(single);
 
-    Host other{kQuietNaN};
-    std::atomic<bool> done{false};
-    int restarts = 0;
-    std::thread restarter([&] {
-        while (!done.load(std::memory_order_acquire)) {
-            Host &h = (restarts % 2 == 0) ? other : host;
-            // Only the other host's memory service is used here, so the
-            // table the workers read is never rewritten.
-            if (vrqtest::start_module(h) == nullptr)
-                break;
-            if (&h == &other && vrqtest::start_module(other)->modules->records[0]->factory() == nullptr)
-                break;
-            vrqhost::host_free_blocks(other);
-            ++restarts;
-        }
-    });
-
     constexpr int kThreads = 4;
-    std::vector<std::vector<Answer>> results(kThreads);
+    constexpr int kRestarts = 64;
+    std::atomic<int> started{0};
+    std::atomic<int> restarts{0};
+    std::vector<int> mismatches(kThreads, 0);
+    std::vector<int> passes(kThreads, 0);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] { run_all(results[t]); });
+        threads.emplace_back([&, t] {
+            started.fetch_add(1);
+            std::vector<Answer> answers;
+            bool last = false;
+            while (!last) {
+                last = restarts.load() >= kRestarts;
+                run_all(answers);
+                ++passes[t];
+                for (std::size_t k = 0; k < single.size(); ++k)
+                    if (answers[k].status != single[k].status || answers[k].out != single[k].out)
+                        ++mismatches[t];
+            }
+        });
+
+    // Records built after the workers started, kept until they have ended
+    // (the module may hold any of them).
+    std::vector<std::unique_ptr<Host>> fresh;
+    std::thread restarter([&] {
+        while (started.load() < kThreads)
+            std::this_thread::yield();
+        for (int r = 0; r < kRestarts; ++r) {
+            fresh.push_back(std::make_unique<Host>(kQuietNaN));
+            Host &h = *fresh.back();
+            // Only the new host's memory service is used here, so the table
+            // the workers read is never rewritten.
+            ImageInformation *image = vrqtest::start_module(h);
+            if (image == nullptr || image->modules->records[0]->factory() == nullptr)
+                break;
+            vrqhost::host_free_blocks(h);
+            restarts.fetch_add(1);
+        }
+        restarts.store(kRestarts); // ends the workers even if a restart failed
+    });
+    restarter.join();
     for (auto &t : threads)
         t.join();
-    done.store(true, std::memory_order_release);
-    restarter.join();
-    EXPECT_GT(restarts, 0);
+    EXPECT_NE(vrqtest::start_module(host), nullptr); // before the new records go
+    EXPECT_EQ(fresh.size(), static_cast<std::size_t>(kRestarts));
     for (int t = 0; t < kThreads; ++t) {
-        ASSERT_EQ(results[t].size(), single.size());
-        for (std::size_t k = 0; k < single.size(); ++k)
-            ASSERT_TRUE(results[t][k].status == single[k].status && results[t][k].out == single[k].out)
-                << "thread " << t << " call " << k;
+        EXPECT_GE(passes[t], 1) << "thread " << t;
+        EXPECT_EQ(mismatches[t], 0) << "thread " << t;
     }
 }
 

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -162,6 +164,58 @@ TEST(ModuleFactory, FillsSlots8To32AndLeavesSlot0)
     const std::set<mcn_entry_fn> entries = {table->erf, table->erfc, table->quantile, table->cdf};
     EXPECT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries.count(nullptr), 0u);
+}
+
+// A memory service whose block starts `offset` bytes into an 8-byte-aligned
+// buffer filled with a pattern.
+struct OffsetMemory {
+    MemoryService service; // first member: allocate receives &service
+    std::size_t offset = 0;
+    alignas(8) unsigned char buffer[FUNCTION_TABLE_SIZE + 16];
+};
+void *offset_allocate(MemoryService *service, std::size_t, std::uint32_t)
+{
+    OffsetMemory &m = *reinterpret_cast<OffsetMemory *>(service);
+    return m.buffer + m.offset;
+}
+
+// The host's allocate may return a block at any alignment: the factory
+// writes the slots as bytes (UndefinedBehaviorSanitizer, in the asan build,
+// checks that no slot is stored as a misaligned pointer).
+TEST(ModuleFactory, WritesATableAtAnyAlignment)
+{
+    Host aligned;
+    const FunctionTable *reference = vrqtest::make_table(aligned);
+    ASSERT_NE(reference, nullptr);
+    const mcn_entry_fn want[] = {reference->erf, reference->erfc, reference->quantile, reference->cdf};
+    for (std::size_t offset : {1, 3, 4, 7, 8}) {
+        Host host;
+        OffsetMemory memory;
+        memory.service.allocate = offset_allocate;
+        memory.offset = offset;
+        std::memset(memory.buffer, 0xA5, sizeof memory.buffer);
+        host.interface.memory = &memory.service;
+        ASSERT_NE(vrqtest::start_module(host), nullptr);
+        void *table = host.image->modules->records[0]->factory();
+        ASSERT_EQ(table, memory.buffer + offset) << "offset " << offset;
+        const unsigned char *block = memory.buffer + offset;
+        for (std::size_t k = 0; k < 8; ++k)
+            EXPECT_EQ(block[k], 0xA5) << "offset " << offset << ": slot 0 byte " << k;
+        for (std::size_t k = 0; k < offset; ++k)
+            EXPECT_EQ(memory.buffer[k], 0xA5) << "offset " << offset << ": byte before the block";
+        for (std::size_t k = offset + FUNCTION_TABLE_SIZE; k < sizeof memory.buffer; ++k)
+            EXPECT_EQ(memory.buffer[k], 0xA5) << "offset " << offset << ": byte past the block";
+        for (std::size_t slot = 0; slot < 4; ++slot) {
+            mcn_entry_fn entry = nullptr;
+            std::memcpy(&entry, block + 8 * (slot + 1), sizeof entry);
+            EXPECT_EQ(entry, want[slot]) << "offset " << offset << ", slot " << 8 * (slot + 1);
+        }
+        mcn_entry_fn erf = nullptr;
+        std::memcpy(&erf, block + offsetof(FunctionTable, erf), sizeof erf);
+        double out = 0.0;
+        EXPECT_EQ(erf(0.5, &out), STATUS_OK);
+        EXPECT_EQ(out, 0.5204998778130465) << "offset " << offset; // erf(0.5), correctly rounded
+    }
 }
 
 TEST(ModuleFactory, NoMemoryGivesNoTableAndWritesNothing)
