@@ -13,17 +13,12 @@
 
 #include "support/largest_error.h"
 #include "support/mpfr_oracle.h"
+#include "support/mpfr_range_environment.h"
 
 #include <cmath>
 #include <cstdio>
 
 namespace {
-
-class MpfrRange : public ::testing::Environment {
-public:
-    void SetUp() override { vrqacc::widen_exponent_range(); }
-};
-const auto *const kRange = ::testing::AddGlobalTestEnvironment(new MpfrRange);
 
 using vrqacc::Mp;
 using vrqtest::log_spaced;

@@ -22,12 +22,12 @@ using vrqtest::check;
 using vrqtest::Expect;
 using vrqtest::hex_of;
 using vrqtest::is;
+using vrqtest::kInf;
+using vrqtest::kMax;
+using vrqtest::kNaN;
+using vrqtest::kTiny;
 using vrqtest::to_bits;
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kMax = std::numeric_limits<double>::max();
-constexpr double kTiny = std::numeric_limits<double>::denorm_min();
 
 // --------------------------------------------------------------------- ig_cdf
 

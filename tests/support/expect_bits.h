@@ -7,9 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace vrqtest {
+
+/* The special doubles the tables of edge cases use. */
+inline constexpr double kInf = std::numeric_limits<double>::infinity();
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+inline constexpr double kMax = std::numeric_limits<double>::max();
+inline constexpr double kTiny = std::numeric_limits<double>::denorm_min();
 
 struct Expect {
     bool nan;
