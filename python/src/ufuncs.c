@@ -89,7 +89,8 @@ static VRQ_FP_BODY void unary_body(char **args, npy_intp n, const npy_intp *step
 
 static void unary_loop(char **args, npy_intp const *dimensions, npy_intp const *steps, void *data)
 {
-    VRQ_FP_IN_DEFAULT_MODE(VRQ_FP_RESTORE_ALL, unary_body(args, dimensions[0], steps, (const unary_routine *)data));
+    VRQ_FP_IN_DEFAULT_MODE(VRQ_FP_RESTORE_ALL,
+                           unary_body(args, dimensions[0], steps, (const unary_routine *)data));
 }
 
 /* The Mills ratio: its value is written even when the continued fraction
@@ -210,7 +211,8 @@ static VRQ_FP_BODY void binary_body(char **args, npy_intp n, const npy_intp *ste
 
 static void binary_loop(char **args, npy_intp const *dimensions, npy_intp const *steps, void *data)
 {
-    VRQ_FP_IN_DEFAULT_MODE(VRQ_FP_RESTORE_ALL, binary_body(args, dimensions[0], steps, (const binary_routine *)data));
+    VRQ_FP_IN_DEFAULT_MODE(VRQ_FP_RESTORE_ALL,
+                           binary_body(args, dimensions[0], steps, (const binary_routine *)data));
 }
 
 static binary_routine logsumexp_routine = {nd_logsumexp, VRQ_BATCH(nd_logsumexp_batch)};
@@ -396,7 +398,8 @@ static PyObject *mixture(PyObject *self, PyObject *args)
                            block = code == 0 ? mixture_block(&m) : 1);
     for (npy_intp from = 0; code == 0 && from < n; from += block) {
         const npy_intp to = n - from > block ? from + block : n;
-        VRQ_FP_IN_DEFAULT_MODE(VRQ_FP_RESTORE_ALL, mixture_values(&m, v, from, to, out0, out1, out2));
+        VRQ_FP_IN_DEFAULT_MODE(VRQ_FP_RESTORE_ALL,
+                               mixture_values(&m, v, from, to, out0, out1, out2));
         if (to == n)
             break;
         PyEval_RestoreThread(thread);
