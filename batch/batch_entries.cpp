@@ -1,6 +1,7 @@
 /* The public array calls: pick the target's routine, switch to the IEEE
  * default floating-point mode once (platform/fp_mode.h), run the routine in
- * a function that is not inlined, and give the caller's mode back. */
+ * a function that is not inlined, and give the caller its mode and flags
+ * back exactly (VRQ_FP_RESTORE_ALL). */
 #include "batch/batch_ops.h"
 #include "platform/fp_mode.h"
 #include <vrqwuerf/batch.h>
@@ -20,13 +21,11 @@ VRQ_FP_BODY R body(R (*f)(A...), A... a)
 template <class R, class... A>
 R run(R (*f)(A...), A... a)
 {
-    const vrq_fp_saved saved = vrq_fp_enter();
     if constexpr (std::is_void_v<R>) {
-        body(f, a...);
-        vrq_fp_leave(saved);
+        VRQ_FP_IN_DEFAULT_MODE(VRQ_FP_RESTORE_ALL, body(f, a...));
     } else {
-        const R r = body(f, a...);
-        vrq_fp_leave(saved);
+        R r;
+        VRQ_FP_IN_DEFAULT_MODE(VRQ_FP_RESTORE_ALL, r = body(f, a...));
         return r;
     }
 }

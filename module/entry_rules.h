@@ -42,17 +42,18 @@ inline std::int32_t answer_missing(double *out, std::int32_t status)
 }
 
 /* An entry as the host calls it: sets the IEEE default floating-point mode
- * if the caller's thread is in another, runs `body`, and gives the caller
- * its own mode word back, exception flags included (platform/fp_mode.h).
- * `body` must be declared VRQ_FP_BODY (not inlined), so that none of its
- * arithmetic is moved across the switch; nothing here computes in floating
- * point. */
+ * if the caller's thread is in another, runs `body`, and, only when it
+ * switched, gives the caller its own mode word back, exception flags
+ * included (VRQ_FP_RESTORE_SWITCHED, platform/fp_mode.h).  In the default
+ * mode the mode word is read once and the flags `body` raises (inexact,
+ * underflow) stay, as a math library's do.  `body` must be declared
+ * VRQ_FP_BODY (not inlined), so that none of its arithmetic is moved across
+ * the switch; nothing here computes in floating point. */
 template <std::int32_t (*body)(double, double *)>
 inline std::int32_t in_default_mode(double x, double *out)
 {
-    const vrq_fp_saved saved = vrq_fp_enter();
-    const std::int32_t status = body(x, out);
-    vrq_fp_leave(saved);
+    std::int32_t status;
+    VRQ_FP_IN_DEFAULT_MODE(VRQ_FP_RESTORE_SWITCHED, status = body(x, out));
     return status;
 }
 

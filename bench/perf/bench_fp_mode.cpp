@@ -3,17 +3,20 @@
 // Each entry is called through the function table, as the host calls it,
 // over the same 1024 arguments:
 //   entry/<name>/default   the caller's thread in the IEEE default mode (the
-//                          switch reads the mode word twice and writes
+//                          entry reads the mode word once and writes
 //                          nothing);
 //   entry/<name>/ftz_daz   the caller in flush-to-zero with denormals-are-
-//                          zero (the switch sets the default on entry and
-//                          writes the caller's word back on exit);
+//                          zero (the entry sets the default and writes the
+//                          caller's word back after the body);
 //   entry/<name>/before    with --before PATH: the same entry of another
-//                          build of the module (one without the switch), in
-//                          the default mode;
+//                          build of the module (one with another switch, or
+//                          none), in the default mode;
 //   kernel/<name>          the kernel routine called directly, for scale.
-// The switch alone, around a body that is not inlined and does nothing:
-//   switch/none, switch/default, switch/ftz_daz.
+// The switch alone, around a body that is not inlined and copies its
+// argument, in both forms of platform/fp_mode.h:
+//   switch/none, switch/<form>/default, switch/<form>/ftz_daz, where <form>
+//   is restore_all (the array calls, the Python loops) or restore_switched
+//   (the module's entries).
 //
 //   bench_fp_mode [--module PATH] [--before PATH] [--markdown FILE]
 //                 [Google Benchmark flags]
@@ -38,6 +41,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -127,7 +131,7 @@ VRQ_FP_BODY std::int32_t empty_body(double x, double *out)
     return 0;
 }
 
-void run_switch(benchmark::State &st, bool with_switch, bool ftz_daz)
+void run_switch(benchmark::State &st, bool with_switch, vrq_fp_restore form, bool ftz_daz)
 {
     const CallerMode m = ftz_daz ? enter_ftz_daz() : CallerMode{};
     if (ftz_daz && !m.available) {
@@ -140,9 +144,7 @@ void run_switch(benchmark::State &st, bool with_switch, bool ftz_daz)
             double out;
             std::int32_t status;
             if (with_switch) {
-                const vrq_fp_saved s = vrq_fp_enter();
-                status = empty_body(x, &out);
-                vrq_fp_leave(s);
+                VRQ_FP_IN_DEFAULT_MODE(form, status = empty_body(x, &out));
             } else {
                 status = empty_body(x, &out);
             }
@@ -153,6 +155,9 @@ void run_switch(benchmark::State &st, bool with_switch, bool ftz_daz)
         leave_ftz_daz(m);
     st.SetItemsProcessed(st.iterations() * static_cast<std::int64_t>(kArray));
 }
+
+const std::pair<const char *, vrq_fp_restore> kForms[] = {{"restore_all", VRQ_FP_RESTORE_ALL},
+                                                          {"restore_switched", VRQ_FP_RESTORE_SWITCHED}};
 
 struct EntryCase {
     const char *name;
@@ -186,9 +191,12 @@ void register_all()
             benchmark::RegisterBenchmark(("entry/" + n + "/before").c_str(), run_entry, g_before, e.slot, e.args,
                                          false);
     }
-    benchmark::RegisterBenchmark("switch/none", run_switch, false, false);
-    benchmark::RegisterBenchmark("switch/default", run_switch, true, false);
-    benchmark::RegisterBenchmark("switch/ftz_daz", run_switch, true, true);
+    benchmark::RegisterBenchmark("switch/none", run_switch, false, VRQ_FP_RESTORE_ALL, false);
+    for (const auto &[name, form] : kForms) {
+        const std::string f = name;
+        benchmark::RegisterBenchmark(("switch/" + f + "/default").c_str(), run_switch, true, form, false);
+        benchmark::RegisterBenchmark(("switch/" + f + "/ftz_daz").c_str(), run_switch, true, form, true);
+    }
 }
 
 std::map<std::string, double> g_ns; // benchmark name -> ns per call
@@ -218,6 +226,17 @@ std::string ns(const std::string &name)
     return b;
 }
 
+std::string difference(const std::string &a, const std::string &b)
+{
+    const auto ia = g_ns.find(a);
+    const auto ib = g_ns.find(b);
+    if (ia == g_ns.end() || ib == g_ns.end())
+        return "–";
+    char s[32];
+    std::snprintf(s, sizeof s, "%.1f", ia->second - ib->second);
+    return s;
+}
+
 void append_markdown(const std::string &path, int repetitions)
 {
     std::ofstream md(path, std::ios::app);
@@ -231,20 +250,25 @@ void append_markdown(const std::string &path, int repetitions)
     if (g_before != nullptr)
         md << " \"Without the switch\" is the same entry of a build of the module without it, "
               "in the same run.";
-    md << "\n\n| entry | arguments | kernel routine | entry, default mode | entry, caller in FTZ+DAZ |"
-       << (g_before != nullptr ? " entry without the switch |" : "") << "\n|---|---|---|---|---|"
-       << (g_before != nullptr ? "---|" : "") << "\n";
+    md << "\n\n| entry | arguments | kernel routine | entry, default mode | entry − kernel | entry, caller in "
+          "FTZ+DAZ |"
+       << (g_before != nullptr ? " entry without the switch | without − kernel |" : "") << "\n|---|---|---|---|---|---|"
+       << (g_before != nullptr ? "---|---|" : "") << "\n";
     for (const EntryCase &e : entry_cases()) {
         const std::string n = e.name;
         md << "| entry_" << n << " | " << e.arguments << " | " << ns("kernel/" + n) << " | "
-           << ns("entry/" + n + "/default") << " | " << ns("entry/" + n + "/ftz_daz") << " |";
+           << ns("entry/" + n + "/default") << " | " << difference("entry/" + n + "/default", "kernel/" + n)
+           << " | " << ns("entry/" + n + "/ftz_daz") << " |";
         if (g_before != nullptr)
-            md << " " << ns("entry/" + n + "/before") << " |";
+            md << " " << ns("entry/" + n + "/before") << " | "
+               << difference("entry/" + n + "/before", "kernel/" + n) << " |";
         md << "\n";
     }
-    md << "\nThe switch alone, around a body that is not inlined and copies its argument: "
-       << ns("switch/none") << " ns without it, " << ns("switch/default") << " ns in the default mode, "
-       << ns("switch/ftz_daz") << " ns when the caller is in FTZ+DAZ (two writes of the mode word).\n";
+    md << "\nThe switch alone, around a body that is not inlined and copies its argument: " << ns("switch/none")
+       << " ns without it; giving back the caller's mode and flags exactly (the array calls, the Python loops) "
+       << ns("switch/restore_all/default") << " ns in the default mode and " << ns("switch/restore_all/ftz_daz")
+       << " ns from FTZ+DAZ; writing back only after a switch (the module's entries) "
+       << ns("switch/restore_switched/default") << " ns and " << ns("switch/restore_switched/ftz_daz") << " ns.\n";
 }
 
 } // namespace

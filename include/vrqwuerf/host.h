@@ -98,12 +98,15 @@ typedef struct HostInterface {
  * Floating-point mode: an entry may be called from a thread in any mode
  * and gives the same bits as in the IEEE default (round to nearest, no
  * flush-to-zero, no denormals-are-zero, every exception masked).  On entry
- * it reads the mode word (MXCSR on x86-64, FPCR and FPSR on aarch64) and,
- * if the control bits differ from the default, sets the default; on exit,
- * if the word differs from the one read, it writes that word back, so the
- * caller's rounding, flush, exception masks and exception flags are all as
- * they were.  Cost: a read and a compare each way, and a write only when
- * something changed. */
+ * it reads the mode word (MXCSR on x86-64, FPCR on aarch64).  If the
+ * control bits differ from the default, it sets the default and on exit
+ * writes the caller's word back (FPSR too on aarch64), so the caller's
+ * rounding, flush, exception masks and exception flags are all as they
+ * were.  If the caller is in the default mode, the entry computes and
+ * returns without another read: the caller's controls and flags stay, and
+ * the entry's arithmetic may add the inexact and underflow flags, never
+ * invalid, divide-by-zero or overflow for an argument whose result is
+ * finite.  Cost in the default mode: one read and one compare. */
 typedef int32_t (*mcn_entry_fn)(double x, double *out);
 
 /* The table the factory fills: five 8-byte slots in a block obtained from

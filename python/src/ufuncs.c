@@ -5,8 +5,9 @@
  * Every ufunc has one loop, float64 in and out; numpy casts float32 and
  * integer inputs to float64 (safe casts) and handles broadcasting, out=,
  * where= and buffering.  Each call of a loop applies the floating-point mode
- * rule of platform/fp_mode.h once: vrq_fp_enter, a body that is not inlined,
- * vrq_fp_leave.  The flags the kernel raises are dropped on the way out, so
+ * rule of platform/fp_mode.h once around a body that is not inlined, in the
+ * form that gives the caller its mode and flags back exactly
+ * (VRQ_FP_RESTORE_ALL).  The flags the kernel raises are dropped, so
  * numpy, which reads the flags after every loop, sees no floating-point
  * error.  numpy releases the GIL around loops like these (no object dtype).
  *
@@ -88,9 +89,8 @@ static VRQ_FP_BODY void unary_body(char **args, npy_intp n, const npy_intp *step
 
 static void unary_loop(char **args, npy_intp const *dimensions, npy_intp const *steps, void *data)
 {
-    const vrq_fp_saved saved = vrq_fp_enter();
-    unary_body(args, dimensions[0], steps, (const unary_routine *)data);
-    vrq_fp_leave(saved);
+    VRQ_FP_IN_DEFAULT_MODE(VRQ_FP_RESTORE_ALL,
+                           unary_body(args, dimensions[0], steps, (const unary_routine *)data));
 }
 
 /* The Mills ratio: its value is written even when the continued fraction
@@ -181,9 +181,7 @@ static void log_tails_loop(char **args, npy_intp const *dimensions, npy_intp con
                            void *data)
 {
     (void)data;
-    const vrq_fp_saved saved = vrq_fp_enter();
-    log_tails_body(args, dimensions[0], steps);
-    vrq_fp_leave(saved);
+    VRQ_FP_IN_DEFAULT_MODE(VRQ_FP_RESTORE_ALL, log_tails_body(args, dimensions[0], steps));
 }
 
 /* ---- two inputs, one output -------------------------------------------- */
@@ -213,9 +211,8 @@ static VRQ_FP_BODY void binary_body(char **args, npy_intp n, const npy_intp *ste
 
 static void binary_loop(char **args, npy_intp const *dimensions, npy_intp const *steps, void *data)
 {
-    const vrq_fp_saved saved = vrq_fp_enter();
-    binary_body(args, dimensions[0], steps, (const binary_routine *)data);
-    vrq_fp_leave(saved);
+    VRQ_FP_IN_DEFAULT_MODE(VRQ_FP_RESTORE_ALL,
+                           binary_body(args, dimensions[0], steps, (const binary_routine *)data));
 }
 
 static binary_routine logsumexp_routine = {nd_logsumexp, VRQ_BATCH(nd_logsumexp_batch)};
@@ -244,9 +241,7 @@ static void cdf_diff_loop(char **args, npy_intp const *dimensions, npy_intp cons
                           void *data)
 {
     (void)data;
-    const vrq_fp_saved saved = vrq_fp_enter();
-    cdf_diff_body(args, dimensions[0], steps);
-    vrq_fp_leave(saved);
+    VRQ_FP_IN_DEFAULT_MODE(VRQ_FP_RESTORE_ALL, cdf_diff_body(args, dimensions[0], steps));
 }
 
 /* ---- registration ------------------------------------------------------- */
@@ -397,22 +392,21 @@ static PyObject *mixture(PyObject *self, PyObject *args)
      * floating-point mode: a handler that raises ends the call with its
      * exception, the outputs partly written. */
     PyThreadState *thread = PyEval_SaveThread();
-    vrq_fp_saved saved = vrq_fp_enter();
-    const int code = mixture_validate(&m);
-    const npy_intp block = code == 0 ? mixture_block(&m) : 1;
+    int code;
+    npy_intp block;
+    VRQ_FP_IN_DEFAULT_MODE(VRQ_FP_RESTORE_ALL, code = mixture_validate(&m);
+                           block = code == 0 ? mixture_block(&m) : 1);
     for (npy_intp from = 0; code == 0 && from < n; from += block) {
         const npy_intp to = n - from > block ? from + block : n;
-        mixture_values(&m, v, from, to, out0, out1, out2);
+        VRQ_FP_IN_DEFAULT_MODE(VRQ_FP_RESTORE_ALL,
+                               mixture_values(&m, v, from, to, out0, out1, out2));
         if (to == n)
             break;
-        vrq_fp_leave(saved);
         PyEval_RestoreThread(thread);
         if (PyErr_CheckSignals() != 0)
             return NULL;
         thread = PyEval_SaveThread();
-        saved = vrq_fp_enter();
     }
-    vrq_fp_leave(saved);
     PyEval_RestoreThread(thread);
     return PyLong_FromLong(code);
 }

@@ -4,7 +4,11 @@
 // underflow exceptions unmasked.  In every mode each entry must give the
 // reference bits and status of every line of its vector file, and the
 // caller's mode word (control bits and exception flags) must be back after
-// every call.
+// every call.  A caller already in the default mode keeps its controls and
+// its flags; the entry may add the flags of its arithmetic, inexact and
+// underflow (and on x86-64 denormal-operand), but for an argument whose
+// result is finite never invalid, divide-by-zero or overflow: each line is
+// run with the flags cleared to show it.
 //
 // Without the switch to the default mode, these lines change (found by
 // calling an entry that does not switch): the quantile at the smallest
@@ -19,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -47,6 +52,7 @@ struct Mode {
     const char *name;
     ModeWord word;
     bool unmasks_exceptions;
+    bool default_controls; // the entry does not switch; flags may be added
 };
 
 void PrintTo(const Mode &m, std::ostream *os) { *os << m.name; }
@@ -55,20 +61,26 @@ void PrintTo(const Mode &m, std::ostream *os) { *os << m.name; }
 constexpr bool kModeSupported = true;
 ModeWord read_mode() { return {vrq_fp_read_mxcsr(), 0u}; }
 void write_mode(ModeWord w) { vrq_fp_write_mxcsr(w.control); }
+std::uint32_t flags(ModeWord w) { return w.control & 0x3Fu; }
+std::uint32_t controls(ModeWord w) { return w.control & ~0x3Fu; }
 
 // MXCSR (Intel SDM vol. 1, 10.2.3): flags bits 0-5 (ZE bit 2), DAZ bit 6,
 // masks bits 7-12 (IM 7, ZM 9, OM 10, UM 11), rounding bits 13-14 (01 down,
 // 10 up, 11 toward zero), FTZ bit 15.  The caller's divide-by-zero flag is
 // set in every row that masks it, to show the caller's flags come back.
+// Flags IE 0, DE 1, ZE 2, OE 3, UE 4, PE 5.
 constexpr std::uint32_t kDefault = 0x1F80u;
+constexpr ModeWord kDefaultNoFlags = {kDefault, 0u};
 constexpr std::uint32_t kCallerFlag = 0x0004u;
+constexpr std::uint32_t kFlagsAllowed = 0x32u; // PE, UE, DE
+constexpr std::uint32_t kFlagsNever = 0x0Du;   // IE, ZE, OE
 const Mode kModes[] = {
-    {"default_with_caller_flag", {kDefault | kCallerFlag, 0u}, false},
-    {"flush_to_zero_denormals_are_zero", {kDefault | 0x8040u | kCallerFlag, 0u}, false},
-    {"round_upward", {kDefault | 0x4000u | kCallerFlag, 0u}, false},
-    {"round_downward", {kDefault | 0x2000u | kCallerFlag, 0u}, false},
-    {"round_toward_zero", {kDefault | 0x6000u | kCallerFlag, 0u}, false},
-    {"exceptions_unmasked", {kDefault & ~0x0E80u, 0u}, true},
+    {"default_with_caller_flag", {kDefault | kCallerFlag, 0u}, false, true},
+    {"flush_to_zero_denormals_are_zero", {kDefault | 0x8040u | kCallerFlag, 0u}, false, false},
+    {"round_upward", {kDefault | 0x4000u | kCallerFlag, 0u}, false, false},
+    {"round_downward", {kDefault | 0x2000u | kCallerFlag, 0u}, false, false},
+    {"round_toward_zero", {kDefault | 0x6000u | kCallerFlag, 0u}, false, false},
+    {"exceptions_unmasked", {kDefault & ~0x0E80u, 0u}, true, false},
 };
 #elif defined(__aarch64__)
 constexpr bool kModeSupported = true;
@@ -81,25 +93,50 @@ void write_mode(ModeWord w)
     vrq_fp_write_fpcr(w.control);
     vrq_fp_write_fpsr(w.status);
 }
+std::uint32_t flags(ModeWord w) { return w.status & 0x9Fu; }
+std::uint32_t controls(ModeWord w) { return w.control; }
 
 // FPCR (Arm ARM C5.2.8): trap enables IOE 8, DZE 9, OFE 10, UFE 11; RMode
 // bits 22-23 (01 upward, 10 downward, 11 toward zero); FZ bit 24, which also
-// flushes subnormal inputs.  FPSR (C5.2.9): DZC bit 1.
+// flushes subnormal inputs.  FPSR (C5.2.9): IOC bit 0, DZC 1, OFC 2, UFC 3,
+// IXC 4, IDC 7.
+constexpr ModeWord kDefaultNoFlags = {0u, 0u};
 constexpr std::uint32_t kCallerFlag = 0x2u;
+constexpr std::uint32_t kFlagsAllowed = 0x98u; // IXC, UFC, IDC
+constexpr std::uint32_t kFlagsNever = 0x07u;   // IOC, DZC, OFC
 const Mode kModes[] = {
-    {"default_with_caller_flag", {0u, kCallerFlag}, false},
-    {"flush_to_zero", {1u << 24, kCallerFlag}, false},
-    {"round_upward", {1u << 22, kCallerFlag}, false},
-    {"round_downward", {2u << 22, kCallerFlag}, false},
-    {"round_toward_zero", {3u << 22, kCallerFlag}, false},
-    {"exceptions_unmasked", {0xF00u, 0u}, true},
+    {"default_with_caller_flag", {0u, kCallerFlag}, false, true},
+    {"flush_to_zero", {1u << 24, kCallerFlag}, false, false},
+    {"round_upward", {1u << 22, kCallerFlag}, false, false},
+    {"round_downward", {2u << 22, kCallerFlag}, false, false},
+    {"round_toward_zero", {3u << 22, kCallerFlag}, false, false},
+    {"exceptions_unmasked", {0xF00u, 0u}, true, false},
 };
 #else
 constexpr bool kModeSupported = false;
 ModeWord read_mode() { return {0u, 0u}; }
 void write_mode(ModeWord) {}
-const Mode kModes[] = {{"unsupported_architecture", {0u, 0u}, false}};
+std::uint32_t flags(ModeWord) { return 0u; }
+std::uint32_t controls(ModeWord) { return 0u; }
+constexpr ModeWord kDefaultNoFlags = {0u, 0u};
+constexpr std::uint32_t kFlagsAllowed = 0u;
+constexpr std::uint32_t kFlagsNever = 0u;
+const Mode kModes[] = {{"unsupported_architecture", {0u, 0u}, false, true}};
 #endif
+
+// The caller's mode after an entry.  When the entry switched the mode: the
+// caller's word exactly.  When the caller was in the default mode: its
+// controls and flags, with at most the flags of the entry's arithmetic
+// added.
+bool mode_kept(const Mode &mode, ModeWord after)
+{
+    if (!mode.default_controls)
+        return after == mode.word;
+    const std::uint32_t caller = flags(mode.word);
+    const std::uint32_t added = flags(after) & ~caller;
+    return controls(after) == controls(mode.word) && (flags(after) & caller) == caller &&
+           (added & ~kFlagsAllowed) == 0u;
+}
 
 struct Entry {
     const char *name;
@@ -177,7 +214,7 @@ TEST_P(ModuleFpMode, EveryEntryGivesTheDefaultModeBitsAndRestoresTheCallersMode)
 
             const bool exact = expected_status == STATUS_MISSING || expected_status == STATUS_INVALID;
             const bool right = status == expected_status && vrqtest::bits_match(expected, to_bits(out), exact);
-            if ((right && after == mode.word) || ++failures > 10)
+            if ((right && mode_kept(mode, after)) || ++failures > 10)
                 continue;
             ADD_FAILURE() << "entry_" << e.name << "(" << hex_bits(x) << ") in " << mode.name << ": expected "
                           << expected_status << " " << hex_bits(expected) << ", got " << status << " "
@@ -190,6 +227,45 @@ TEST_P(ModuleFpMode, EveryEntryGivesTheDefaultModeBitsAndRestoresTheCallersMode)
                     << file.name << " lacks " << hex_bits(f.x) << ", an argument that shows a mode fault";
             }
         }
+    }
+}
+
+// Every line whose result is finite, run from the default mode with the
+// flags cleared: the entry's arithmetic may raise inexact and underflow, but
+// not invalid, divide-by-zero or overflow.
+TEST(ModuleFpModeDefault, AFiniteResultRaisesNoInvalidDivideByZeroOrOverflow)
+{
+    if (!kModeSupported)
+        GTEST_SKIP() << "no mode word known on this architecture";
+    Host host{0x7FF8000000000000ULL};
+    FunctionTable *table = vrqtest::make_table(host);
+    ASSERT_NE(table, nullptr);
+    const ModeWord original = read_mode();
+    for (const Entry &e : kEntries) {
+        const auto file = vrqtest::load_vectors(std::string("entry_") + e.name + ".txt");
+        ASSERT_FALSE(file.lines.empty()) << "no data for entry_" << e.name;
+        int checked = 0;
+        int failures = 0;
+        for (const auto &line : file.lines) {
+            ASSERT_EQ(line.fields.size(), 4u) << file.name << ":" << line.line_number;
+            const std::uint64_t x = vrqtest::parse_bits(line.fields[0]);
+            const std::uint64_t expected = vrqtest::parse_bits(line.fields[3]);
+            if (std::stoll(line.fields[2]) != STATUS_OK || !std::isfinite(from_bits(expected)))
+                continue;
+            host.values.missing_value = vrqtest::parse_bits(line.fields[1]);
+            double out = 0.0;
+            write_mode(kDefaultNoFlags);
+            (void)(table->*e.slot)(from_bits(x), &out);
+            const ModeWord after = read_mode();
+            write_mode(original);
+            ++checked;
+            if ((flags(after) & kFlagsNever) == 0u || ++failures > 10)
+                continue;
+            ADD_FAILURE() << "entry_" << e.name << "(" << hex_bits(x) << ") raised " << std::hex << "0x"
+                          << (flags(after) & kFlagsNever) << std::dec << " (" << after << ")";
+        }
+        EXPECT_EQ(failures, 0) << "of " << checked << " finite results in " << file.name;
+        EXPECT_GT(checked, 0) << file.name << " has no finite result";
     }
 }
 
