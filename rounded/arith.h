@@ -65,6 +65,8 @@ struct FmaArith {
         const double p = a * b;
         return {p, __builtin_fma(a, b, -p)};
     }
+    /* a b + c rounded once */
+    [[gnu::always_inline]] static inline double mul_add(double a, double b, double c) { return __builtin_fma(a, b, c); }
 };
 
 /* Exact products without it: Dekker's product, exact for |a|, |b| <= 2^996
@@ -72,6 +74,9 @@ struct FmaArith {
  * overflow) and e not underflowing. */
 struct PlainArith {
     [[gnu::always_inline]] static inline DD two_prod(double a, double b) { return vrq::dd::two_prod(a, b); }
+    /* a b + c with two roundings: the error bounds of the routines that use
+     * it allow both (the fused instance rounds once, within the same bound) */
+    [[gnu::always_inline]] static inline double mul_add(double a, double b, double c) { return a * b + c; }
 };
 
 /* 0: not chosen yet, 1: without fused multiply-add, 2: with it. */
