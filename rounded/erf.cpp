@@ -15,6 +15,10 @@
  *    x0 (exact by Sterbenz's lemma), x0 = (i + 1/2)/16, |t| <= 1/32, and the
  *    Taylor polynomial of erf at x0 of degree 13: a_13..a_4 by Horner in
  *    double, a_3..a_0 by double-double steps (a_n stored as hi + lo).
+ *  - On the tables a first, cheaper evaluation (erf_fast1: a_2..a_13 in
+ *    double, relative error below 2^-59.94) with its own rounding test
+ *    decides most arguments (all but about 2 in 100 in the tests); where it
+ *    cannot, the double-double evaluation below follows.
  *  - The relative error of the fast path's hi + lo is below 2^-72.84
  *    (tables; 2^-73.90 for ax < 1/8).  The generator tools/gen/gen_erf_table.py
  *    derives it operation by operation: the approximation error (Taylor
@@ -49,16 +53,20 @@
 #include <vrqwuerf/rounded.h>
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #if defined(VRQ_ROUNDED_TEST_HOOKS)
 extern "C" {
+unsigned long long vrq_test_erf_fast1_fails = 0;
 unsigned long long vrq_test_erf_fast_fails = 0;
 unsigned long long vrq_test_erf_accurate_fails = 0;
 }
+#define VRQ_ERF_COUNT_FAST1() (++vrq_test_erf_fast1_fails)
 #define VRQ_ERF_COUNT_FAST() (++vrq_test_erf_fast_fails)
 #define VRQ_ERF_COUNT_ACCURATE() (++vrq_test_erf_accurate_fails)
 #else
+#define VRQ_ERF_COUNT_FAST1() ((void)0)
 #define VRQ_ERF_COUNT_FAST() ((void)0)
 #define VRQ_ERF_COUNT_ACCURATE() ((void)0)
 #endif
@@ -246,7 +254,7 @@ template <class A>
         for (int n = 10; n >= 6; --n) /* s_7 .. s_3 */
             q = A::mul_add(q, u.hi, s[n]);
         double yh = q, yl = 0.0;
-        for (int n = 2; n >= 0; --n) {
+        for (std::ptrdiff_t n = 2; n >= 0; --n) {
             const DD p = A::two_prod(yh, u.hi);
             const double w = yl * u.hi + yh * u.lo;
             const double l = (p.lo + w) + s[2 * n + 1];
@@ -264,7 +272,7 @@ template <class A>
     for (int n = 16; n >= 8; --n) /* a_12 .. a_4 */
         q = A::mul_add(q, t, a[n]);
     double yh = q, yl = 0.0;
-    for (int n = 3; n >= 0; --n) {
+    for (std::ptrdiff_t n = 3; n >= 0; --n) {
         const DD p = A::two_prod(yh, t);
         const double l = A::mul_add(yl, t, p.lo) + a[2 * n + 1];
         const DD s = two_sum(p.hi, a[2 * n]);
@@ -272,6 +280,42 @@ template <class A>
         yl = s.lo + l;
     }
     return {yh, yl};
+}
+
+/* The first fast path on the tables (1/8 <= ax < kErfOneFrom): the same
+ * Taylor polynomials with a_2..a_13 in double (their hi parts) by Horner,
+ * a_1 t as an exact product, a_0 + a_1h t by fast_two_sum (|a_0| >= 0.14 >
+ * |a_1 t|), the low parts gathered in double.  Relative error below
+ * 2^-59.94 (tools/gen/gen_erf_table.py, level1_bound); its rounding test
+ * uses kErfFast1Eps = 2^-59.678, and where it cannot decide, erf_fast's
+ * double-double evaluation follows. */
+template <class A>
+[[gnu::always_inline]] inline DD erf_fast1(double ax)
+{
+    const int i = static_cast<int>(ax * 16.0);
+    const double *a = tb::kErfT[i - 2];
+    const double t = ax - (static_cast<double>(i) + 0.5) * 0.0625; /* exact */
+    double q = a[17];
+    for (int n = 16; n >= 8; --n) /* a_12 .. a_4 */
+        q = A::mul_add(q, t, a[n]);
+    q = A::mul_add(q, t, a[6]); /* a_3 */
+    q = A::mul_add(q, t, a[4]); /* a_2 */
+    const DD p = A::two_prod(a[2], t);
+    const DD s = vrq::dd::fast_two_sum(a[0], p.hi);
+    const double r1 = A::mul_add(t, q, a[3]);
+    const double r2 = A::mul_add(t, r1, a[1] + p.lo);
+    return {s.hi, s.lo + r2};
+}
+
+/* Ziv's rounding test on hi + lo with relative error below eps (less
+ * 2^-103, the margin for the test's own roundings): true and *result =
+ * RN of the exact value when both ends round alike. */
+[[gnu::always_inline]] inline bool round_test(DD f, double eps, double *result)
+{
+    const double err = f.hi * eps;
+    const double u = f.hi + (f.lo - err), v = f.hi + (f.lo + err);
+    *result = u;
+    return u == v;
 }
 
 template <class A>
@@ -283,11 +327,14 @@ template <class A>
         return ax >= tb::kErfOneFrom ? from_bits(to_bits(1.0) | (bx & kSignMask)) : x + x;
     if (ax < kAccurateBelow) [[unlikely]]
         return ax == 0.0 ? x : erf_accurate(x);
-    const DD f = erf_fast<A>(ax);
-    const double err = f.hi * tb::kErfFastEps;
-    const double u = f.hi + (f.lo - err), v = f.hi + (f.lo + err);
-    if (u == v) [[likely]]
-        return from_bits(to_bits(u) | (bx & kSignMask));
+    double r;
+    if (ax >= 0.125) [[likely]] {
+        if (round_test(erf_fast1<A>(ax), tb::kErfFast1Eps, &r)) [[likely]]
+            return from_bits(to_bits(r) | (bx & kSignMask));
+        VRQ_ERF_COUNT_FAST1();
+    }
+    if (round_test(erf_fast<A>(ax), tb::kErfFastEps, &r)) [[likely]]
+        return from_bits(to_bits(r) | (bx & kSignMask));
     VRQ_ERF_COUNT_FAST();
     return erf_accurate(x);
 }
@@ -317,6 +364,13 @@ extern "C" double vrq_test_erf_accurate(double x) { return erf_accurate(x); }
 extern "C" void vrq_test_erf_fast(double x, double *hi, double *lo)
 {
     const DD f = erf_fast<vrq::rounded::PlainArith>(__builtin_fabs(x));
+    *hi = f.hi;
+    *lo = f.lo;
+}
+/* The first fast path's approximation, without FMA, 1/8 <= |x| < kErfOneFrom. */
+extern "C" void vrq_test_erf_fast1(double x, double *hi, double *lo)
+{
+    const DD f = erf_fast1<vrq::rounded::PlainArith>(__builtin_fabs(x));
     *hi = f.hi;
     *lo = f.lo;
 }

@@ -4,7 +4,9 @@
  * Fast path's relative error bounds derived by the generator:
  *   |x| < 1/8 (x S(x^2)):        2^-73.90
  *   1/8 <= |x| < 6 (Taylor at x0): 2^-72.84
- *   rounding test constant kErfFastEps = 2^-72.678 */
+ *   rounding test constant kErfFastEps = 2^-72.678
+ * The first fast path on the tables (hi parts of a_2..a_13 only):
+ *   1/8 <= |x| < 6: 2^-59.94, kErfFast1Eps = 2^-59.678 */
 #ifndef VRQWUERF_ROUNDED_ERF_TABLE_H
 #define VRQWUERF_ROUNDED_ERF_TABLE_H
 
@@ -15,6 +17,7 @@
 namespace vrq::rounded::erf_table {
 
 inline constexpr double kErfFastEps = 0x1.4000000000000p-73;
+inline constexpr double kErfFast1Eps = 0x1.4000000000000p-60;
 inline constexpr double kErfOneFrom = 0x1.7afb48dc96627p+2; /* erfc = 2^-54 at 5.921587195794507298911296 */
 inline constexpr int kDeg = 13;
 

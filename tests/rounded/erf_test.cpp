@@ -138,12 +138,13 @@ TEST(RoundedErfPaths, AccuratePathCorrectlyRoundedAlone)
 }
 
 // The fast path's approximation stays inside the bound its rounding test
-// assumes (2^-72.84, tools/gen/gen_erf_table.py); the largest error found is
+// assumes (2^-72.84, and 2^-59.94 for the first one on the tables;
+// tools/gen/gen_erf_table.py); the largest error found is
 // printed.  The arguments crowd every interval's ends, where |t| is largest.
 TEST(RoundedErfPaths, FastPathErrorWithinItsBound)
 {
     Rng r(2532);
-    double worst = -kInf, at = 0;
+    double worst = -kInf, at = 0, worst1 = -kInf, at1 = 0;
     for (int i = 0; i < 60000; ++i) {
         double x;
         if (i % 3 == 0)
@@ -161,10 +162,19 @@ TEST(RoundedErfPaths, FastPathErrorWithinItsBound)
             worst = e;
             at = x;
         }
+        if (x >= 0.125) {
+            vrq_test_erf_fast1(x, &hi, &lo);
+            const double e1 = vrqtest::erf_rel_err_log2(x, hi, lo);
+            if (e1 > worst1) {
+                worst1 = e1;
+                at1 = x;
+            }
+        }
     }
     std::cout << "[ info     ] largest relative error of erf's fast path: 2^" << worst << " at x = " << describe(at)
-              << "\n";
+              << ", of the first fast path on the tables: 2^" << worst1 << " at x = " << describe(at1) << "\n";
     EXPECT_LT(worst, -72.84);
+    EXPECT_LT(worst1, -59.94);
 }
 
 // How often the fast path's rounding test fails on random arguments (the
@@ -174,14 +184,15 @@ TEST(RoundedErfPaths, FastPathFailureRate)
     const int path = vrq_rounded_cpu_has_fma() != 0 ? 1 : 0;
     Rng r(2533);
     constexpr long kN = 2000000;
-    const unsigned long long f0 = vrq_test_erf_fast_fails;
+    const unsigned long long f0 = vrq_test_erf_fast_fails, g0 = vrq_test_erf_fast1_fails;
     for (long i = 0; i < kN; ++i) {
         const double x = i % 2 ? r.uniform(-6.0, 6.0) : vrqtest::signed_log_uniform(r, -60, 2);
         (void)vrq_test_erf(path, x);
     }
-    const unsigned long long f = vrq_test_erf_fast_fails - f0;
-    std::cout << "[ info     ] erf's fast rounding test failed " << f << " times in " << kN
-              << " random arguments\n";
+    const unsigned long long f = vrq_test_erf_fast_fails - f0, g = vrq_test_erf_fast1_fails - g0;
+    std::cout << "[ info     ] erf's rounding tests failed: the first fast path's " << g
+              << " times, the double-double fast path's " << f << " times in " << kN << " random arguments\n";
+    EXPECT_LT(g, static_cast<unsigned long long>(kN / 50));
     EXPECT_LT(f, 100u);
     EXPECT_EQ(vrq_test_erf_accurate_fails, 0u);
 }

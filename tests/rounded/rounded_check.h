@@ -27,6 +27,8 @@ extern unsigned long long vrq_test_log_pdf_fast_fails;
 double vrq_test_erf(int path, double x);
 double vrq_test_erf_accurate(double x);
 void vrq_test_erf_fast(double x, double *hi, double *lo);
+void vrq_test_erf_fast1(double x, double *hi, double *lo);
+extern unsigned long long vrq_test_erf_fast1_fails;
 extern unsigned long long vrq_test_erf_fast_fails;
 extern unsigned long long vrq_test_erf_accurate_fails;
 int vrq_rounded_cpu_has_fma(void);

@@ -106,6 +106,45 @@ def table_bound(i, coefs, st):
     return (tail + crd + E) / low
 
 
+def level1_bound(i, coefs, st):
+    """The first fast path on the tables (rounded/erf.cpp, erf_fast1): q by
+    Horner in double from a_13 down to a_2 (hi parts only), then
+    p = a1h t exact, (sh, sl) = fast_two_sum(a0h, ph) exact (|a0h| >= |ph|
+    checked here), r1 = RN(RN(t q) + a1l), r2 = RN(RN(t r1) + RN(a0l + pl)),
+    lo = RN(sl + r2).  Relative to the least erf on the interval."""
+    x0 = (mp.mpf(i) + mp.mpf(1) / 2) / 16
+    sl_ = 1 + 4 * U
+    ext = taylor(x0, DEG + 80)
+    tail = sum(abs(ext[n]) * TAU ** n for n in range(DEG + 1, DEG + 80))
+    tail += 2 * abs(ext[DEG + 79]) * TAU ** (DEG + 79)
+    # coefficients as used: a_0 = a0h + a0l, a_1 = a1h + a1l, the rest hi only
+    used = [mp.mpf(st[0][0]) + mp.mpf(st[0][1]), mp.mpf(st[1][0]) + mp.mpf(st[1][1])] + \
+        [mp.mpf(st[n][0]) for n in range(2, DEG + 1)]
+    crd = sum(abs(coefs[n] - used[n]) * TAU ** n for n in range(DEG + 1))
+    M = abs(mp.mpf(st[DEG][0]))
+    E = mp.mpf(0)
+    for n in range(DEG - 1, 1, -1):
+        pr = M * TAU * sl_
+        Mi = (pr + abs(mp.mpf(st[n][0]))) * sl_
+        E = E * TAU + U * pr + U * Mi
+        M = Mi + E
+    ph = abs(mp.mpf(st[1][0])) * TAU * sl_
+    assert abs(mp.mpf(st[0][0])) >= ph
+    pl = U * ph
+    tq = M * TAU * sl_
+    r1 = (tq + abs(mp.mpf(st[1][1]))) * sl_
+    e = E * TAU * TAU + U * tq * TAU + U * r1 * TAU
+    tr = r1 * TAU * sl_
+    a0p = (abs(mp.mpf(st[0][1])) + pl) * sl_
+    r2 = (tr + a0p) * sl_
+    e += U * tr + U * a0p + U * r2
+    sh = (abs(mp.mpf(st[0][0])) + ph) * sl_
+    lo = (U * sh + r2) * sl_
+    e += U * lo
+    low = mp.erf(mp.mpf(i) / 16)
+    return (tail + crd + e) / low
+
+
 def small_bound(st):
     u_max = mp.mpf(1) / 64
     n_top = len(st) - 1
@@ -140,11 +179,13 @@ def main():
 
     rows = []
     eps_table = mp.mpf(0)
+    eps1 = mp.mpf(0)
     for i in range(2, 96):
         x0 = (mp.mpf(i) + mp.mpf(1) / 2) / 16
         coefs = taylor(x0, DEG)
         st = stored(coefs, NDD)
         eps_table = max(eps_table, table_bound(i, coefs, st))
+        eps1 = max(eps1, level1_bound(i, coefs, st))
         rows.append((i, st))
 
     T = mp.findroot(lambda x: mp.erfc(x) - mp.mpf(2) ** -54, mp.mpf(5.92))
@@ -156,6 +197,10 @@ def main():
         one_from = math.nextafter(one_from, 0)
 
     eps = max(eps_small, eps_table)
+    e1 = int(mp.floor(mp.log(eps1, 2)))
+    k1 = int(mp.ceil(eps1 / mp.mpf(2) ** (e1 - 2) + mp.mpf(2) ** -40))
+    test_eps1 = mp.mpf(k1) * mp.mpf(2) ** (e1 - 2)
+    assert test_eps1 >= eps1 + mp.mpf(2) ** -103
     # the constant used by the rounding test: eps rounded up to 3 bits of
     # significand, plus the margin for the test's own roundings (2^-104 rel.)
     e2 = int(mp.floor(mp.log(eps, 2)))
@@ -170,7 +215,9 @@ def main():
     p(" * Fast path's relative error bounds derived by the generator:")
     p(f" *   |x| < 1/8 (x S(x^2)):        2^{float(mp.log(eps_small, 2)):.2f}")
     p(f" *   1/8 <= |x| < 6 (Taylor at x0): 2^{float(mp.log(eps_table, 2)):.2f}")
-    p(f" *   rounding test constant kErfFastEps = 2^{float(mp.log(test_eps, 2)):.3f} */")
+    p(f" *   rounding test constant kErfFastEps = 2^{float(mp.log(test_eps, 2)):.3f}")
+    p(f" * The first fast path on the tables (hi parts of a_2..a_13 only):")
+    p(f" *   1/8 <= |x| < 6: 2^{float(mp.log(eps1, 2)):.2f}, kErfFast1Eps = 2^{float(mp.log(test_eps1, 2)):.3f} */")
     p("#ifndef VRQWUERF_ROUNDED_ERF_TABLE_H")
     p("#define VRQWUERF_ROUNDED_ERF_TABLE_H")
     p("")
@@ -181,6 +228,7 @@ def main():
     p("namespace vrq::rounded::erf_table {")
     p("")
     p(f"inline constexpr double kErfFastEps = {rn(test_eps).hex()};")
+    p(f"inline constexpr double kErfFast1Eps = {rn(test_eps1).hex()};")
     p(f"inline constexpr double kErfOneFrom = {one_from.hex()}; /* erfc = 2^-54 at {mp.nstr(T, 25)} */")
     p(f"inline constexpr int kDeg = {DEG};")
     p("")
