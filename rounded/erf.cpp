@@ -35,7 +35,7 @@
  *    in the subnormal range), the accurate path (erf_accurate below): the
  *    series S(u) = sum (-u)^n/(n!(2n+1)) in 384-bit fixed point, times
  *    2/sqrt(pi) to 320 bits, times the significand of ax, rounded once
- *    (subnormal results too); relative error below 2^-179; its own rounding
+ *    (subnormal results too); relative error below 2^-187; its own rounding
  *    test counted by a test build (never failed).
  *
  * Edges: erf(+-0) = +-0, erf(+-inf) = +-1, NaN gives NaN (quiet).  No
@@ -172,15 +172,15 @@ inline void mul_fixed(uint64_t *r, const uint64_t *a, const uint64_t *b)
  *  - The loop ends when T_n is zero and n > 2u: the true rest is below
  *    (d_n + 1) 2 units, inside the bound above.
  *  - S = erf(ax)/(c ax) >= 0.1497 (ax < 5.93): relative error < 2^-256.4.
- *    P = floor(S c 2^320) with c truncated at 2^-320: 2^-316 relative more.
- *    R = P m exact, its top 256 bits M (R >> 128), at least 2^189 (m >= 1,
- *    P >= 2^317): truncation below 2^-189 relative.  In all below 2^-179;
- *    erf(ax) = M 2^(q - 192) within M 2^-179 < 2^67 units of M... within
- *    kErrUnits = 2^10 units when m >= 2^52 (M >= 2^241) and, for subnormal
- *    ax (M >= 2^189), within 2^10 units as well (2^-179 2^(189+53) does
- *    not hold there, so the bound is taken relative: 2^-256.4 + 2^-316 of
- *    M plus two units of truncation is below 2^10 units for M < 2^246).
- *  - Rounding test: M - kErrUnits and M + kErrUnits + 1 round alike. */
+ *    P = floor(S c 2^320) with c = 2/sqrt(pi) truncated at 2^-320: 2^-316
+ *    relative more, and P's own truncation 2^-317.  R = P m is exact, and
+ *    M = floor(R 2^-128) its top 256 bits: erf(ax) ~ M 2^(q - 192).
+ *  - R < 2^374, so M < 2^246 and the relative errors above are below one
+ *    unit of M; with M's truncation, |M - erf(ax) 2^(192 - q)| < 3 units.
+ *    M >= 2^189 (P >= 2^317, m >= 1): the relative error is below 2^-187
+ *    even for subnormal ax (2^-241 for normal ax).
+ *  - Rounding test: M - kErrUnits and M + kErrUnits + 1 round alike
+ *    (kErrUnits = 1024, far above the 3 units). */
 [[gnu::noinline]] double erf_accurate(double x)
 {
     using namespace vrq_fixed;
