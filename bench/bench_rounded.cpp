@@ -1,5 +1,6 @@
-// bench_rounded: speed of the rounded family's vrq_norm_pdf and
-// vrq_norm_log_pdf against the kernel's nd_pdf and nd_log_pdf.
+// bench_rounded: speed of the rounded family's vrq_norm_pdf,
+// vrq_norm_log_pdf and vrq_erf against the kernel's nd_pdf, nd_log_pdf and
+// nd_erf.
 //
 // Every contender runs over the same array of 1024 arguments per mix (fixed
 // seeds), each result kept alive with DoNotOptimize: the figure is the
@@ -55,6 +56,16 @@ const std::vector<Mix> &mixes()
     return m;
 }
 
+// vrq_erf and nd_erf: central, and over the whole range where erf is not 1.
+const std::vector<Mix> &erf_mixes()
+{
+    static const std::vector<Mix> m = {
+        {"x in [-2, 2]", make(34, -2.0, 2.0)},
+        {"x in [-6, 6]", make(35, -6.0, 6.0)},
+    };
+    return m;
+}
+
 template <double (*F)(double)>
 void run(benchmark::State &state, const std::vector<double> *args)
 {
@@ -95,6 +106,10 @@ int main(int argc, char **argv)
         add(std::string("vrq_norm_log_pdf/") + m.name, run<vrq_norm_log_pdf>, &m.args);
         add(std::string("nd_log_pdf/") + m.name, run<nd_log_pdf>, &m.args);
     }
+    for (const auto &m : erf_mixes()) {
+        add(std::string("vrq_erf/") + m.name, run<vrq_erf>, &m.args);
+        add(std::string("nd_erf/") + m.name, run<nd_erf>, &m.args);
+    }
     std::vector<char *> args(argv, argv + argc);
     bool reps = false;
     for (int i = 1; i < argc; ++i)
@@ -127,6 +142,8 @@ int main(int argc, char **argv)
         line("vrq_norm_pdf", "nd_pdf", m.name);
     for (const auto &m : mixes())
         line("vrq_norm_log_pdf", "nd_log_pdf", m.name);
+    for (const auto &m : erf_mixes())
+        line("vrq_erf", "nd_erf", m.name);
     benchmark::Shutdown();
     return 0;
 }

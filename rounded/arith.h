@@ -13,9 +13,11 @@
  *    never the C library's fma(), which is a slow emulation on x86-64
  *    without FMA3.
  * Both instances compute the same exact pair (p, e) wherever the product is
- * exact (the routines keep it so), and every later step is the same
- * sequence of rounded operations, so they give the same bits; the results
- * are correctly rounded in any case.  -ffp-contract=off (platform/fp_guard.h)
+ * exact (the routines keep it so).  A::mul_add(a, b, c) is a b + c rounded
+ * once (FmaArith) or twice (PlainArith); the error bounds of the routines
+ * that use it count two roundings, so the intermediate values may differ
+ * between the instances but the results are correctly rounded in both, and
+ * so the same bits.  -ffp-contract=off (platform/fp_guard.h)
  * keeps the compiler from fusing anything else.
  *
  * The choice: use_fma() is true when the CPU has FMA3 and the operating
@@ -65,6 +67,8 @@ struct FmaArith {
         const double p = a * b;
         return {p, __builtin_fma(a, b, -p)};
     }
+    /* a b + c rounded once */
+    [[gnu::always_inline]] static inline double mul_add(double a, double b, double c) { return __builtin_fma(a, b, c); }
 };
 
 /* Exact products without it: Dekker's product, exact for |a|, |b| <= 2^996
@@ -72,6 +76,9 @@ struct FmaArith {
  * overflow) and e not underflowing. */
 struct PlainArith {
     [[gnu::always_inline]] static inline DD two_prod(double a, double b) { return vrq::dd::two_prod(a, b); }
+    /* a b + c with two roundings: the error bounds of the routines that use
+     * it allow both (the fused instance rounds once, within the same bound) */
+    [[gnu::always_inline]] static inline double mul_add(double a, double b, double c) { return a * b + c; }
 };
 
 /* 0: not chosen yet, 1: without fused multiply-add, 2: with it. */

@@ -42,6 +42,11 @@ double vrq_norm_pdf(double x);
  * -DBL_MAX by half an ulp or more); NaN gives NaN. */
 double vrq_norm_log_pdf(double x);
 
+/* erf(x), correctly rounded (subnormal results for subnormal x included).
+ * erf(+-0) = +-0; +-1 for |x| >= 0x1.7afb48dc96627p+2 (about 5.9216, where
+ * erfc(x) <= 2^-54) and for +-inf; NaN gives NaN. */
+double vrq_erf(double x);
+
 #ifdef __cplusplus
 }
 #endif

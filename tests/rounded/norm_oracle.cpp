@@ -133,4 +133,35 @@ double norm_log_pdf_rel_err_log2(double x, double s, double vl)
     return mpfr_get_d(got.v, MPFR_RNDN);
 }
 
+double erf_rn(double x)
+{
+    const mpfr_exp_t emin = mpfr_get_emin(), emax = mpfr_get_emax();
+    mpfr_set_emin(-1073);
+    mpfr_set_emax(1024);
+    Num a(53), y(53);
+    mpfr_set_d(a.v, x, MPFR_RNDN);
+    const int inex = mpfr_erf(y.v, a.v, MPFR_RNDN);
+    mpfr_subnormalize(y.v, inex, MPFR_RNDN);
+    const double r = mpfr_get_d(y.v, MPFR_RNDN);
+    mpfr_set_emin(emin);
+    mpfr_set_emax(emax);
+    return r;
+}
+
+double erf_rel_err_log2(double x, double hi, double lo)
+{
+    Num a(400), y(400), z(400);
+    mpfr_set_d(a.v, std::fabs(x), MPFR_RNDN);
+    mpfr_erf(y.v, a.v, MPFR_RNDN);
+    mpfr_set_d(z.v, hi, MPFR_RNDN);
+    mpfr_add_d(z.v, z.v, lo, MPFR_RNDN);
+    mpfr_sub(z.v, z.v, y.v, MPFR_RNDN);
+    mpfr_div(z.v, z.v, y.v, MPFR_RNDN);
+    if (mpfr_zero_p(z.v))
+        return -std::numeric_limits<double>::infinity();
+    mpfr_abs(z.v, z.v, MPFR_RNDN);
+    mpfr_log2(z.v, z.v, MPFR_RNDN);
+    return mpfr_get_d(z.v, MPFR_RNDN);
+}
+
 } // namespace vrqtest

@@ -22,4 +22,10 @@ double norm_log_pdf_rn(double x);
 double norm_pdf_rel_err_log2(double x, double hi, double lo, int e);
 double norm_log_pdf_rel_err_log2(double x, double s, double vl);
 
+// RN(erf(x)) in binary64 (MPFR's correctly rounded erf at 53 bits with the
+// binary64 exponent range and mpfr_subnormalize), and the relative error of
+// hi + lo to erf(|x|) at 400 bits, as log2 (-inf when exact).
+double erf_rn(double x);
+double erf_rel_err_log2(double x, double hi, double lo);
+
 } // namespace vrqtest

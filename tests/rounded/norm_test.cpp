@@ -352,7 +352,8 @@ TEST(RoundedNormConstants, ReferenceFilesAgreeWithTheOracle)
         const char *name;
         double (*oracle)(double);
     };
-    for (const File f : {File{"norm_pdf.txt", vrqtest::norm_pdf_rn}, File{"norm_log_pdf.txt", vrqtest::norm_log_pdf_rn}}) {
+    for (const File f : {File{"norm_pdf.txt", vrqtest::norm_pdf_rn}, File{"norm_log_pdf.txt", vrqtest::norm_log_pdf_rn},
+                         File{"erf.txt", vrqtest::erf_rn}}) {
         std::ifstream in(vrqtest::data_path(std::string("rounded/") + f.name));
         ASSERT_TRUE(in.good()) << f.name;
         std::string text;

@@ -2,6 +2,7 @@
 // norm_log_pdf.txt from the MPFR oracle (norm_oracle.h):
 //     norm_vectors_gen pdf > tests/data/rounded/norm_pdf.txt
 //     norm_vectors_gen log_pdf > tests/data/rounded/norm_log_pdf.txt
+//     norm_vectors_gen erf > tests/data/rounded/erf.txt
 // The arguments: the switch points of both routines +-8 ulps, the subnormal
 // band and zero threshold of phi, the midpoint family and exact squares of
 // ln phi, small integers and binary fractions, and pseudo-random arguments
@@ -69,13 +70,41 @@ std::vector<double> log_pdf_args()
     return v;
 }
 
+std::vector<double> erf_args()
+{
+    std::vector<double> v = {0.0, 0x1p-1074, 0x1p-1022, 0x1p-600, 0x1p-60, 0x1p-30, 0.5, 1.0, 1.5, 2.0, 3.0, 4.0, 5.0, 6.0};
+    around(v, 0x1p-900, 8);                /* the fast path begins */
+    around(v, 0.125, 8);                   /* the series gives way to the tables */
+    around(v, 0x1.7afb48dc96627p+2, 8);    /* erf becomes 1 */
+    around(v, 0x0.e2dfc48da77b6p-1022, 8); /* erf crosses 2^-1022 */
+    for (int i = 3; i <= 95; i += 4)
+        around(v, i / 16.0, 2);
+    vrqtest::Rng r(2532);
+    for (int i = 0; i < 1000; ++i)
+        v.push_back(r.uniform(0.0, 6.0));
+    for (int i = 0; i < 1000; ++i)
+        v.push_back(vrqtest::log_uniform(r, -1074, 2));
+    return v;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 2 || (std::strcmp(argv[1], "pdf") != 0 && std::strcmp(argv[1], "log_pdf") != 0)) {
-        std::fprintf(stderr, "usage: norm_vectors_gen pdf|log_pdf\n");
+    if (argc != 2 || (std::strcmp(argv[1], "pdf") != 0 && std::strcmp(argv[1], "log_pdf") != 0 &&
+                      std::strcmp(argv[1], "erf") != 0)) {
+        std::fprintf(stderr, "usage: norm_vectors_gen pdf|log_pdf|erf\n");
         return 2;
+    }
+    if (std::strcmp(argv[1], "erf") == 0) {
+        std::printf("# vrq_erf: x and the correctly rounded erf(x), as bit patterns (MPFR; tests/rounded/norm_vectors_gen.cpp)\n");
+        const std::vector<double> args = erf_args();
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            const double x = i % 2 ? -args[i] : args[i];
+            std::printf("%016llx %016llx\n", static_cast<unsigned long long>(to_bits(x)),
+                        static_cast<unsigned long long>(to_bits(vrqtest::erf_rn(x))));
+        }
+        return 0;
     }
     const bool pdf = std::strcmp(argv[1], "pdf") == 0;
     std::printf("# %s: x and the correctly rounded %s, as bit patterns (MPFR; tests/rounded/norm_vectors_gen.cpp)\n",

@@ -1,5 +1,5 @@
-// vrq_norm_pdf and vrq_norm_log_pdf against the reference files
-// tests/data/rounded/norm_pdf.txt and norm_log_pdf.txt (x and the correctly
+// vrq_norm_pdf, vrq_norm_log_pdf and vrq_erf against the reference files
+// tests/data/rounded/norm_pdf.txt, norm_log_pdf.txt and erf.txt (x and the correctly
 // rounded result as bit patterns, written from MPFR by norm_vectors_gen and
 // checked against the oracle again by rounded_norm_test on the host).  Needs
 // no MPFR, so cross builds run it too (aarch64 under qemu-user); ctest runs
@@ -49,5 +49,7 @@ TEST(RoundedNormVectors, LogPdfMatchesReference)
 {
     EXPECT_GT(check_file("norm_log_pdf.txt", vrq_norm_log_pdf), 2000);
 }
+
+TEST(RoundedNormVectors, ErfMatchesReference) { EXPECT_GT(check_file("erf.txt", vrq_erf), 2000); }
 
 } // namespace

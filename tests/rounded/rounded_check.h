@@ -24,6 +24,13 @@ void vrq_test_norm_log_pdf_fast(double x, double *s, double *vl);
 extern unsigned long long vrq_test_pdf_fast_fails;
 extern unsigned long long vrq_test_pdf_accurate_fails;
 extern unsigned long long vrq_test_log_pdf_fast_fails;
+double vrq_test_erf(int path, double x);
+double vrq_test_erf_accurate(double x);
+void vrq_test_erf_fast(double x, double *hi, double *lo);
+void vrq_test_erf_fast1(double x, double *hi, double *lo);
+extern unsigned long long vrq_test_erf_fast1_fails;
+extern unsigned long long vrq_test_erf_fast_fails;
+extern unsigned long long vrq_test_erf_accurate_fails;
 int vrq_rounded_cpu_has_fma(void);
 int vrq_rounded_uses_fma(void);
 }
@@ -39,6 +46,7 @@ struct Routine {
 
 inline const Routine kPdf{"vrq_norm_pdf", vrq_norm_pdf, vrq_test_norm_pdf, norm_pdf_rn};
 inline const Routine kLogPdf{"vrq_norm_log_pdf", vrq_norm_log_pdf, vrq_test_norm_log_pdf, norm_log_pdf_rn};
+inline const Routine kErf{"vrq_erf", vrq_erf, vrq_test_erf, erf_rn};
 
 // Counts arguments and misrounded results (any path), reporting the first few.
 struct Checker {
