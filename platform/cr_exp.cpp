@@ -186,8 +186,18 @@ double exp_accurate(double x)
     /* now 0 <= R < ln 2, so R[0] = 0 and r = (R[1], R[2], R[3]) */
     const u64 *r = R + 1;
 
-    u64 M[4];
-    exp_fraction(r, M);
+    constexpr int kTerms = 42;
+    u64 g[3] = {kInvFact[kTerms][0], kInvFact[kTerms][1], kInvFact[kTerms][2]};
+    for (int n = kTerms - 1; n >= 2; --n) {
+        mul3(g, g, r);
+        add3(g, g, kInvFact[n]);
+    }
+    u64 f[3];
+    mul3(f, g, r);
+    mul3(f, f, r);
+    const u64 carry = add3(f, f, r);
+
+    const u64 M[4] = {1 + carry, f[0], f[1], f[2]};
     return round_to_double(M, static_cast<int>(k) - 192);
 }
 

@@ -178,30 +178,6 @@ inline void mul_ln2(u64 n, u64 *out)
     out[0] = carry;
 }
 
-/* M = e^r as a 256-bit integer with 192 fraction bits (M[0] the integer
- * part), for 0 <= r < ln 2 given as a fraction of three limbs.  e^r =
- * 1 + r + r^2 g(r), g = sum_{n>=2} r^(n-2)/n!, by Horner to the term n = 42
- * with 1/n! to 192 bits: each mul3 truncates once (< 2^-192) and each
- * constant is within 2^-192, so 1 + f is within 2^-189 of the series' value
- * at r, and the terms beyond n = 42 add less than 2^-197 for r < 0.7. */
-inline void exp_fraction(const u64 *r, u64 *M)
-{
-    constexpr int kTerms = 42;
-    u64 g[3] = {kInvFact[kTerms][0], kInvFact[kTerms][1], kInvFact[kTerms][2]};
-    for (int n = kTerms - 1; n >= 2; --n) {
-        mul3(g, g, r);
-        add3(g, g, kInvFact[n]);
-    }
-    u64 f[3];
-    mul3(f, g, r);
-    mul3(f, f, r);
-    const u64 carry = add3(f, f, r);
-    M[0] = 1 + carry;
-    M[1] = f[0];
-    M[2] = f[1];
-    M[3] = f[2];
-}
-
 } // namespace vrq_fixed
 
 #endif

@@ -160,8 +160,17 @@ inline double exp_neg_accurate(const std::uint64_t *V, double v_approx, bool *in
     }
     const u64 *r = R + 1; /* 0 <= R < ln 2: R[0] = 0 */
 
-    u64 M[4];
-    exp_fraction(r, M);
+    constexpr int kTerms = 42;
+    u64 g[3] = {kInvFact[kTerms][0], kInvFact[kTerms][1], kInvFact[kTerms][2]};
+    for (int n = kTerms - 1; n >= 2; --n) {
+        mul3(g, g, r);
+        add3(g, g, kInvFact[n]);
+    }
+    u64 f[3];
+    mul3(f, g, r);
+    mul3(f, f, r);
+    const u64 carry = add3(f, f, r);
+    const u64 M[4] = {1 + carry, f[0], f[1], f[2]};
     const int e = -static_cast<int>(kk) - 192;
 
     const u64 err[4] = {0, 0, 0, exp_neg_detail::kAccErrUnits};
