@@ -95,6 +95,25 @@ inline bool use_fma()
 
 } // namespace vrq::rounded
 
+/* The two instances of a routine of one double whose body is the template
+ * NAME_eval<A>(double): NAME_fma (where the fused instance exists) and
+ * NAME_plain, and NAME_pick(fma, x), which calls the fused instance when fma
+ * is true and the CPU-independent one otherwise.  The public entry passes
+ * use_fma(); the test hooks pass the path they test. */
+#if VRQ_ROUNDED_HAS_FMA_INSTANCE
+#define VRQ_ROUNDED_INSTANCES(name)                                                               \
+    VRQ_ROUNDED_FMA_TARGET double name##_fma(double x)                                            \
+    {                                                                                             \
+        return name##_eval<vrq::rounded::FmaArith>(x);                                            \
+    }                                                                                             \
+    double name##_plain(double x) { return name##_eval<vrq::rounded::PlainArith>(x); }            \
+    inline double name##_pick(bool fma, double x) { return fma ? name##_fma(x) : name##_plain(x); }
+#else
+#define VRQ_ROUNDED_INSTANCES(name)                                                               \
+    double name##_plain(double x) { return name##_eval<vrq::rounded::PlainArith>(x); }            \
+    inline double name##_pick(bool, double x) { return name##_plain(x); }
+#endif
+
 extern "C" {
 /* 1 if the CPU can run the fused multiply-add instances (FMA3 with the OS
  * saving the AVX state on x86-64; always on aarch64), whatever the

@@ -339,24 +339,13 @@ template <class A>
     return erf_accurate(x);
 }
 
-#if VRQ_ROUNDED_HAS_FMA_INSTANCE
-VRQ_ROUNDED_FMA_TARGET double erf_fma(double x) { return erf_eval<vrq::rounded::FmaArith>(x); }
-#endif
-double erf_plain(double x) { return erf_eval<vrq::rounded::PlainArith>(x); }
+VRQ_ROUNDED_INSTANCES(erf)
 
 } // namespace
 
 #if defined(VRQ_ROUNDED_TEST_HOOKS)
 /* path 1: the fused multiply-add instance (the caller checks the CPU), 0: without. */
-extern "C" double vrq_test_erf(int path, double x)
-{
-#if VRQ_ROUNDED_HAS_FMA_INSTANCE
-    if (path == 1)
-        return erf_fma(x);
-#endif
-    (void)path;
-    return erf_plain(x);
-}
+extern "C" double vrq_test_erf(int path, double x) { return erf_pick(path == 1, x); }
 /* The accurate path alone, for 0 < |x| < kErfOneFrom. */
 extern "C" double vrq_test_erf_accurate(double x) { return erf_accurate(x); }
 /* The fast path's approximation erf(|x|) ~ hi + lo, without FMA, for
@@ -375,12 +364,5 @@ extern "C" void vrq_test_erf_fast1(double x, double *hi, double *lo)
     *lo = f.lo;
 }
 #else
-extern "C" double vrq_erf(double x)
-{
-#if VRQ_ROUNDED_HAS_FMA_INSTANCE
-    if (vrq::rounded::use_fma())
-        return erf_fma(x);
-#endif
-    return erf_plain(x);
-}
+extern "C" double vrq_erf(double x) { return erf_pick(vrq::rounded::use_fma(), x); }
 #endif

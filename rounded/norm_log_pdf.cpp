@@ -177,24 +177,13 @@ template <class A>
     return -log_pdf_accurate(ax, f.h.hi, f.h.lo);
 }
 
-#if VRQ_ROUNDED_HAS_FMA_INSTANCE
-VRQ_ROUNDED_FMA_TARGET double log_pdf_fma(double x) { return log_pdf_eval<vrq::rounded::FmaArith>(x); }
-#endif
-double log_pdf_plain(double x) { return log_pdf_eval<vrq::rounded::PlainArith>(x); }
+VRQ_ROUNDED_INSTANCES(log_pdf)
 
 } // namespace
 
 #if defined(VRQ_ROUNDED_TEST_HOOKS)
 /* path 1: the fused multiply-add instance (the caller checks the CPU), 0: without. */
-extern "C" double vrq_test_norm_log_pdf(int path, double x)
-{
-#if VRQ_ROUNDED_HAS_FMA_INSTANCE
-    if (path == 1)
-        return log_pdf_fma(x);
-#endif
-    (void)path;
-    return log_pdf_plain(x);
-}
+extern "C" double vrq_test_norm_log_pdf(int path, double x) { return log_pdf_pick(path == 1, x); }
 /* The accurate path alone, for |x| <= 2^511. */
 extern "C" double vrq_test_norm_log_pdf_accurate(double x)
 {
@@ -210,12 +199,5 @@ extern "C" void vrq_test_norm_log_pdf_fast(double x, double *s, double *vl)
     *vl = -f.vl;
 }
 #else
-extern "C" double vrq_norm_log_pdf(double x)
-{
-#if VRQ_ROUNDED_HAS_FMA_INSTANCE
-    if (vrq::rounded::use_fma())
-        return log_pdf_fma(x);
-#endif
-    return log_pdf_plain(x);
-}
+extern "C" double vrq_norm_log_pdf(double x) { return log_pdf_pick(vrq::rounded::use_fma(), x); }
 #endif

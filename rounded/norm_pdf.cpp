@@ -126,24 +126,13 @@ template <class A>
     return pdf_accurate(h.hi, h.lo);
 }
 
-#if VRQ_ROUNDED_HAS_FMA_INSTANCE
-VRQ_ROUNDED_FMA_TARGET double pdf_fma(double x) { return pdf_eval<vrq::rounded::FmaArith>(x); }
-#endif
-double pdf_plain(double x) { return pdf_eval<vrq::rounded::PlainArith>(x); }
+VRQ_ROUNDED_INSTANCES(pdf)
 
 } // namespace
 
 #if defined(VRQ_ROUNDED_TEST_HOOKS)
 /* path 1: the fused multiply-add instance (the caller checks the CPU), 0: without. */
-extern "C" double vrq_test_norm_pdf(int path, double x)
-{
-#if VRQ_ROUNDED_HAS_FMA_INSTANCE
-    if (path == 1)
-        return pdf_fma(x);
-#endif
-    (void)path;
-    return pdf_plain(x);
-}
+extern "C" double vrq_test_norm_pdf(int path, double x) { return pdf_pick(path == 1, x); }
 /* The accurate path alone, for 0 <= |x| < kPdfZeroFrom. */
 extern "C" double vrq_test_norm_pdf_accurate(double x)
 {
@@ -161,12 +150,5 @@ extern "C" void vrq_test_norm_pdf_fast(double x, double *hi, double *lo, int *e)
     *e = static_cast<int>(f.k >> 9);
 }
 #else
-extern "C" double vrq_norm_pdf(double x)
-{
-#if VRQ_ROUNDED_HAS_FMA_INSTANCE
-    if (vrq::rounded::use_fma())
-        return pdf_fma(x);
-#endif
-    return pdf_plain(x);
-}
+extern "C" double vrq_norm_pdf(double x) { return pdf_pick(vrq::rounded::use_fma(), x); }
 #endif
