@@ -2,15 +2,12 @@
  * element i from element i, so the bits are the scalar routine's by
  * construction.  One loop per shape of batch/routines.h; the table follows
  * that list.  An output the scalar routine leaves unwritten (nd_log_tails'
- * two tails when it fails) is set to kUnwrittenOutput first. */
+ * two tails when it fails) holds the quiet NaN (tails_one, batch_ops.h). */
 #include "platform/fp_guard.h"
 
 #include "batch/batch_ops.h"
-#include <vrqwuerf/batch.h>
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
-
-#include <string.h>
 
 namespace vrq::batch {
 namespace {
