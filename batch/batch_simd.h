@@ -590,11 +590,11 @@ size_t tails(const double *x, double *lower, double *upper, double *density, siz
 /* ---------------------------------------------------------------------------
  * The loops of the routines of several arguments (nd_cdf_diff, nd_logsumexp,
  * ig_cdf): NI input arrays, one output.  F computes the lanes from one
- * vector per input and returns the mask of those it decided; the others,
- * and every lane whose result is NaN, are recomputed by the scalar routine
- * S.  (Of two NaN operands an operation passes on one, chosen by operand
- * order, which the compiler may swap in the scalar routine: its NaN bits
- * are taken from it, so that they are its own on every target.)  Every input vector is loaded before
+ * vector per input and returns the mask of those it decided; the others
+ * are recomputed by the scalar routine S.  F leaves to S the lanes where
+ * two different NaNs can meet in one operation: the result carries one of
+ * them, chosen by operand order, which the compiler may swap in the scalar
+ * routine, so only S knows which.  Every input vector is loaded before
  * the output is stored, and a lane left to S reads its arguments from the
  * loaded copy, so the output may be the same array as any input.  The last
  * n mod N elements go through lane-sized buffers (padded with 1.0).
@@ -622,8 +622,7 @@ void many(const double *const *in, double *out, size_t n)
         for (size_t k = 0; k < NI; ++k)
             x[k] = load_block(d, in[k] + i, count, buf[k]);
         V r[1];
-        const M decided = F(d, x, r);
-        const M ok = hn::AndNot(hn::IsNaN(r[0]), decided);
+        const M ok = F(d, x, r);
         if (HWY_LIKELY(count == lanes && hn::AllTrue(d, ok))) {
             hn::StoreU(r[0], d, out + i);
             continue;
