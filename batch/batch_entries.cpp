@@ -1,7 +1,8 @@
 /* The public array calls: pick the target's routine, switch to the IEEE
  * default floating-point mode once (platform/fp_mode.h), run the routine in
  * a function that is not inlined, and give the caller its mode and flags
- * back exactly (VRQ_FP_RESTORE_ALL). */
+ * back exactly (VRQ_FP_RESTORE_ALL).  One entry per line of
+ * batch/routines.h. */
 #include "batch/batch_ops.h"
 #include "platform/fp_mode.h"
 #include <vrqwuerf/batch.h>
@@ -32,37 +33,31 @@ R run(R (*f)(A...), A... a)
 
 } // namespace
 
+/* The entry of each shape of batch/routines.h: routine##_batch, declared
+ * in <vrqwuerf/batch.h>; a declaration there of other parameters makes
+ * these definitions conflict with it (C linkage), so the header and the
+ * list cannot part. */
+#define VRQ_ENTRY_Unary(key, routine)                                                              \
+    void routine##_batch(const double *x, double *out, size_t n) { run(ops().key, x, out, n); }
+#define VRQ_ENTRY_Binary(key, routine)                                                             \
+    void routine##_batch(const double *a, const double *b, double *out, size_t n)                 \
+    {                                                                                              \
+        run(ops().key, a, b, out, n);                                                              \
+    }
+#define VRQ_ENTRY_Ternary(key, routine)                                                            \
+    void routine##_batch(const double *a, const double *b, const double *c, double *out, size_t n) \
+    {                                                                                              \
+        run(ops().key, a, b, c, out, n);                                                           \
+    }
+#define VRQ_ENTRY_Counted(key, routine)                                                            \
+    size_t routine##_batch(const double *x, double *out, size_t n) { return run(ops().key, x, out, n); }
+#define VRQ_ENTRY_Tails(key, routine)                                                              \
+    size_t routine##_batch(const double *x, double *lower, double *upper, double *density, size_t n) \
+    {                                                                                              \
+        return run(ops().key, x, lower, upper, density, n);                                        \
+    }
+#define VRQ_ENTRY(key, routine, shape, ...) VRQ_ENTRY_##shape(key, routine)
+
 extern "C" {
-
-void nd_erf_batch(const double *x, double *out, size_t n) { run(ops().erf, x, out, n); }
-void nd_erfc_batch(const double *x, double *out, size_t n) { run(ops().erfc, x, out, n); }
-void nd_cdf_batch(const double *x, double *out, size_t n) { run(ops().cdf, x, out, n); }
-void nd_quantile_batch(const double *p, double *out, size_t n) { run(ops().quantile, p, out, n); }
-void nd_quantile_log_batch(const double *log_p, double *out, size_t n) { run(ops().quantile_log, log_p, out, n); }
-void nd_pdf_batch(const double *x, double *out, size_t n) { run(ops().pdf, x, out, n); }
-void nd_log_pdf_batch(const double *x, double *out, size_t n) { run(ops().log_pdf, x, out, n); }
-void nd_log1p_batch(const double *x, double *out, size_t n) { run(ops().log1p, x, out, n); }
-
-size_t nd_log_tails_batch(const double *x, double *log_lower, double *log_upper,
-                          double *log_density, size_t n)
-{
-    return run(ops().log_tails, x, log_lower, log_upper, log_density, n);
-}
-
-size_t nd_mills_batch(const double *x, double *out, size_t n) { return run(ops().mills, x, out, n); }
-
-void nd_cdf_diff_batch(const double *a, const double *b, const double *h, double *out, size_t n)
-{
-    run(ops().cdf_diff, a, b, h, out, n);
-}
-
-void nd_logsumexp_batch(const double *a, const double *b, double *out, size_t n)
-{
-    run(ops().logsumexp, a, b, out, n);
-}
-
-void ig_cdf_batch(const double *a, const double *b, double *out, size_t n) { run(ops().ig_cdf, a, b, out, n); }
-void cr_exp_batch(const double *x, double *out, size_t n) { run(ops().exp, x, out, n); }
-void cr_log_batch(const double *x, double *out, size_t n) { run(ops().log, x, out, n); }
-
+VRQ_BATCH_ROUTINES(VRQ_ENTRY)
 } // extern "C"

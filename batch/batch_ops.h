@@ -2,13 +2,18 @@
  *
  * A target is a table of functions that do the work of the public array
  * calls, without the floating-point mode switch (batch_entries.cpp makes it
- * once per call around them).  batch_scalar.cpp provides the scalar table,
- * whose functions loop over the scalar routines; each vector target starts
- * from it and replaces the routines it runs on vector lanes. */
+ * once per call around them), one per line of batch/routines.h.  In the
+ * scalar table (batch_scalar.cpp) each is a loop over the scalar routine;
+ * in a vector target's (batch_simd.h) each is the routine's lane form over
+ * a loop that leaves the lanes it cannot decide to the scalar routine. */
 #ifndef VRQWUERF_BATCH_OPS_H
 #define VRQWUERF_BATCH_OPS_H
 
+#include "batch/routines.h"
+
 #include <stddef.h>
+#include <stdint.h>
+#include <string.h>
 
 namespace vrq::batch {
 
@@ -19,44 +24,40 @@ using Counted = size_t (*)(const double *x, double *out, size_t n);
 using Tails = size_t (*)(const double *x, double *log_lower, double *log_upper,
                          double *log_density, size_t n);
 
+/* A target's table: its name, then one routine per line of
+ * batch/routines.h, in that order. */
 struct Ops {
     const char *name;
-    Unary erf;
-    Unary erfc;
-    Unary cdf;
-    Unary quantile;
-    Unary quantile_log;
-    Unary pdf;
-    Unary log_pdf;
-    Unary log1p;
-    Tails log_tails;
-    Counted mills;
-    Ternary cdf_diff;
-    Binary logsumexp;
-    Binary ig_cdf;
-    Unary exp;
-    Unary log;
+#define VRQ_OPS_FIELD(key, routine, shape, ...) shape key;
+    VRQ_BATCH_ROUTINES(VRQ_OPS_FIELD)
+#undef VRQ_OPS_FIELD
 };
 
-/* The loops over the scalar routines (batch_scalar.cpp), and their table. */
-namespace scalar {
-void erf(const double *x, double *out, size_t n);
-void erfc(const double *x, double *out, size_t n);
-void cdf(const double *x, double *out, size_t n);
-void quantile(const double *p, double *out, size_t n);
-void quantile_log(const double *log_p, double *out, size_t n);
-void pdf(const double *x, double *out, size_t n);
-void log_pdf(const double *x, double *out, size_t n);
-void log1p(const double *x, double *out, size_t n);
-size_t log_tails(const double *x, double *log_lower, double *log_upper, double *log_density,
-                 size_t n);
-size_t mills(const double *x, double *out, size_t n);
-void cdf_diff(const double *a, const double *b, const double *h, double *out, size_t n);
-void logsumexp(const double *a, const double *b, double *out, size_t n);
-void ig_cdf(const double *a, const double *b, double *out, size_t n);
-void exp(const double *x, double *out, size_t n);
-void log(const double *x, double *out, size_t n);
-} // namespace scalar
+/* What an output that the scalar routine leaves unwritten holds after an
+ * array call: the quiet NaN with a positive sign and no payload
+ * (<vrqwuerf/batch.h>). */
+inline constexpr uint64_t kUnwrittenOutputBits = 0x7ff8000000000000u;
+
+/* One element of a Tails routine F: its three outputs as the scalar call
+ * writes them, the ones it leaves unwritten set to the quiet NaN above;
+ * returns 1 when F's status is non-zero.  x is read before any output is
+ * written, so an output may be x's own place. */
+template <int (*F)(double, double *, double *, double *)>
+inline size_t tails_one(double x, double *lower, double *upper, double *density)
+{
+    double lo;
+    memcpy(&lo, &kUnwrittenOutputBits, sizeof lo);
+    double up = lo;
+    double de = lo;
+    const int status = F(x, &lo, &up, &de);
+    *lower = lo;
+    *upper = up;
+    *density = de;
+    return (status != 0) ? 1u : 0u;
+}
+
+/* The scalar target: every routine a loop over its scalar routine
+ * (batch_scalar.cpp). */
 const Ops &scalar_ops();
 
 /* Vector targets, defined only where they are compiled (see

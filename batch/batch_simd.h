@@ -507,7 +507,8 @@ void erf_family(const double *x, double *out, size_t n)
  * The loops of the routines with a status: nd_mills (one output) and
  * nd_log_tails (three).  A vector lane that is ok has status 0; the others
  * are recomputed by the scalar routine S, which writes that element's
- * outputs as the scalar call does and gives its status.  Both return the
+ * outputs as the scalar call does and gives its status (through tails_one,
+ * batch_ops.h, for nd_log_tails, whose unwritten outputs it sets).  Both return the
  * number of non-zero statuses.  The last n mod N elements go through a
  * lane-sized buffer (padded with 1.0), as in unary.
  * ------------------------------------------------------------------------- */
@@ -579,7 +580,7 @@ size_t tails(const double *x, double *lower, double *upper, double *density, siz
                 upper[i + j] = ups[j];
                 density[i + j] = des[j];
             } else {
-                nonzero += (S(sp.x[j], &lower[i + j], &upper[i + j], &density[i + j]) != 0) ? 1 : 0;
+                nonzero += tails_one<S>(sp.x[j], &lower[i + j], &upper[i + j], &density[i + j]);
             }
         }
     }
@@ -589,8 +590,11 @@ size_t tails(const double *x, double *lower, double *upper, double *density, siz
 /* ---------------------------------------------------------------------------
  * The loops of the routines of several arguments (nd_cdf_diff, nd_logsumexp,
  * ig_cdf): NI input arrays, one output.  F computes the lanes from one
- * vector per input and returns the mask of those it decided; the others are
- * recomputed by the scalar routine S.  Every input vector is loaded before
+ * vector per input and returns the mask of those it decided; the others
+ * are recomputed by the scalar routine S.  F leaves to S the lanes where
+ * two different NaNs can meet in one operation: the result carries one of
+ * them, chosen by operand order, which the compiler may swap in the scalar
+ * routine, so only S knows which.  Every input vector is loaded before
  * the output is stored, and a lane left to S reads its arguments from the
  * loaded copy, so the output may be the same array as any input.  The last
  * n mod N elements go through lane-sized buffers (padded with 1.0).
@@ -661,30 +665,13 @@ void ternary(const double *a, const double *b, const double *c, double *out, siz
 
 } // namespace vrq::batch::HWY_NAMESPACE
 
-/* The table of one target: the vector routines where there are some, the
- * scalar loops for the rest. */
+/* The table of one target: each line of batch/routines.h's lane routine. */
+#define VRQ_BATCH_LANE_ENTRY(key, routine, shape, ufunc, doc, ...) __VA_ARGS__,
 #define VRQ_BATCH_TARGET(getter, label)                                                   \
     namespace vrq::batch {                                                                \
     namespace {                                                                           \
     namespace hv = vrq::batch::HWY_NAMESPACE;                                             \
-    constexpr Ops kTable = {                                                              \
-        label,                                                                            \
-        hv::erf_family<hv::ErfRoutine>, \
-        hv::erf_family<hv::ErfcRoutine>, \
-        hv::erf_family<hv::CdfRoutine>, \
-        hv::unary<hv::quantile_lanes, nd_quantile>,                                       \
-        hv::quantile_log_array<hv::kQlogPack>,                                            \
-        hv::unary<hv::pdf_lanes, nd_pdf>,                                                 \
-        hv::unary<hv::log_pdf_lanes, nd_log_pdf>,                                         \
-        hv::unary<hv::log1p_row, nd_log1p>,                                               \
-        hv::tails<hv::log_tails_lanes, nd_log_tails>,                                     \
-        hv::counted<hv::mills_lanes, nd_mills>,                                           \
-        hv::ternary<hv::cdf_diff_lanes, nd_cdf_diff>,                                     \
-        hv::binary<hv::logsumexp_lanes, nd_logsumexp>,                                    \
-        hv::binary<hv::ig_cdf_lanes, ::ig_cdf>,                                           \
-        hv::unary<hv::exp_lanes, cr_exp>,                                                 \
-        hv::unary<hv::log_lanes, cr_log>,                                                 \
-    };                                                                                    \
+    constexpr Ops kTable = {label, VRQ_BATCH_ROUTINES(VRQ_BATCH_LANE_ENTRY)};             \
     }                                                                                     \
     const Ops &getter() { return kTable; }                                                \
     }

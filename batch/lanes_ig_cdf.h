@@ -12,7 +12,9 @@
  * argument).  The
  * exponentials, erfc and Phi come from their lanes, and a lane that leaves
  * one of their fast paths is recomputed by that step's scalar routine
- * (batch/lanes_patch.h), so every lane is decided here.
+ * (batch/lanes_patch.h), so every lane is decided here but those with a
+ * NaN b and a number a, which take the scalar ig_cdf (its NaN result's bits
+ * follow its operand order).
  *
  * Accuracy: that of ig_cdf, bit for bit (tests/batch: bit identity on every
  * target).
@@ -72,7 +74,9 @@ inline M ig_cdf_lanes(Df d, const V *in, V *out)
     }
     const V phi = exact_lanes<cdf_one, nd_cdf>(d, hn::IfThenElseZero(hn::Not(none), hn::Mul(t, hn::Sub(r, s))));
     out[0] = hn::IfThenZeroElse(none, hn::Add(phi, e));
-    return all_lanes(d);
+    /* A NaN b meets the NaN of sqrt(a) for a < 0 in the same operations:
+     * which one the result carries is the scalar routine's operand order. */
+    return hn::Or(none, hn::Not(hn::IsNaN(b)));
 }
 
 } // namespace vrq::batch::HWY_NAMESPACE

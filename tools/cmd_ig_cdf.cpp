@@ -8,7 +8,6 @@
 #include "tools/options.h"
 
 #include <vrqwuerf/batch.h>
-#include <vrqwuerf/kernel.h>
 
 #include <algorithm>
 
@@ -70,8 +69,6 @@ int run_ig_cdf(const CommandLine &line)
                 f = x;
             else if (x < 0.0)
                 f = 0.0;
-            else if (__builtin_isnan(block.out[0][i]))
-                f = ig_cdf(block.in[0][i], b); // the routine's own NaN bits
             else
                 f = block.out[0][i];
             char text[kNumberChars + 1];

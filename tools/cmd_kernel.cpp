@@ -8,6 +8,8 @@
 #include "tools/kernel_routines.h"
 #include "tools/options.h"
 
+#include "batch/routines.h"
+
 #include <charconv>
 #include <string>
 #include <vector>
@@ -16,12 +18,21 @@ namespace vrqcli {
 
 namespace {
 
+// The help's line for a routine: its name, arguments and results.
+#define VRQ_HELP_SHAPE_Unary "x -> y"
+#define VRQ_HELP_SHAPE_Binary "a b -> y"
+#define VRQ_HELP_SHAPE_Ternary "a b c -> y"
+#define VRQ_HELP_SHAPE_Counted "x -> status y"
+#define VRQ_HELP_SHAPE_Tails "x -> status y1 y2 y3"
+#define VRQ_HELP_ARRAY_ROUTINE(key, routine, shape, ...) "  " #routine "  " VRQ_HELP_SHAPE_##shape "\n"
+#define VRQ_HELP_SCALAR_ROUTINE(routine, shape) "  " #routine "  " VRQ_HELP_SHAPE_##shape "\n"
+
 const char kKernelHelp[] =
     "usage: vrqwuerf kernel [--bits] ROUTINE [ARGS...]\n"
     "\n"
-    "Calls a kernel routine by its C name: nd_erf nd_erfc nd_cdf nd_quantile\n"
-    "nd_quantile_tail nd_log_tails nd_mills nd_mills_cf nd_log1p nd_cdf_diff\n"
-    "nd_logsumexp ig_cdf.\n"
+    "Calls a kernel routine by its C name; the routines, their arguments and\n"
+    "results:\n"
+    VRQ_BATCH_ROUTINES(VRQ_HELP_ARRAY_ROUTINE) VRQ_TOOL_SCALAR_ROUTINES(VRQ_HELP_SCALAR_ROUTINE)
     "ARGS are taken in groups of the routine's arity, one call per group; with\n"
     "no ARGS, one call per line of standard input (arguments separated by\n"
     "blanks) until the end.  Each call prints one line: the int result, if the\n"
@@ -31,6 +42,18 @@ const char kKernelHelp[] =
     "--: every word after it is an argument.\n";
 
 const OptionSpec kKernelOptions[] = {{"--bits", false}};
+
+// The status of call i of the block: the array form's count of non-zero
+// statuses over that call alone (the routines' statuses are 0 or 1).
+int call_status(const KernelRoutine &routine, const CallBlock &block, std::size_t i)
+{
+    const double *in[kMaxWords] = {};
+    for (std::size_t k = 0; k < routine.inputs; ++k)
+        in[k] = block.in[k] + i;
+    double results[4];
+    double *out[4] = {&results[0], &results[1], &results[2], &results[3]};
+    return static_cast<int>(routine.batch(in, out, 1));
+}
 
 int run_kernel(const CommandLine &line)
 {
@@ -48,23 +71,21 @@ int run_kernel(const CommandLine &line)
     // when it is full, before the tool waits for input, and at the end.
     CallBlock block(routine->inputs, routine->outputs);
     const auto answer = [&] {
+        // The array form gives every result's bits and the number of
+        // non-zero statuses; when that number is not 0, each call's status
+        // is the array form's count over that call alone.
         std::size_t failed = 0;
         if (routine->batch != nullptr)
             failed = routine->batch(block.in.data(), block.out.data(), block.size);
-        // The array form gives no call's own status, and a NaN result of
-        // its may differ from the routine's in sign and payload: a block in
-        // which it counted a failure, and every NaN result, is answered by
-        // the routine itself, so that every bit printed is the routine's.
-        const bool per_call = routine->batch == nullptr || failed != 0;
         for (std::size_t i = 0; i < block.size; ++i) {
             double out[4] = {};
-            bool nan = false;
-            for (std::size_t k = 0; k < routine->outputs && !per_call; ++k) {
-                out[k] = block.out[k][i];
-                nan = nan || __builtin_isnan(out[k]);
-            }
             int status = 0;
-            if (per_call || nan) {
+            if (routine->batch != nullptr) {
+                for (std::size_t k = 0; k < routine->outputs; ++k)
+                    out[k] = block.out[k][i];
+                if (failed != 0)
+                    status = call_status(*routine, block, i);
+            } else {
                 double in[kMaxWords] = {};
                 for (std::size_t k = 0; k < routine->inputs; ++k)
                     in[k] = block.in[k][i];

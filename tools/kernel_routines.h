@@ -20,6 +20,11 @@ struct KernelRoutine {
     std::size_t (*batch)(const double *const *in, double *const *out, std::size_t n);
 };
 
+// The routines the tool calls that have no array form, X(routine, shape)
+// with the shapes of batch/routines.h; the tool's list is that file's
+// routines, then these.
+#define VRQ_TOOL_SCALAR_ROUTINES(X) X(nd_quantile_tail, Unary) X(nd_mills_cf, Counted)
+
 // The table of routines, ended by an entry whose name is null.
 const KernelRoutine *kernel_routines();
 const KernelRoutine *find_kernel_routine(const char *name);

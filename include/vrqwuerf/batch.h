@@ -3,10 +3,13 @@
  * lanes at once as the CPU offers, with the scalar routine's bits in every
  * element.
  *
- * Element i of every output is exactly what the scalar routine of
- * <vrqwuerf/kernel.h> or <vrqwuerf/platform.h> gives for element i of the
- * inputs (a NaN result may differ in sign and payload, as it does between
- * scalar builds).
+ * Element i of every output, and the status an element counts, are exactly
+ * what the scalar routine of <vrqwuerf/kernel.h> or <vrqwuerf/platform.h>
+ * gives for element i of the inputs, bit for bit: a NaN result has the
+ * scalar routine's sign and payload, on every target.  An output that the
+ * scalar call leaves unwritten (nd_log_tails' *log_lower and *log_upper
+ * when it returns non-zero) holds the quiet NaN 0x7ff8000000000000
+ * (positive, no payload) after the array call.
  *
  * Every call:
  *   - accepts any n, 0 included, and any 8-byte-aligned pointers; reads
@@ -22,8 +25,8 @@
  *     on any number of threads.
  *
  * The two size_t forms return the number of elements whose scalar call
- * would have returned non-zero, and leave those elements' outputs as the
- * scalar call would.
+ * returns non-zero (1, the scalar routines' only non-zero status); a call
+ * on one element gives that element's status.
  *
  * Targets.  The work runs on one of these targets, chosen at the first call:
  *   scalar   a loop over the scalar routines (every platform)

@@ -4,17 +4,20 @@
  *
  * Every ufunc has one loop, float64 in and out; numpy casts float32 and
  * integer inputs to float64 (safe casts) and handles broadcasting, out=,
- * where= and buffering.  Each call of a loop applies the floating-point mode
- * rule of platform/fp_mode.h once around a body that is not inlined, in the
- * form that gives the caller its mode and flags back exactly
- * (VRQ_FP_RESTORE_ALL).  The flags the kernel raises are dropped, so
- * numpy, which reads the flags after every loop, sees no floating-point
- * error.  numpy releases the GIL around loops like these (no object dtype).
+ * where= and buffering.  The ufuncs are the routines of batch/routines.h
+ * that the list marks `ufunc`, with their docstrings (docstrings.h).
  *
- * A body calls the array interface (nd_*_batch) when every operand is
+ * A loop calls the array interface (nd_*_batch) when every operand is
  * contiguous and 8-byte aligned and the array library was linked in
- * (VRQWUERF_HAVE_BATCH), and the scalar routine element by element
- * otherwise.  Doubles move in and out of numpy's buffers with memcpy.
+ * (VRQWUERF_HAVE_BATCH); the array call applies the floating-point mode
+ * rule of platform/fp_mode.h itself.  Otherwise the loop applies it once,
+ * in the form that gives the caller its mode and flags back exactly
+ * (VRQ_FP_RESTORE_ALL), around a body that is not inlined and calls the
+ * scalar routine element by element.  Either way the flags the kernel raises
+ * are dropped on the way out, so numpy, which reads the flags after every
+ * loop, sees no floating-point error.  numpy releases the GIL around loops
+ * like these (no object dtype).  Doubles move in and out of numpy's buffers
+ * with memcpy.
  */
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
@@ -32,10 +35,12 @@
 #include "vrqwuerf/batch.h"
 #endif
 
+#include "batch/routines.h"
 #include "docstrings.h"
 
-/* The quiet NaN written into outputs that a failed scalar call leaves
- * unwritten. */
+/* The quiet NaN: the mixture's quantile where its solve fails, and the
+ * outputs a failed scalar call leaves unwritten (the array interface's
+ * value for them, <vrqwuerf/batch.h>). */
 static const uint64_t vrq_quiet_nan_bits = UINT64_C(0x7ff8000000000000);
 
 static double load(const char *p)
@@ -64,23 +69,28 @@ static int contiguous(char *const *args, const npy_intp *steps, int count)
     return 1;
 }
 
-/* ---- one input, one output ------------------------------------------- */
+/* ---- the routines of batch/routines.h, one loop per shape ---------------
+ *
+ * A loop whose operands suit the array interface calls it and returns: the
+ * array call switches to the default mode and gives the caller's mode and
+ * flags back itself.  Otherwise the loop switches the mode once around a
+ * body that calls the scalar routine element by element. */
 
-typedef double (*unary_fn)(double);
-typedef void (*unary_batch_fn)(const double *, double *, size_t);
+#ifdef VRQWUERF_HAVE_BATCH
+#define VRQ_BATCH(f) f
+#else
+#define VRQ_BATCH(f) NULL
+#endif
 
+/* One input, one output. */
 typedef struct {
-    unary_fn scalar;
-    unary_batch_fn batch; /* NULL without the array library */
+    double (*scalar)(double);
+    void (*batch)(const double *, double *, size_t); /* NULL without the array library */
 } unary_routine;
 
 static VRQ_FP_BODY void unary_body(char **args, npy_intp n, const npy_intp *steps,
                                    const unary_routine *r)
 {
-    if (r->batch != NULL && contiguous(args, steps, 2)) {
-        r->batch((const double *)(void *)args[0], (double *)(void *)args[1], (size_t)n);
-        return;
-    }
     const char *in = args[0];
     char *out = args[1];
     for (npy_intp i = 0; i < n; ++i, in += steps[0], out += steps[1])
@@ -89,119 +99,91 @@ static VRQ_FP_BODY void unary_body(char **args, npy_intp n, const npy_intp *step
 
 static void unary_loop(char **args, npy_intp const *dimensions, npy_intp const *steps, void *data)
 {
-    VRQ_FP_IN_DEFAULT_MODE(VRQ_FP_RESTORE_ALL,
-                           unary_body(args, dimensions[0], steps, (const unary_routine *)data));
-}
-
-/* The Mills ratio: its value is written even when the continued fraction
- * reports failure (the last convergent), so the status is not needed. */
-static double mills_value(double x)
-{
-    double out;
-    (void)nd_mills(x, &out);
-    return out;
-}
-
-#ifdef VRQWUERF_HAVE_BATCH
-static void mills_batch(const double *x, double *out, size_t n) { (void)nd_mills_batch(x, out, n); }
-#define VRQ_BATCH(f) f
-#else
-#define VRQ_BATCH(f) NULL
-#endif
-
-static unary_routine erf_routine = {nd_erf, VRQ_BATCH(nd_erf_batch)};
-static unary_routine erfc_routine = {nd_erfc, VRQ_BATCH(nd_erfc_batch)};
-static unary_routine cdf_routine = {nd_cdf, VRQ_BATCH(nd_cdf_batch)};
-static unary_routine quantile_routine = {nd_quantile, VRQ_BATCH(nd_quantile_batch)};
-static unary_routine quantile_log_routine = {nd_quantile_log, VRQ_BATCH(nd_quantile_log_batch)};
-static unary_routine pdf_routine = {nd_pdf, VRQ_BATCH(nd_pdf_batch)};
-static unary_routine log_pdf_routine = {nd_log_pdf, VRQ_BATCH(nd_log_pdf_batch)};
-static unary_routine log1p_routine = {nd_log1p, VRQ_BATCH(nd_log1p_batch)};
-static unary_routine mills_routine = {mills_value, VRQ_BATCH(mills_batch)};
-
-/* ---- log_tails: one input, three outputs ------------------------------- */
-
-/* One element through the scalar routine: the two tails stay NaN when the
- * routine reports failure and leaves them unwritten. */
-static void log_tails_one(double x, char *lower, char *upper, char *density)
-{
-    double lo = quiet_nan();
-    double up = lo;
-    double dens;
-    (void)nd_log_tails(x, &lo, &up, &dens);
-    store(lower, lo);
-    store(upper, up);
-    store(density, dens);
-}
-
-#ifdef VRQWUERF_HAVE_BATCH
-/* Elements per block of the array path.  The block's inputs are copied
- * first, so that a failed element can be recomputed from its argument even
- * when an output is the input array itself. */
-#define VRQ_LOG_TAILS_BLOCK 256
-
-static void log_tails_contiguous(const double *x, double *lower, double *upper, double *density,
-                                 npy_intp n)
-{
-    double block[VRQ_LOG_TAILS_BLOCK];
-    while (n > 0) {
-        const npy_intp k = n < VRQ_LOG_TAILS_BLOCK ? n : VRQ_LOG_TAILS_BLOCK;
-        memcpy(block, x, (size_t)k * sizeof(double));
-        if (nd_log_tails_batch(block, lower, upper, density, (size_t)k) != 0)
-            for (npy_intp i = 0; i < k; ++i)
-                log_tails_one(block[i], (char *)(lower + i), (char *)(upper + i),
-                              (char *)(density + i));
-        x += k;
-        lower += k;
-        upper += k;
-        density += k;
-        n -= k;
-    }
-}
-#endif
-
-static VRQ_FP_BODY void log_tails_body(char **args, npy_intp n, const npy_intp *steps)
-{
-#ifdef VRQWUERF_HAVE_BATCH
-    if (contiguous(args, steps, 4)) {
-        log_tails_contiguous((const double *)(void *)args[0], (double *)(void *)args[1],
-                             (double *)(void *)args[2], (double *)(void *)args[3], n);
+    const unary_routine *r = (const unary_routine *)data;
+    if (r->batch != NULL && contiguous(args, steps, 2)) {
+        r->batch((const double *)(void *)args[0], (double *)(void *)args[1], (size_t)dimensions[0]);
         return;
     }
-#endif
+    VRQ_FP_IN_DEFAULT_MODE(VRQ_FP_RESTORE_ALL, unary_body(args, dimensions[0], steps, r));
+}
+
+/* One input, a status and one output: the ufunc gives the output alone.
+ * nd_mills writes its value even when the continued fraction reports
+ * failure (the last convergent), so the status is not needed. */
+typedef struct {
+    int (*scalar)(double, double *);
+    size_t (*batch)(const double *, double *, size_t);
+} counted_routine;
+
+static VRQ_FP_BODY void counted_body(char **args, npy_intp n, const npy_intp *steps,
+                                     const counted_routine *r)
+{
+    const char *in = args[0];
+    char *out = args[1];
+    for (npy_intp i = 0; i < n; ++i, in += steps[0], out += steps[1]) {
+        double v;
+        (void)r->scalar(load(in), &v);
+        store(out, v);
+    }
+}
+
+static void counted_loop(char **args, npy_intp const *dimensions, npy_intp const *steps,
+                         void *data)
+{
+    const counted_routine *r = (const counted_routine *)data;
+    if (r->batch != NULL && contiguous(args, steps, 2)) {
+        (void)r->batch((const double *)(void *)args[0], (double *)(void *)args[1],
+                       (size_t)dimensions[0]);
+        return;
+    }
+    VRQ_FP_IN_DEFAULT_MODE(VRQ_FP_RESTORE_ALL, counted_body(args, dimensions[0], steps, r));
+}
+
+/* One input, a status and three outputs (nd_log_tails): the outputs alone.
+ * An output the scalar routine leaves unwritten when it fails holds the
+ * quiet NaN, as the array call's does (<vrqwuerf/batch.h>). */
+typedef struct {
+    int (*scalar)(double, double *, double *, double *);
+    size_t (*batch)(const double *, double *, double *, double *, size_t);
+} tails_routine;
+
+static VRQ_FP_BODY void tails_body(char **args, npy_intp n, const npy_intp *steps,
+                                   const tails_routine *r)
+{
     char *p[4] = {args[0], args[1], args[2], args[3]};
     for (npy_intp i = 0; i < n; ++i) {
-        log_tails_one(load(p[0]), p[1], p[2], p[3]);
+        double lo = quiet_nan();
+        double up = lo;
+        double dens = lo;
+        (void)r->scalar(load(p[0]), &lo, &up, &dens);
+        store(p[1], lo);
+        store(p[2], up);
+        store(p[3], dens);
         for (int k = 0; k < 4; ++k)
             p[k] += steps[k];
     }
 }
 
-static void log_tails_loop(char **args, npy_intp const *dimensions, npy_intp const *steps,
-                           void *data)
+static void tails_loop(char **args, npy_intp const *dimensions, npy_intp const *steps, void *data)
 {
-    (void)data;
-    VRQ_FP_IN_DEFAULT_MODE(VRQ_FP_RESTORE_ALL, log_tails_body(args, dimensions[0], steps));
+    const tails_routine *r = (const tails_routine *)data;
+    if (r->batch != NULL && contiguous(args, steps, 4)) {
+        (void)r->batch((const double *)(void *)args[0], (double *)(void *)args[1],
+                       (double *)(void *)args[2], (double *)(void *)args[3], (size_t)dimensions[0]);
+        return;
+    }
+    VRQ_FP_IN_DEFAULT_MODE(VRQ_FP_RESTORE_ALL, tails_body(args, dimensions[0], steps, r));
 }
 
-/* ---- two inputs, one output -------------------------------------------- */
-
-typedef double (*binary_fn)(double, double);
-typedef void (*binary_batch_fn)(const double *, const double *, double *, size_t);
-
+/* Two inputs, one output. */
 typedef struct {
-    binary_fn scalar;
-    binary_batch_fn batch;
+    double (*scalar)(double, double);
+    void (*batch)(const double *, const double *, double *, size_t);
 } binary_routine;
 
 static VRQ_FP_BODY void binary_body(char **args, npy_intp n, const npy_intp *steps,
                                     const binary_routine *r)
 {
-    if (r->batch != NULL && contiguous(args, steps, 3)) {
-        r->batch((const double *)(void *)args[0], (const double *)(void *)args[1],
-                 (double *)(void *)args[2], (size_t)n);
-        return;
-    }
     const char *a = args[0];
     const char *b = args[1];
     char *out = args[2];
@@ -211,38 +193,62 @@ static VRQ_FP_BODY void binary_body(char **args, npy_intp n, const npy_intp *ste
 
 static void binary_loop(char **args, npy_intp const *dimensions, npy_intp const *steps, void *data)
 {
-    VRQ_FP_IN_DEFAULT_MODE(VRQ_FP_RESTORE_ALL,
-                           binary_body(args, dimensions[0], steps, (const binary_routine *)data));
-}
-
-static binary_routine logsumexp_routine = {nd_logsumexp, VRQ_BATCH(nd_logsumexp_batch)};
-static binary_routine ig_cdf_routine = {ig_cdf, VRQ_BATCH(ig_cdf_batch)};
-
-/* ---- cdf_diff: three inputs, one output -------------------------------- */
-
-static VRQ_FP_BODY void cdf_diff_body(char **args, npy_intp n, const npy_intp *steps)
-{
-#ifdef VRQWUERF_HAVE_BATCH
-    if (contiguous(args, steps, 4)) {
-        nd_cdf_diff_batch((const double *)(void *)args[0], (const double *)(void *)args[1],
-                          (const double *)(void *)args[2], (double *)(void *)args[3], (size_t)n);
+    const binary_routine *r = (const binary_routine *)data;
+    if (r->batch != NULL && contiguous(args, steps, 3)) {
+        r->batch((const double *)(void *)args[0], (const double *)(void *)args[1],
+                 (double *)(void *)args[2], (size_t)dimensions[0]);
         return;
     }
-#endif
+    VRQ_FP_IN_DEFAULT_MODE(VRQ_FP_RESTORE_ALL, binary_body(args, dimensions[0], steps, r));
+}
+
+/* Three inputs, one output. */
+typedef struct {
+    double (*scalar)(double, double, double);
+    void (*batch)(const double *, const double *, const double *, double *, size_t);
+} ternary_routine;
+
+static VRQ_FP_BODY void ternary_body(char **args, npy_intp n, const npy_intp *steps,
+                                     const ternary_routine *r)
+{
     char *p[4] = {args[0], args[1], args[2], args[3]};
     for (npy_intp i = 0; i < n; ++i) {
-        store(p[3], nd_cdf_diff(load(p[0]), load(p[1]), load(p[2])));
+        store(p[3], r->scalar(load(p[0]), load(p[1]), load(p[2])));
         for (int k = 0; k < 4; ++k)
             p[k] += steps[k];
     }
 }
 
-static void cdf_diff_loop(char **args, npy_intp const *dimensions, npy_intp const *steps,
-                          void *data)
+static void ternary_loop(char **args, npy_intp const *dimensions, npy_intp const *steps,
+                         void *data)
 {
-    (void)data;
-    VRQ_FP_IN_DEFAULT_MODE(VRQ_FP_RESTORE_ALL, cdf_diff_body(args, dimensions[0], steps));
+    const ternary_routine *r = (const ternary_routine *)data;
+    if (r->batch != NULL && contiguous(args, steps, 4)) {
+        r->batch((const double *)(void *)args[0], (const double *)(void *)args[1],
+                 (const double *)(void *)args[2], (double *)(void *)args[3], (size_t)dimensions[0]);
+        return;
+    }
+    VRQ_FP_IN_DEFAULT_MODE(VRQ_FP_RESTORE_ALL, ternary_body(args, dimensions[0], steps, r));
 }
+
+/* Each shape's record type, loop and numbers of inputs and outputs. */
+#define VRQ_PY_Unary(x) VRQ_PY_PICK(x, unary_routine, unary_loop, 1, 1)
+#define VRQ_PY_Counted(x) VRQ_PY_PICK(x, counted_routine, counted_loop, 1, 1)
+#define VRQ_PY_Tails(x) VRQ_PY_PICK(x, tails_routine, tails_loop, 1, 3)
+#define VRQ_PY_Binary(x) VRQ_PY_PICK(x, binary_routine, binary_loop, 2, 1)
+#define VRQ_PY_Ternary(x) VRQ_PY_PICK(x, ternary_routine, ternary_loop, 3, 1)
+#define VRQ_PY_PICK(x, type, loop, nin, nout) VRQ_PY_PICK_##x(type, loop, nin, nout)
+#define VRQ_PY_PICK_TYPE(type, loop, nin, nout) type
+#define VRQ_PY_PICK_LOOP(type, loop, nin, nout) loop
+#define VRQ_PY_PICK_NIN(type, loop, nin, nout) nin
+#define VRQ_PY_PICK_NOUT(type, loop, nin, nout) nout
+
+/* The record of each routine that has a ufunc. */
+#define VRQ_PY_RECORD_ufunc(key, routine, shape)                                                  \
+    static VRQ_PY_##shape(TYPE) key##_routine = {routine, VRQ_BATCH(routine##_batch)};
+#define VRQ_PY_RECORD_none(key, routine, shape)
+#define VRQ_PY_RECORD(key, routine, shape, ufunc, doc, ...) VRQ_PY_RECORD_##ufunc(key, routine, shape)
+VRQ_BATCH_ROUTINES(VRQ_PY_RECORD)
 
 /* ---- registration ------------------------------------------------------- */
 
@@ -258,24 +264,17 @@ typedef struct {
 } ufunc_spec;
 
 #define VRQ_D NPY_DOUBLE
-static ufunc_spec ufunc_specs[] = {
-    {"erf", VRQ_DOC_ERF, 1, 1, {unary_loop}, {&erf_routine}, {VRQ_D, VRQ_D}},
-    {"erfc", VRQ_DOC_ERFC, 1, 1, {unary_loop}, {&erfc_routine}, {VRQ_D, VRQ_D}},
-    {"cdf", VRQ_DOC_CDF, 1, 1, {unary_loop}, {&cdf_routine}, {VRQ_D, VRQ_D}},
-    {"quantile", VRQ_DOC_QUANTILE, 1, 1, {unary_loop}, {&quantile_routine}, {VRQ_D, VRQ_D}},
-    {"quantile_log", VRQ_DOC_QUANTILE_LOG, 1, 1, {unary_loop}, {&quantile_log_routine},
-     {VRQ_D, VRQ_D}},
-    {"pdf", VRQ_DOC_PDF, 1, 1, {unary_loop}, {&pdf_routine}, {VRQ_D, VRQ_D}},
-    {"log_pdf", VRQ_DOC_LOG_PDF, 1, 1, {unary_loop}, {&log_pdf_routine}, {VRQ_D, VRQ_D}},
-    {"log1p", VRQ_DOC_LOG1P, 1, 1, {unary_loop}, {&log1p_routine}, {VRQ_D, VRQ_D}},
-    {"mills", VRQ_DOC_MILLS, 1, 1, {unary_loop}, {&mills_routine}, {VRQ_D, VRQ_D}},
-    {"log_tails", VRQ_DOC_LOG_TAILS, 1, 3, {log_tails_loop}, {NULL},
+#define VRQ_PY_UFUNC_ufunc(key, shape, doc)                                                       \
+    {#key,                                                                                       \
+     VRQ_DOC_##doc,                                                                              \
+     VRQ_PY_##shape(NIN),                                                                        \
+     VRQ_PY_##shape(NOUT),                                                                       \
+     {VRQ_PY_##shape(LOOP)},                                                                     \
+     {&key##_routine},                                                                           \
      {VRQ_D, VRQ_D, VRQ_D, VRQ_D}},
-    {"cdf_diff", VRQ_DOC_CDF_DIFF, 3, 1, {cdf_diff_loop}, {NULL}, {VRQ_D, VRQ_D, VRQ_D, VRQ_D}},
-    {"logsumexp", VRQ_DOC_LOGSUMEXP, 2, 1, {binary_loop}, {&logsumexp_routine},
-     {VRQ_D, VRQ_D, VRQ_D}},
-    {"ig_cdf", VRQ_DOC_IG_CDF, 2, 1, {binary_loop}, {&ig_cdf_routine}, {VRQ_D, VRQ_D, VRQ_D}},
-};
+#define VRQ_PY_UFUNC_none(key, shape, doc)
+#define VRQ_PY_UFUNC(key, routine, shape, ufunc, doc, ...) VRQ_PY_UFUNC_##ufunc(key, shape, doc)
+static ufunc_spec ufunc_specs[] = {VRQ_BATCH_ROUTINES(VRQ_PY_UFUNC)};
 #undef VRQ_D
 
 /* ---- the normal mixture over arrays -------------------------------------- */

@@ -2,7 +2,8 @@
 // target named by VRQWUERF_ISA (ctest runs this program once per target the
 // build has).  Inputs: the reference vectors' arguments, raw bit patterns
 // (NaNs, infinities, subnormals among them), the hard-to-round arguments of
-// exp and log, and a list of special values.  Every call is made on arrays
+// exp and log, and a list of special values.  Every output bit is
+// compared, NaN sign and payload included.  Every call is made on arrays
 // of exactly n elements, so that a read or write past element n - 1 is
 // caught by AddressSanitizer; lengths 0-17, 31, 64 and 1000 at shifting
 // offsets into the inputs, out of place and in place.
@@ -37,6 +38,9 @@ using vrqbatchtest::kMaxIn;
 using vrqbatchtest::kMaxOut;
 using vrqbatchtest::kRoutines;
 using vrqbatchtest::kUnwritten;
+
+// What an output the scalar call leaves unwritten holds after an array call.
+constexpr std::uint64_t kQuietNaN = 0x7ff8000000000000ULL;
 using vrqbatchtest::Routine;
 
 // What the scalar routine gives at each tuple.
@@ -86,13 +90,13 @@ int check_call(const Routine &r, const std::vector<std::array<double, kMaxIn>> &
     for (std::size_t i = 0; i < n; ++i) {
         want_failed += e.status[first + i] != 0 ? 1 : 0;
         for (std::size_t k = 0; k < r.outputs; ++k) {
-            // An output never written keeps what it held: the fill, or the
-            // input it overwrites in place.
+            // Bit for bit, NaN sign and payload included; an output the
+            // scalar call leaves unwritten holds the quiet NaN.
             std::uint64_t want = to_bits(e.outs[first + i][k]);
-            if (want == kUnwritten && k == 0 && in_place != 0)
-                want = to_bits(pool[first + i][in_place - 1]);
+            if (want == kUnwritten)
+                want = kQuietNaN;
             const std::uint64_t got = to_bits(op[k][i]);
-            if (!bits_match(want, got) && ++bad <= 5) {
+            if (!bits_match(want, got, true) && ++bad <= 5) {
                 ADD_FAILURE() << vrq_batch_target() << " " << r.name << " output " << k
                               << " at element " << i << " of " << n << " (in place: " << in_place
                               << "), argument " << hex_of(pool[first + i][0]) << " "

@@ -2,10 +2,16 @@
 // gives exit status 2 with a message naming it, --bits round-trips every
 // pattern (NaN payloads included), and the standard-input mode answers the
 // lines before a bad one.
+#include "batch/routines.h"
 #include "support/run_tool.h"
+#include <vrqwuerf/kernel.h>
+#include <vrqwuerf/platform.h>
 
 #include <gtest/gtest.h>
 
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -105,6 +111,68 @@ TEST(Tool, HelpAndVersion)
     const auto version = tool("--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("vrqwuerf ", 0), 0u);
+}
+
+// Every routine of the array interface's list (batch/routines.h): the
+// kernel command's help names it, and a call prints the scalar routine's
+// status and bits.
+struct ListedRoutine {
+    const char *name;
+    std::string args;     // --bits arguments of one call
+    std::string expected; // the line the scalar routine gives for them
+};
+
+std::string bits(double v)
+{
+    std::uint64_t u;
+    std::memcpy(&u, &v, sizeof u);
+    char text[20];
+    std::snprintf(text, sizeof text, "%016" PRIx64, u);
+    return text;
+}
+
+// The arguments 0.75, -1.5 and 0.25, as many as the routine takes.
+constexpr double kArgs[] = {0.75, -1.5, 0.25};
+
+ListedRoutine listed(const char *name, double (*f)(double))
+{
+    return {name, bits(kArgs[0]), bits(f(kArgs[0]))};
+}
+ListedRoutine listed(const char *name, double (*f)(double, double))
+{
+    return {name, bits(kArgs[0]) + " " + bits(kArgs[1]), bits(f(kArgs[0], kArgs[1]))};
+}
+ListedRoutine listed(const char *name, double (*f)(double, double, double))
+{
+    return {name, bits(kArgs[0]) + " " + bits(kArgs[1]) + " " + bits(kArgs[2]),
+            bits(f(kArgs[0], kArgs[1], kArgs[2]))};
+}
+ListedRoutine listed(const char *name, int (*f)(double, double *))
+{
+    double out;
+    const int status = f(kArgs[0], &out);
+    return {name, bits(kArgs[0]), std::to_string(status) + " " + bits(out)};
+}
+ListedRoutine listed(const char *name, int (*f)(double, double *, double *, double *))
+{
+    double out[3];
+    const int status = f(kArgs[0], &out[0], &out[1], &out[2]);
+    return {name, bits(kArgs[0]), std::to_string(status) + " " + bits(out[0]) + " " + bits(out[1]) + " " + bits(out[2])};
+}
+
+TEST(Tool, KernelHelpNamesAndCallsEveryListedRoutine)
+{
+#define VRQ_TEST_LISTED(key, routine, ...) listed(#routine, routine),
+    const ListedRoutine routines[] = {VRQ_BATCH_ROUTINES(VRQ_TEST_LISTED)};
+#undef VRQ_TEST_LISTED
+    const auto help = tool("kernel --help");
+    EXPECT_EQ(help.status, 0);
+    for (const auto &r : routines) {
+        EXPECT_NE(help.out.find(std::string("  ") + r.name + "  "), std::string::npos) << r.name;
+        const auto call = tool(std::string("kernel --bits ") + r.name + " " + r.args);
+        EXPECT_EQ(call.status, 0) << r.name << ": " << call.err;
+        EXPECT_EQ(call.out, r.expected + "\n") << r.name;
+    }
 }
 
 } // namespace

@@ -1,0 +1,52 @@
+/* The routines of the array interface, one line each (internal; C and C++).
+ *
+ * VRQ_BATCH_ROUTINES(X) calls X once per routine, in this order, with
+ *   X(key, routine, shape, ufunc, doc, lanes...)
+ *   key      the routine's field in the table of a target (batch_ops.h) and
+ *            the name of its Python ufunc;
+ *   routine  the scalar routine's C name; its array form is routine##_batch
+ *            (<vrqwuerf/batch.h>);
+ *   shape    its arguments and outputs:
+ *              Unary    double f(double)
+ *              Binary   double f(double, double)
+ *              Ternary  double f(double, double, double)
+ *              Counted  int f(double, double *out): a status and one output
+ *              Tails    int f(double, double *, double *, double *): a status
+ *                       and three outputs
+ *   ufunc    `ufunc` when the Python module offers it, `none` otherwise;
+ *   doc      its docstring's key in python/src/docstrings.h (VRQ_DOC_<doc>);
+ *   lanes    what the vector targets run, an expression in the namespace
+ *            alias hv (batch_simd.h): one of its array loops over the
+ *            routine's lane form, with the scalar routine for the lanes that
+ *            leave it.
+ * The array entries (batch_entries.cpp), the table of every target
+ * (batch_ops.h, batch_scalar.cpp, batch_simd.h), the Python ufuncs
+ * (python/src/ufuncs.c), the tool's `kernel` routines
+ * (tools/kernel_routines.cpp) and the array tests (tests/batch) are made
+ * from this list.  A new routine is its scalar file, its lane file, one
+ * line here and its tests; its declaration in <vrqwuerf/batch.h> is written
+ * out for readers, and tests/batch/batch_table_test checks that the header
+ * declares exactly the routines listed here. */
+#ifndef VRQWUERF_BATCH_ROUTINES_H
+#define VRQWUERF_BATCH_ROUTINES_H
+
+/* clang-format off */
+#define VRQ_BATCH_ROUTINES(X)                                                                          \
+    X(erf,          nd_erf,          Unary,   ufunc, ERF,          hv::erf_family<hv::ErfRoutine>)    \
+    X(erfc,         nd_erfc,         Unary,   ufunc, ERFC,         hv::erf_family<hv::ErfcRoutine>)   \
+    X(cdf,          nd_cdf,          Unary,   ufunc, CDF,          hv::erf_family<hv::CdfRoutine>)    \
+    X(quantile,     nd_quantile,     Unary,   ufunc, QUANTILE,     hv::unary<hv::quantile_lanes, nd_quantile>) \
+    X(quantile_log, nd_quantile_log, Unary,   ufunc, QUANTILE_LOG, hv::quantile_log_array<hv::kQlogPack>) \
+    X(pdf,          nd_pdf,          Unary,   ufunc, PDF,          hv::unary<hv::pdf_lanes, nd_pdf>)  \
+    X(log_pdf,      nd_log_pdf,      Unary,   ufunc, LOG_PDF,      hv::unary<hv::log_pdf_lanes, nd_log_pdf>) \
+    X(log1p,        nd_log1p,        Unary,   ufunc, LOG1P,        hv::unary<hv::log1p_row, nd_log1p>) \
+    X(log_tails,    nd_log_tails,    Tails,   ufunc, LOG_TAILS,    hv::tails<hv::log_tails_lanes, nd_log_tails>) \
+    X(mills,        nd_mills,        Counted, ufunc, MILLS,        hv::counted<hv::mills_lanes, nd_mills>) \
+    X(cdf_diff,     nd_cdf_diff,     Ternary, ufunc, CDF_DIFF,     hv::ternary<hv::cdf_diff_lanes, nd_cdf_diff>) \
+    X(logsumexp,    nd_logsumexp,    Binary,  ufunc, LOGSUMEXP,    hv::binary<hv::logsumexp_lanes, nd_logsumexp>) \
+    X(ig_cdf,       ig_cdf,          Binary,  ufunc, IG_CDF,       hv::binary<hv::ig_cdf_lanes, ::ig_cdf>) \
+    X(exp,          cr_exp,          Unary,   none,  NONE,         hv::unary<hv::exp_lanes, cr_exp>)  \
+    X(log,          cr_log,          Unary,   none,  NONE,         hv::unary<hv::log_lanes, cr_log>)
+/* clang-format on */
+
+#endif
