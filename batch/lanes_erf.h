@@ -172,8 +172,6 @@ HWY_INLINE PV<K> erf_core(Df d, const PV<K> &x, const PV<K> &y, const PM<K> &lar
     return result;
 }
 
-constexpr double kErfIsOneFrom = 6.0; /* nd_erf.cpp: |x| >= 6 gives +-1 exactly */
-
 template <size_t K>
 HWY_INLINE PV<K> sign_of(Df d, const PV<K> &x, const PV<K> &v) /* x >= 0 ? v : -v */
 {

@@ -6,6 +6,7 @@
 
 #include "batch/lanes.h"
 #include "batch/lanes_pack.h"
+#include "platform/exp_fast_consts.h"
 #include "platform/exp_tables.h"
 
 namespace vrq::batch::HWY_NAMESPACE {
@@ -16,10 +17,10 @@ namespace vrq::batch::HWY_NAMESPACE {
  * false where cr_exp would leave its fast path: |k| > 522000 (|x| >= 706.7,
  * infinities, NaN) or hi + (lo -+ err) round to different doubles.
  * ------------------------------------------------------------------------- */
-constexpr double kExpShift = 0x1.8p52;   /* cr_exp's kShift */
-constexpr double kExpSplit27 = 0x1.8p25; /* cr_exp's kSplit27 */
-constexpr double kExpFastErr = 0x1.8p-71; /* cr_exp's kFastErr (bound proven there) */
-constexpr int64_t kExpFastK = 522000;     /* cr_exp's fast-path range of k */
+constexpr double kExpShift = vrq_exp::kShift;
+constexpr double kExpSplit27 = vrq_exp::kSplit27;
+constexpr double kExpFastErr = vrq_exp::kFastErr; /* bound proven at cr_exp's exp_fast */
+constexpr int64_t kExpFastK = vrq_exp::kFastK;
 
 /* tau = table[j2] and delta = table[j2 + 1] in each lane.  Each lane's pair
  * is adjacent in memory: one 16-byte load per lane, the even lanes' pairs in

@@ -23,6 +23,7 @@ namespace vrq {
 inline constexpr double kErfSmallBound = 0.46875;   /* A/B branch at or below */
 inline constexpr double kErfSquareCut = 4.2e-16;    /* x^2 taken as 0 at or below */
 inline constexpr double kErfcZeroCut = 1003.7843389117924; /* erfc = 0 above */
+inline constexpr double kErfIsOneFrom = 6.0;        /* erf = +-1 exactly at and above */
 
 inline double erf_small(double x, double y)
 {

@@ -33,14 +33,10 @@
 #include "normal/erfc_core.h"
 #include <vrqwuerf/kernel.h>
 
-namespace {
-constexpr double kErfIsOneFrom = 6.0; /* |x| at and above: erf(x) = +-1 exactly */
-}
-
 extern "C" double nd_erf(double x)
 {
     const double y = __builtin_fabs(x);
-    if (y >= kErfIsOneFrom)
+    if (y >= vrq::kErfIsOneFrom)
         return (x >= 0.0) ? 1.0 : -1.0;
     if (y > vrq::kErfSmallBound) {
         const double v = 1.0 - vrq::erfc_large(y);

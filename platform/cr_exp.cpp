@@ -23,6 +23,7 @@
  * and integer arithmetic are used, so every compiler and target that honours
  * -ffp-contract=off gives the same bits. */
 #include "platform/fp_guard.h"
+#include "platform/exp_fast_consts.h"
 #include "platform/exp_tables.h"
 #include "platform/explog_fixed.h"
 #include "platform/explog_fixed_consts.h"
@@ -50,12 +51,10 @@ using namespace vrq_exp_tables;
 using std::int64_t;
 using std::uint64_t;
 
-constexpr double kShift = 0x1.8p52;   /* x + kShift rounds x to an integer */
-constexpr double kSplit27 = 0x1.8p25; /* (r + kSplit27) - kSplit27: r rounded to a multiple of 2^-27 */
-
-/* Absolute error bound for hi + lo in [0.9993, 2), rounding test included:
- * 2 * 2^-71.55 = 2^-70.55 < kFastErr = 2^-70.41 (derivation at exp_fast). */
-constexpr double kFastErr = 0x1.8p-71;
+using vrq_exp::kFastErr; /* derivation at exp_fast */
+using vrq_exp::kFastK;
+using vrq_exp::kShift;
+using vrq_exp::kSplit27;
 
 /* Largest x with RN(e^x) finite: e^x < 2^1024 - 2^970 for x <= kMaxFinite
  * and not for its successor (MPFR). */
@@ -256,12 +255,12 @@ inline double exp_entry(double x)
     double hi, lo;
     int64_t k;
     exp_fast(x, hi, lo, k);
-    /* |k| <= 522000 means |x| < 706.7: a normal result 2^e y with |e| <=
+    /* |k| <= kFastK means |x| < 706.7: a normal result 2^e y with |e| <=
      * 1020 and 0.9993 < y < 2.  Every other x, NaN and infinities included,
      * gives a k outside that range (k is then 2^51 or more in magnitude, or
      * garbage of that size) and goes to exp_special, which starts again from
      * x. */
-    if (static_cast<uint64_t>(k + 522000) > 1044000) [[unlikely]]
+    if (static_cast<uint64_t>(k + kFastK) > static_cast<uint64_t>(2 * kFastK)) [[unlikely]]
         return exp_special(x);
     const double u = hi + (lo - kFastErr), v = hi + (lo + kFastErr);
     if (u == v) [[likely]]

@@ -20,6 +20,7 @@
 
 #include "platform/fp_guard.h"
 #include "rounded/arith.h"
+#include "platform/exp_fast_consts.h"
 #include "platform/exp_tables.h"
 #include "platform/explog_fixed.h"
 #include "platform/explog_fixed_consts.h"
@@ -35,8 +36,8 @@ struct ExpNeg {
 };
 
 namespace exp_neg_detail {
-inline constexpr double kShift = 0x1.8p52;   /* v + kShift rounds v to an integer */
-inline constexpr double kSplit27 = 0x1.8p25; /* (r + kSplit27) - kSplit27: r rounded to a multiple of 2^-27 */
+using vrq_exp::kShift;   /* v + kShift rounds v to an integer */
+using vrq_exp::kSplit27; /* (r + kSplit27) - kSplit27: r rounded to a multiple of 2^-27 */
 /* The accurate path's error bound in units of 2^-192 of the fixed-point
  * 1 + f in [1, 2]: 2^-187.6 relative is below 21.2 units. */
 inline constexpr std::uint64_t kAccErrUnits = 32;

@@ -287,9 +287,9 @@ std::vector<double> probe_centres(Family f)
     using namespace vrq;
     // Where erf and erfc change method, in y = |x| (erf, erfc) or
     // y = |x|/sqrt 2 (Phi and what is built on it): the square's cut, Cody's
-    // A/B and C/D bounds, erf = +-1 from 6 on (as nd_erf documents it; the
-    // constant is private to nd_erf.cpp), erfc = 0 (exp's floor).
-    const double erf_y[] = {kErfSquareCut, kErfSmallBound, kErfcTailBound, 6.0,
+    // A/B and C/D bounds, erf = +-1 from kErfIsOneFrom on, erfc = 0 (exp's
+    // floor).
+    const double erf_y[] = {kErfSquareCut, kErfSmallBound, kErfcTailBound, kErfIsOneFrom,
                             std::sqrt(-kExpNormalFloor)};
     const double sqrt2 = 1.0 / kInvSqrt2;
     std::vector<double> c = {0.0};
