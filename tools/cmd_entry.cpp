@@ -32,7 +32,7 @@ const char kEntryHelp[] =
     "  (default 7ff8000000000000, which prints as nan).\n"
     "--: every word after it is an X (vrqwuerf cdf -- -1.5).\n";
 
-const OptionSpec kEntryOptions[] = {{"--bits", false}, {"--module", true}, {"--missing", true}};
+const OptionDefinition kEntryOptions[] = {{"--bits", false}, {"--module", true}, {"--missing", true}};
 
 int run_entry(const CommandLine &line)
 {

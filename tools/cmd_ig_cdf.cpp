@@ -31,7 +31,7 @@ const char kIgCdfHelp[] =
     "--bits: MU, LAMBDA, X and the result are 16-hex-digit bit patterns.\n"
     "--: every word after it is an X.\n";
 
-const OptionSpec kIgCdfOptions[] = {{"--bits", false}, {"--mean", true}, {"--shape", true}};
+const OptionDefinition kIgCdfOptions[] = {{"--bits", false}, {"--mean", true}, {"--shape", true}};
 
 int run_ig_cdf(const CommandLine &line)
 {

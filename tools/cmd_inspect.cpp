@@ -321,7 +321,7 @@ const char kInspectHelp[] =
     "  unless absolute, never searched for (default: VRQWUERF_MODULE, the\n"
     "  same, else the one beside the tool or in ../lib* next to it).\n";
 
-const OptionSpec kInspectOptions[] = {{"--module", true}};
+const OptionDefinition kInspectOptions[] = {{"--module", true}};
 
 int run_inspect(const CommandLine &line)
 {

@@ -41,7 +41,7 @@ const char kKernelHelp[] =
     "--bits: every double in and out is its 16-hex-digit bit pattern.\n"
     "--: every word after it is an argument.\n";
 
-const OptionSpec kKernelOptions[] = {{"--bits", false}};
+const OptionDefinition kKernelOptions[] = {{"--bits", false}};
 
 // The status of call i of the block: the array form's count of non-zero
 // statuses over that call alone (the routines' statuses are 0 or 1).

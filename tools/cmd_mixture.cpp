@@ -54,7 +54,7 @@ const char kMixtureHelp[] =
     "validation (the message names the component and the rule) or a P outside\n"
     "(0, 1).\n";
 
-const OptionSpec kMixtureOptions[] = {
+const OptionDefinition kMixtureOptions[] = {
     {"--bits", false}, {"--component", true, true}, {"--components", true, true}};
 
 // The header line of a components file, and the UTF-8 byte-order mark an

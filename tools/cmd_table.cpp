@@ -35,7 +35,7 @@ const char kTableHelp[] =
     "  unless absolute, never searched for (default: VRQWUERF_MODULE, the\n"
     "  same, else the one beside the tool or in ../lib* next to it).\n";
 
-const OptionSpec kTableOptions[] = {{"--bits", false}, {"--module", true}};
+const OptionDefinition kTableOptions[] = {{"--bits", false}, {"--module", true}};
 
 int run_table(const CommandLine &line)
 {

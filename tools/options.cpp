@@ -22,9 +22,9 @@ const std::string *option_value(const CommandLine &line, const char *name)
     return value;
 }
 
-int run_command(const Command &command_spec, int argc, char **argv)
+int run_command(const Command &definition, int argc, char **argv)
 {
-    const std::span<const OptionSpec> specs = command_spec.options;
+    const std::span<const OptionDefinition> options = definition.options;
     const std::string command = argv[0];
     CommandLine line;
     line.name = command;
@@ -32,7 +32,7 @@ int run_command(const Command &command_spec, int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         const std::string_view word = argv[i];
         if (!options_ended && word == "-h") {
-            std::fputs(command_spec.help, stdout);
+            std::fputs(definition.help, stdout);
             return kExitOk;
         }
         if (options_ended || word.size() < 2 || word.substr(0, 2) != "--") {
@@ -48,11 +48,11 @@ int run_command(const Command &command_spec, int argc, char **argv)
         if (name == "--help") {
             if (eq != std::string_view::npos)
                 return usage_error("--help takes no value");
-            std::fputs(command_spec.help, stdout);
+            std::fputs(definition.help, stdout);
             return kExitOk;
         }
-        const OptionSpec *known = nullptr;
-        for (const OptionSpec &s : specs)
+        const OptionDefinition *known = nullptr;
+        for (const OptionDefinition &s : options)
             if (name == s.name)
                 known = &s;
         if (known == nullptr) {
@@ -79,7 +79,7 @@ int run_command(const Command &command_spec, int argc, char **argv)
         }
         line.options.push_back({known->name, std::move(value)});
     }
-    return command_spec.run(line);
+    return definition.run(line);
 }
 
 } // namespace vrqcli

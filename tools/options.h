@@ -21,13 +21,13 @@ namespace vrqcli {
 // An option a command accepts: its name with the leading "--", whether it
 // takes a value, and whether it may be given more than once (each value
 // then counts; only for an option with a value).
-struct OptionSpec {
+struct OptionDefinition {
     const char *name;
     bool takes_value;
     bool repeats = false;
 };
 
-// One option as given: its name (an OptionSpec's) and value ("" for a flag).
+// One option as given: its name (an OptionDefinition's) and value ("" for a flag).
 struct OptionGiven {
     const char *name;
     std::string value;
@@ -51,7 +51,7 @@ const std::string *option_value(const CommandLine &line, const char *name);
 // runs it on its parsed command line (returning the exit status).
 struct Command {
     const char *help;
-    std::span<const OptionSpec> options;
+    std::span<const OptionDefinition> options;
     int (*run)(const CommandLine &line);
 };
 

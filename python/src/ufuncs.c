@@ -261,7 +261,7 @@ typedef struct {
     PyUFuncGenericFunction loop[1];
     void *data[1];
     char types[4];
-} ufunc_spec;
+} ufunc_definition;
 
 #define VRQ_D NPY_DOUBLE
 #define VRQ_PY_UFUNC_ufunc(key, shape, doc)                                                       \
@@ -274,7 +274,7 @@ typedef struct {
      {VRQ_D, VRQ_D, VRQ_D, VRQ_D}},
 #define VRQ_PY_UFUNC_none(key, shape, doc)
 #define VRQ_PY_UFUNC(key, routine, shape, ufunc, doc, ...) VRQ_PY_UFUNC_##ufunc(key, shape, doc)
-static ufunc_spec ufunc_specs[] = {VRQ_BATCH_ROUTINES(VRQ_PY_UFUNC)};
+static ufunc_definition ufunc_definitions[] = {VRQ_BATCH_ROUTINES(VRQ_PY_UFUNC)};
 #undef VRQ_D
 
 /* ---- the normal mixture over arrays -------------------------------------- */
@@ -441,8 +441,8 @@ PyMODINIT_FUNC PyInit__ufuncs(void)
         return NULL;
     import_array();
     import_umath();
-    for (size_t i = 0; i < sizeof ufunc_specs / sizeof ufunc_specs[0]; ++i) {
-        ufunc_spec *s = &ufunc_specs[i];
+    for (size_t i = 0; i < sizeof ufunc_definitions / sizeof ufunc_definitions[0]; ++i) {
+        ufunc_definition *s = &ufunc_definitions[i];
         PyObject *f = PyUFunc_FromFuncAndData(s->loop, s->data, s->types, 1, s->nin, s->nout,
                                               PyUFunc_None, s->name, s->doc, 0);
         if (f == NULL || PyModule_AddObject(module, s->name, f) < 0) {

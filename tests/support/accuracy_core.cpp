@@ -84,20 +84,20 @@ double k_log_pdf(const Point &p) { return nd_log_pdf(p.a); }
 
 } // namespace
 
-const MixtureSpec &test_mixture()
+const MixtureParameters &test_mixture()
 {
     // Dyadic weights: they sum to 1 exactly, so 1 - F is the sum of the
     // weighted upper tails.
     static const double w[3] = {0.25, 0.5, 0.25};
     static const double mu[3] = {-3.0, 0.0, 2.5};
     static const double s[3] = {0.5, 1.0, 2.0};
-    static const MixtureSpec mixture{3, w, mu, s};
+    static const MixtureParameters mixture{3, w, mu, s};
     return mixture;
 }
 
 double test_mixture_quantile(double p)
 {
-    const MixtureSpec &mixture = test_mixture();
+    const MixtureParameters &mixture = test_mixture();
     double w[3], mu[3], s[3];
     std::copy(mixture.weight, mixture.weight + 3, w);
     std::copy(mixture.location, mixture.location + 3, mu);

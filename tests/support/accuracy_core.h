@@ -90,7 +90,7 @@ const std::vector<Domain> &domains();
 std::vector<Contender> kernel_contenders(Family f);
 
 // The fixed three-component mixture of the mixture-quantile domain.
-const MixtureSpec &test_mixture();
+const MixtureParameters &test_mixture();
 // Its quantile through mix_evaluate, a fresh record and arrays per call
 // (validation orders them in place); NaN when the code is not 0.
 double test_mixture_quantile(double p);

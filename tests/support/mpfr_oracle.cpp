@@ -328,7 +328,7 @@ void ref_ig_cdf(mpfr_ptr out, double a, double b)
     mpfr_add(out, out, u, MPFR_RNDN);
 }
 
-void ref_mixture_quantile(mpfr_ptr out, const MixtureSpec &m, double p, double guess)
+void ref_mixture_quantile(mpfr_ptr out, const MixtureParameters &m, double p, double guess)
 {
     Mp target, z, tail, dens, sum_tail, sum_dens, w, sigma, t;
     const bool upper = p > 0.5;

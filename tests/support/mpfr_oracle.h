@@ -81,13 +81,13 @@ void ref_ig_cdf(mpfr_ptr out, double a, double b);
 
 // A normal mixture with exact double parameters whose weights sum to 1
 // exactly.
-struct MixtureSpec {
+struct MixtureParameters {
     int count;
     const double *weight;
     const double *location;
     const double *scale;
 };
 // The x with F(x) = p for the mixture, 0 < p < 1, Newton from `guess`.
-void ref_mixture_quantile(mpfr_ptr out, const MixtureSpec &m, double p, double guess = 0.0);
+void ref_mixture_quantile(mpfr_ptr out, const MixtureParameters &m, double p, double guess = 0.0);
 
 } // namespace vrqacc
