@@ -550,7 +550,7 @@ size_t counted(const double *x, double *out, size_t n)
 }
 
 template <void (*F)(Df, V, V &, V &, V &, M &), int (*S)(double, double *, double *, double *)>
-size_t tails(const double *x, double *lower, double *upper, double *density, size_t n)
+size_t log_tails_loop(const double *x, double *lower, double *upper, double *density, size_t n)
 {
     const Df d;
     const size_t lanes = hn::Lanes(d);

@@ -10,7 +10,7 @@
  * only if some lane needs it, and the sign of p - 0.5 by negation.  p = 0,
  * NaN and p = 1 take their edge values by masks.  0 < p < 1e-16 takes the
  * lower tail's refinement on the lanes (quantile_tail_lanes,
- * batch/lanes_tail.h), run only if some lane needs it.
+ * batch/lanes_quantile_tail.h), run only if some lane needs it.
  * Not ok (the lane takes the scalar nd_quantile): p < 0, p > 1 or infinite
  * (the log's argument is then not positive), a lane whose log fails its
  * rounding test, and the tail lanes the refinement leaves to the scalar
@@ -24,7 +24,7 @@
 
 #include "batch/lanes.h"
 #include "batch/lanes_log.h"
-#include "batch/lanes_tail.h"
+#include "batch/lanes_quantile_tail.h"
 #include "normal/constants.h"
 #include "normal/quantile_fit.h"
 

@@ -40,7 +40,7 @@
     X(pdf,          nd_pdf,          Unary,   ufunc, PDF,          hv::unary<hv::pdf_lanes, nd_pdf>)  \
     X(log_pdf,      nd_log_pdf,      Unary,   ufunc, LOG_PDF,      hv::unary<hv::log_pdf_lanes, nd_log_pdf>) \
     X(log1p,        nd_log1p,        Unary,   ufunc, LOG1P,        hv::unary<hv::log1p_row, nd_log1p>) \
-    X(log_tails,    nd_log_tails,    Tails,   ufunc, LOG_TAILS,    hv::tails<hv::log_tails_lanes, nd_log_tails>) \
+    X(log_tails,    nd_log_tails,    Tails,   ufunc, LOG_TAILS,    hv::log_tails_loop<hv::log_tails_lanes, nd_log_tails>) \
     X(mills,        nd_mills,        Counted, ufunc, MILLS,        hv::counted<hv::mills_lanes, nd_mills>) \
     X(cdf_diff,     nd_cdf_diff,     Ternary, ufunc, CDF_DIFF,     hv::ternary<hv::cdf_diff_lanes, nd_cdf_diff>) \
     X(logsumexp,    nd_logsumexp,    Binary,  ufunc, LOGSUMEXP,    hv::binary<hv::logsumexp_lanes, nd_logsumexp>) \

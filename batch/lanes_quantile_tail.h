@@ -29,8 +29,8 @@
  *
  * References: Newton's method; P. S. Laplace, Traite de mecanique celeste,
  * t. IV (1805), the continued fraction for the normal tail. */
-#ifndef VRQWUERF_BATCH_LANES_TAIL_H
-#define VRQWUERF_BATCH_LANES_TAIL_H
+#ifndef VRQWUERF_BATCH_LANES_QUANTILE_TAIL_H
+#define VRQWUERF_BATCH_LANES_QUANTILE_TAIL_H
 
 #include "batch/lanes.h"
 #include "batch/lanes_mills.h"
