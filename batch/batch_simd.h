@@ -174,9 +174,9 @@ static_assert(apart_modulo_4k(kScratchStride * sizeof(double)) && apart_modulo_4
 
 /* F on buf[0 .. count) in place, in whole packs; buf has room for one more
  * pack and one more vector, both filled with buf[0] (so a vector read from
- * any place up to count is set).  Lanes not ok are recomputed by S.  (The
- * step is unary_pack's, written out again: one shared inline step called
- * from both loops made Phi's array call on AVX2 14% slower, measured.) */
+ * any place up to count is set).  Lanes not ok are recomputed by S.  The
+ * step is unary_pack's, kept separate: a shared inline step makes Phi's
+ * array call on AVX2 about 14% slower. */
 template <size_t K, PV<K> (*F)(Df, const PV<K> &, PM<K> &), double (*S)(double)>
 HWY_NOINLINE void packs_in_place(Df d, double *buf, size_t count)
 {

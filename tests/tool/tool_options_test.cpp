@@ -116,8 +116,8 @@ const OptionCase kCases[] = {
     {"ig-cdf --mean 2 --shape 2", "2\n\n2\n", 0, IG_1_1 "\n\n" IG_1_1 "\n", ""},
     {"mixture quantile --component 1,10,2", "\n0.5\n", 0, "\n10 right-tail 0\n", ""},
     // Echoed input shows control characters and bytes outside printable
-    // ASCII as \xHH: a NUL no longer cuts the message, a newline no longer
-    // breaks it, an escape sequence is not sent to the terminal.
+    // ASCII as \xHH: a NUL does not cut the message, a newline does not
+    // break it, an escape sequence is not sent to the terminal.
     {"kernel nd_erf", "0\n1\0 2\n"sv, 2, "0\n", "got '1\\x00 2'"},
     {"cdf", "1\x7f\xff\n", 2, "", "not a number: '1\\x7f\\xff'"},
     {"kernel nd_erf \"$(printf '1\\033[2J\\n2')\"", "", 2, "", "not a number: '1\\x1b[2J\\x0a2'"},
