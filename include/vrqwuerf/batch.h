@@ -5,8 +5,13 @@
  *
  * Element i of every output, and the status an element counts, are exactly
  * what the scalar routine of <vrqwuerf/kernel.h> or <vrqwuerf/platform.h>
- * gives for element i of the inputs, bit for bit: a NaN result has the
- * scalar routine's sign and payload, on every target.  An output that the
+ * gives for element i of the inputs, bit for bit: on the scalar, sse4,
+ * avx2 and avx512 targets a NaN result has the scalar routine's sign and
+ * payload too.  On neon a NaN result is a NaN whose sign and payload may
+ * differ from the scalar routine's (aarch64 propagates or generates NaNs by
+ * operand order, and the lanes order some operations of nd_cdf and ig_cdf
+ * otherwise than the compiled scalar code); every other bit is the scalar
+ * routine's there as well.  An output that the
  * scalar call leaves unwritten (nd_log_tails' *log_lower and *log_upper
  * when it returns non-zero) holds the quiet NaN 0x7ff8000000000000
  * (positive, no payload) after the array call.

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string_view>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -87,16 +88,18 @@ int check_call(const Routine &r, const std::vector<std::array<double, kMaxIn>> &
 
     std::size_t want_failed = 0;
     int bad = 0;
+    const bool exact_nan = std::string_view(vrq_batch_target()) != "neon";
     for (std::size_t i = 0; i < n; ++i) {
         want_failed += e.status[first + i] != 0 ? 1 : 0;
         for (std::size_t k = 0; k < r.outputs; ++k) {
-            // Bit for bit, NaN sign and payload included; an output the
-            // scalar call leaves unwritten holds the quiet NaN.
+            // Bit for bit, NaN sign and payload included (on neon a NaN
+            // matches any NaN, as batch.h states); an output the scalar call
+            // leaves unwritten holds the quiet NaN.
             std::uint64_t want = to_bits(e.outs[first + i][k]);
             if (want == kUnwritten)
                 want = kQuietNaN;
             const std::uint64_t got = to_bits(op[k][i]);
-            if (!bits_match(want, got, true) && ++bad <= 5) {
+            if (!bits_match(want, got, exact_nan) && ++bad <= 5) {
                 ADD_FAILURE() << vrq_batch_target() << " " << r.name << " output " << k
                               << " at element " << i << " of " << n << " (in place: " << in_place
                               << "), argument " << hex_of(pool[first + i][0]) << " "
