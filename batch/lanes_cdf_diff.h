@@ -59,7 +59,7 @@ inline M cdf_diff_lanes(Df d, const V *in, V *out)
         const V t2 = hn::Add(hn::Sub(hn::Mul(sixth, s), sixth), hn::Mul(t3, h));
         const V t1 = hn::Add(hn::Mul(minus_half, b), hn::Mul(t2, h));
         const V p = hn::Mul(hn::Add(hn::Mul(t1, h), hn::Set(d, 1.0)), h);
-        const V e = cr_exp_lanes(d, hn::IfThenElseZero(close, hn::Mul(s, minus_half)));
+        const V e = vrq_exp_lanes(d, hn::IfThenElseZero(close, hn::Mul(s, minus_half)));
         const V series = hn::Mul(hn::Mul(e, hn::Set(d, vrq::kInvSqrt2Pi)), p);
         const M to_zero = hn::And(hn::IsNaN(series), hn::And(hn::IsFinite(b), hn::IsFinite(h)));
         r = hn::IfThenElse(close, hn::IfThenZeroElse(to_zero, series), r);

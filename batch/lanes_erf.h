@@ -200,7 +200,7 @@ HWY_INLINE PV<K> erfc_pack(Df d, const PV<K> &x, PM<K> &ok)
     return pk::IfThenElse(large, big, pk::Sub(hn::Set(d, 1.0), core));
 }
 
-/* cr_half: x/2, +0 for a subnormal x. */
+/* vrq_half: x/2, +0 for a subnormal x. */
 template <size_t K>
 HWY_INLINE PV<K> half_lanes(Df d, const PV<K> &v)
 {
@@ -209,7 +209,7 @@ HWY_INLINE PV<K> half_lanes(Df d, const PV<K> &v)
     return pk::IfThenZeroElse(subnormal, pk::Mul(v, hn::Set(d, 0.5)));
 }
 
-/* Phi(x) = cr_half(erf(x c) + 1) for x > 0, cr_half(erfc((-x) c)) otherwise,
+/* Phi(x) = vrq_half(erf(x c) + 1) for x > 0, vrq_half(erfc((-x) c)) otherwise,
  * c the double nearest 1/sqrt 2.  With t = x c, (-x) c = -t exactly, so
  * both share y = |t|.  A small lane's erf_small is odd in its first argument
  * bit for bit (x times the A/B ratio, both roundings symmetric), so
@@ -293,7 +293,7 @@ struct CdfRoutine {
     {
         return pk::Not(pk::And(pk::Gt(x, hn::Zero(d)), pk::Ge(y, hn::Set(d, kErfIsOneFrom))));
     }
-    template <size_t K> /* cr_half((1 - r) + 1), or of 1 + 1 from y >= 6, for x > 0; cr_half(r) otherwise */
+    template <size_t K> /* vrq_half((1 - r) + 1), or of 1 + 1 from y >= 6, for x > 0; vrq_half(r) otherwise */
     static HWY_INLINE PV<K> large(Df d, const PV<K> &x, const PV<K> &y, const PV<K> &r)
     {
         const PM<K> positive = pk::Gt(x, hn::Zero(d));

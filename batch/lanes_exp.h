@@ -12,15 +12,15 @@
 namespace vrq::batch::HWY_NAMESPACE {
 
 /* ---------------------------------------------------------------------------
- * e^x on the lanes: cr_exp's fast path (platform/cr_exp.cpp, exp_fast and the
+ * e^x on the lanes: vrq_exp's fast path (platform/vrq_exp.cpp, exp_fast and the
  * rounding test with the same error bound kFastErr), step for step.  ok is
- * false where cr_exp would leave its fast path: |k| > 522000 (|x| >= 706.7,
+ * false where vrq_exp would leave its fast path: |k| > 522000 (|x| >= 706.7,
  * infinities, NaN) or hi + (lo -+ err) round to different doubles.
  * ------------------------------------------------------------------------- */
-constexpr double kExpShift = vrq_exp::kShift;
-constexpr double kExpSplit27 = vrq_exp::kSplit27;
-constexpr double kExpFastErr = vrq_exp::kFastErr; /* bound proven at cr_exp's exp_fast */
-constexpr int64_t kExpFastK = vrq_exp::kFastK;
+constexpr double kExpShift = exp_fast_consts::kShift;
+constexpr double kExpSplit27 = exp_fast_consts::kSplit27;
+constexpr double kExpFastErr = exp_fast_consts::kFastErr; /* bound proven at vrq_exp's exp_fast */
+constexpr int64_t kExpFastK = exp_fast_consts::kFastK;
 
 /* tau = table[j2] and delta = table[j2 + 1] in each lane.  Each lane's pair
  * is adjacent in memory: one 16-byte load per lane, the even lanes' pairs in

@@ -6,7 +6,7 @@
  * d = ((r + s) t)/sqrt 2, then the second term by masks, each branch
  * evaluated only if some lane takes it: for d > 4 Cody's asymptotic erfc
  * with e^{2b} folded into the exponent -((d^2 - b) - b) (capped at 0, and
- * the term 0 below the exponent floor), otherwise cr_half(e^{2b} erfc(d));
+ * the term 0 below the exponent floor), otherwise vrq_half(e^{2b} erfc(d));
  * the result Phi(t (r - s)) plus that term, +0 for a = 0 or NaN.  The two
  * branches' exponentials are one call on the lanes (each lane's own
  * argument).  The
@@ -61,7 +61,7 @@ inline M ig_cdf_lanes(Df d, const V *in, V *out)
         ratio = erfc_asymptotic_ratio(d, PV<1>{{z}}).v[0];
         above_floor = hn::Ge(x, hn::Set(d, vrq::kExpNormalFloor));
     }
-    const V ex = cr_exp_lanes(d, hn::IfThenElse(hn::And(tail, above_floor), x,
+    const V ex = vrq_exp_lanes(d, hn::IfThenElse(hn::And(tail, above_floor), x,
                                                 hn::IfThenElseZero(inner, hn::Add(b, b))));
     V e = zero;
     if (!hn::AllFalse(d, tail)) {

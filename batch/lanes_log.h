@@ -2,18 +2,18 @@
  * with its rounding test per lane (internal; compiled once per target
  * through batch_simd.h).
  *
- * Method.  platform/cr_log.cpp's log_reduce and log_fast, step for step,
+ * Method.  platform/vrq_log.cpp's log_reduce and log_fast, step for step,
  * with the same error bounds (platform/log_fast_consts.h) and the same
- * rounding test: every lane computes the value cr_log's fast path computes,
+ * rounding test: every lane computes the value vrq_log's fast path computes,
  * so where both ends of h + l -+ err round to the same double that double is
- * cr_log's result.  The three branches of log_fast (c != 1; c = 1 with
+ * vrq_log's result.  The three branches of log_fast (c != 1; c = 1 with
  * e != 0; x within 2^-9 of 1) are masks; a branch no lane takes is not
- * evaluated.  ok is false where cr_log would leave its fast path: x zero,
+ * evaluated.  ok is false where vrq_log would leave its fast path: x zero,
  * negative, subnormal, infinite or NaN, or the rounding test fails (on
  * random arguments between never and once in 10^4, a few times in 10^3 for
- * x within 2^-7 of 1); those lanes take the scalar cr_log.
+ * x within 2^-7 of 1); those lanes take the scalar vrq_log.
  *
- * The reduction z = c y - 1.  cr_log forms it as the 64-bit integer product
+ * The reduction z = c y - 1.  vrq_log forms it as the 64-bit integer product
  * kLogC[i] Y - 2^63 (Y the 53-bit significand), which is exact, and
  * converts it.  Here it is formed exactly in doubles, which every target
  * does at the same cost: with y = Y 2^-52 in [1, 2) and c = kLogC[i] 2^-11
@@ -25,9 +25,9 @@
  * double c y - 1 (the table's c makes c y - 1 a double for every y of its
  * interval), so it is exact.  Zero comes out +0 both ways.
  *
- * Accuracy: that of cr_log (correctly rounded); the bit identity with
- * cr_log is tested on every target (tests/batch).
- * References: platform/cr_log.cpp (method and error bounds). */
+ * Accuracy: that of vrq_log (correctly rounded); the bit identity with
+ * vrq_log is tested on every target (tests/batch).
+ * References: platform/vrq_log.cpp (method and error bounds). */
 #ifndef VRQWUERF_BATCH_LANES_LOG_H
 #define VRQWUERF_BATCH_LANES_LOG_H
 
@@ -37,7 +37,7 @@
 
 namespace vrq::batch {
 
-/* The reduction's c = kLogC[i] 2^-11 as doubles (kLogC as cr_log reads it,
+/* The reduction's c = kLogC[i] 2^-11 as doubles (kLogC as vrq_log reads it,
  * converted exactly), for the vector lanes' table reads. */
 struct LogCTable {
     double c[512];
@@ -61,7 +61,7 @@ using VU = hn::Vec<DU>;
 inline V log_lanes(Df d, V x, M &ok)
 {
     using namespace vrq_log_tables;
-    using namespace vrq_log;
+    using namespace log_fast_consts;
     const DI di;
     const DU du;
     /* positive normal x: bits in [0x0010000000000000, 0x7ff0000000000000) */

@@ -46,7 +46,7 @@ inline V log1p_lanes(Df d, V x)
         r = hn::Add(z, hn::Mul(hn::Mul(w, z), hn::Div(num, den)));
     }
     if (!hn::AllFalse(d, direct))
-        r = hn::IfThenElse(direct, cr_log_lanes(d, hn::IfThenElse(direct, hn::Add(x, one), one)), r);
+        r = hn::IfThenElse(direct, vrq_log_lanes(d, hn::IfThenElse(direct, hn::Add(x, one), one)), r);
     return r;
 }
 
@@ -78,7 +78,7 @@ inline void log_tails_lanes(Df d, V x, V &lower, V &upper, V &density, M &ok)
     V s = hn::Zero(d);
     if (!hn::AllFalse(d, cf)) {
         const V m = mills_cf_lanes(d, ax, cf, failed);
-        s = hn::Add(cr_log_lanes(d, hn::IfThenElse(cf, m, one)), ld);
+        s = hn::Add(vrq_log_lanes(d, hn::IfThenElse(cf, m, one)), ld);
     }
     const M inner = hn::Not(cf); /* |x| < 5 or NaN */
     if (!hn::AllFalse(d, inner)) {
@@ -86,9 +86,9 @@ inline void log_tails_lanes(Df d, V x, V &lower, V &upper, V &density, M &ok)
         M erfc_ok;
         const V e = patch_lanes<nd_erfc>(d, y, erfc_one(d, y, erfc_ok), erfc_ok);
         const V half = hn::Mul(e, hn::Set(d, 0.5));
-        s = hn::IfThenElse(inner, cr_log_lanes(d, hn::IfThenElse(inner, half, one)), s);
+        s = hn::IfThenElse(inner, vrq_log_lanes(d, hn::IfThenElse(inner, half, one)), s);
     }
-    const V other = log1p_lanes(d, hn::Neg(cr_exp_lanes(d, s)));
+    const V other = log1p_lanes(d, hn::Neg(vrq_exp_lanes(d, s)));
     const M positive = hn::Gt(x, hn::Zero(d));
     upper = hn::IfThenElse(positive, s, other);
     lower = hn::IfThenElse(positive, other, s);

@@ -89,7 +89,7 @@ inline V mills_lanes(Df d, V x, M &ok)
     const M rest = hn::Not(cf); /* x < 5 or NaN */
     if (!hn::AllFalse(d, rest)) {
         const V arg = hn::Add(hn::Mul(hn::Mul(hn::Set(d, 0.5), x), x), hn::Set(d, vrq::kLogSqrt2Pi));
-        V e = cr_exp_lanes(d, hn::IfThenElseZero(rest, arg));
+        V e = vrq_exp_lanes(d, hn::IfThenElseZero(rest, arg));
         const M near = hn::And(rest, hn::Ge(x, hn::Set(d, vrq::kMillsCut)));
         if (!hn::AllFalse(d, near)) {
             const V neg = hn::Neg(hn::IfThenElseZero(near, x));

@@ -1,4 +1,4 @@
-/* cr_exp_lanes and cr_log_lanes: e^x and ln x correctly rounded in every
+/* vrq_exp_lanes and vrq_log_lanes: e^x and ln x correctly rounded in every
  * lane, for lane routines that need the exact value in each lane rather
  * than an ok mask (internal; compiled once per target through
  * batch_simd.h).
@@ -8,7 +8,7 @@
  * failed, or an argument outside the fast path) are recomputed by the
  * scalar routine on that lane alone, through patch_lanes.
  *
- * Accuracy: correctly rounded, as cr_exp and cr_log. */
+ * Accuracy: correctly rounded, as vrq_exp and vrq_log. */
 #ifndef VRQWUERF_BATCH_LANES_PATCH_H
 #define VRQWUERF_BATCH_LANES_PATCH_H
 
@@ -44,19 +44,19 @@ inline V patch_lanes(Df d, V x, V r, M ok)
 }
 
 /* e^x correctly rounded in every lane. */
-inline V cr_exp_lanes(Df d, V x)
+inline V vrq_exp_lanes(Df d, V x)
 {
     M ok;
     const V r = exp_lanes(d, x, ok);
-    return patch_lanes<cr_exp>(d, x, r, ok);
+    return patch_lanes<vrq_exp>(d, x, r, ok);
 }
 
 /* ln x correctly rounded in every lane. */
-inline V cr_log_lanes(Df d, V x)
+inline V vrq_log_lanes(Df d, V x)
 {
     M ok;
     const V r = log_lanes(d, x, ok);
-    return patch_lanes<cr_log>(d, x, r, ok);
+    return patch_lanes<vrq_log>(d, x, r, ok);
 }
 
 /* S(x) in every lane: F's lanes, patched by S where F leaves them. */

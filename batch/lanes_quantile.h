@@ -4,8 +4,8 @@
  * Method.  normal/nd_quantile.cpp's chain in every lane, with its constants
  * (normal/constants.h, normal/quantile_fit.h): for p >= 1e-16,
  * a = p > 0.5 ? 1 - p : p and c = sqrt(-2 ln a) - kC0 with the vector log
- * (log_lanes, cr_log's fast path) and the vector square root (IEEE
- * correctly rounded, as cr_sqrt is), then the central fit (a > 0.01) or
+ * (log_lanes, vrq_log's fast path) and the vector square root (IEEE
+ * correctly rounded, as vrq_sqrt is), then the central fit (a > 0.01) or
  * the tail fit by masks, in quantile_fit.h's Horner order, each evaluated
  * only if some lane needs it, and the sign of p - 0.5 by negation.  p = 0,
  * NaN and p = 1 take their edge values by masks.  0 < p < 1e-16 takes the

@@ -21,9 +21,9 @@
  * each on its own l; so does the tail's Newton step with erfcx from Cody's
  * three forms (compensated Horner up to y = 1.5, double rational up to 4,
  * asymptotic above).  Lanes outside a chain run it on a harmless stand-in.
- * exp and log are cr_exp_lanes and cr_log_lanes (batch/lanes_patch.h: the
+ * exp and log are vrq_exp_lanes and vrq_log_lanes (batch/lanes_patch.h: the
  * vector fast path, lanes that leave it recomputed by the scalar routine on
- * that lane alone); the square root is the IEEE one, as cr_sqrt.
+ * that lane alone); the square root is the IEEE one, as vrq_sqrt.
  * The chains run on packs of K vectors (batch/lanes_pack.h: K independent
  * chains interleaved op by op; K = 4 on AVX2, 2 elsewhere),
  * except the centre's series and erfcx's compensated Horner, which run one
@@ -84,19 +84,19 @@ inline PV<K> sqrt_pack(const PV<K> &x)
 /* e^x and ln x correctly rounded in every lane of every member
  * (batch/lanes_patch.h, member by member). */
 template <size_t K>
-inline PV<K> cr_log_pack(Df d, const PV<K> &x)
+inline PV<K> vrq_log_pack(Df d, const PV<K> &x)
 {
     PV<K> r;
     for (size_t i = 0; i < K; ++i)
-        r.v[i] = cr_log_lanes(d, x.v[i]);
+        r.v[i] = vrq_log_lanes(d, x.v[i]);
     return r;
 }
 template <size_t K>
-inline PV<K> cr_exp_pack(Df d, const PV<K> &x)
+inline PV<K> vrq_exp_pack(Df d, const PV<K> &x)
 {
     PV<K> r;
     for (size_t i = 0; i < K; ++i)
-        r.v[i] = cr_exp_lanes(d, x.v[i]);
+        r.v[i] = vrq_exp_lanes(d, x.v[i]);
     return r;
 }
 
@@ -242,7 +242,7 @@ inline PV<K> asymptotic_start(Df d, const PV<K> &l)
     const V one = k(d, 1.0);
     const V two = k(d, 2.0);
     const PV<K> u = pk::Mul(two, pk::Sub(pk::Neg(l), k(d, vrq::dd::kLnSqrt2Pi.hi)));
-    const PV<K> lu = cr_log_pack<K>(d, u);
+    const PV<K> lu = vrq_log_pack<K>(d, u);
     const PV<K> iu = pk::Div(one, u);
     const PV<K> x = pk::Mul(lu, iu);
     const PV<K> v0 = pk::Sub(u, lu);
@@ -376,7 +376,7 @@ inline PV<K> upper_tail_step(Df d, const PV<K> &t, const PDD<K> &target, const P
     const PDD<K> y = dd_mul<K>(d, dd_const(d, vrq::dd::kInvSqrt2), t);
     const PDD<K> e = erfcx(d, y.hi, need);
     const PV<K> inv_e = pk::Div(k(d, 1.0), e.hi);
-    const PV<K> le = pk::Add(cr_log_pack<K>(d, e.hi),
+    const PV<K> le = pk::Add(vrq_log_pack<K>(d, e.hi),
                          pk::Add(pk::Mul(e.lo, inv_e),
                                  pk::Mul(y.lo, pk::Sub(pk::Mul(k(d, 2.0), y.hi), pk::Mul(k(d, kTwoOverSqrtPi), inv_e)))));
     const PDD<K> h = dd_half_square<K>(d, t);
@@ -475,7 +475,7 @@ inline PV<K> far_tail(Df d, const PV<K> &L)
     const PV<K> sh = sqrt_pack(a);
     const PDD<K> sq = dd_two_prod<K>(d, sh, sh);
     const PV<K> sl = pk::Div(pk::Sub(pk::Sub(a, sq.hi), sq.lo), pk::Mul(k(d, 2.0), sh));
-    const PV<K> w = pk::Add(k(d, kFarLogShift), cr_log_pack<K>(d, sh));
+    const PV<K> w = pk::Add(k(d, kFarLogShift), vrq_log_pack<K>(d, sh));
     const PV<K> t = pk::Add(sh, pk::Sub(sl, pk::Div(pk::Mul(w, k(d, kFarInvScale)), sh)));
     return pk::Neg(pk::Mul(t, k(d, kFarScaleUp)));
 }
@@ -491,11 +491,11 @@ HWY_NOINLINE void upper_start(Df d, const PV<K> &L, const PM<K> &up, PV<K> &l_up
 {
     using namespace vrq::qlog;
     const PDD<K> q = minus_expm1(d, pk::IfThenElse(up, L, k(d, -0.1)));
-    l_up = cr_log_pack<K>(d, q.hi);
+    l_up = vrq_log_pack<K>(d, q.hi);
     PV<K> fix = pk::Div(q.lo, q.hi);
     const PM<K> refine = pk::And(up, pk::Ge(q.hi, k(d, kLogFixFrom)));
     if (!pk::AllFalse(d, refine)) {
-        const PV<K> w = cr_exp_pack<K>(d, pk::IfThenElseZero(refine, l_up));
+        const PV<K> w = vrq_exp_pack<K>(d, pk::IfThenElseZero(refine, l_up));
         fix = pk::IfThenElse(refine, pk::Add(fix, pk::Div(pk::Sub(q.hi, w), w)), fix);
     }
     lq = dd_two_sum(l_up, fix);
@@ -514,8 +514,8 @@ HWY_NOINLINE void centre_start(Df d, const PV<K> &L, const PM<K> &cen, PDD<K> &d
     cneg = pk::AndNot(series, pk::And(cen, below));
     cpos = pk::AndNot(series, pk::AndNot(below, cen));
     if (!pk::AllFalse(d, cpos)) {
-        const PV<K> e = cr_exp_pack<K>(d, pk::IfThenElse(cpos, L, k(d, -0.5)));
-        l_pos = cr_log_pack<K>(d, pk::Sub(k(d, 1.0), e));
+        const PV<K> e = vrq_exp_pack<K>(d, pk::IfThenElse(cpos, L, k(d, -0.5)));
+        l_pos = vrq_log_pack<K>(d, pk::Sub(k(d, 1.0), e));
     }
 }
 

@@ -20,7 +20,7 @@
  * On (0, 1e-16) none of these occurs: every p takes 4 passes, |z| >= 8.22,
  * and the continued fraction 6 to 14 terms (measured on 10^6 log-uniform p
  * and 10^6 bit patterns below 1e-16).  The exponential's and logarithm's
- * lanes that leave their fast paths are recomputed by cr_exp and cr_log on
+ * lanes that leave their fast paths are recomputed by vrq_exp and vrq_log on
  * that lane alone (batch/lanes_patch.h), so they never cost the element its
  * lanes.
  *
@@ -51,7 +51,7 @@ inline V quantile_tail_lanes(Df d, V p, M &ok)
     /* the other lanes run on a harmless stand-in */
     const V ps = hn::IfThenElse(in_tail, p, hn::Set(d, 1e-20));
 
-    const V L = cr_log_lanes(d, ps);
+    const V L = vrq_log_lanes(d, ps);
     const V tol = hn::Mul(hn::Set(d, vrq::kTailTolFactor), hn::Abs(L));
     V z = hn::Neg(hn::Sqrt(hn::Mul(hn::Set(d, -2.0), L)));
     /* ln p NaN: never in (0, 1e-16), kept for the scalar chain's sake */
@@ -77,9 +77,9 @@ inline V quantile_tail_lanes(Df d, V p, M &ok)
         const V m = mills_cf_lanes(d, ax, running, failed);
         ok = hn::AndNot(failed, ok);
         running = hn::AndNot(failed, running);
-        const V lower = hn::Add(cr_log_lanes(d, hn::IfThenElse(running, m, one)), ld);
+        const V lower = hn::Add(vrq_log_lanes(d, hn::IfThenElse(running, m, one)), ld);
         /* the Newton step */
-        const V e = cr_exp_lanes(d, hn::IfThenElseZero(running, hn::Sub(lower, ld)));
+        const V e = vrq_exp_lanes(d, hn::IfThenElseZero(running, hn::Sub(lower, ld)));
         const V residual = hn::Sub(lower, L);
         z = hn::IfThenElse(running, hn::Sub(z, hn::Mul(e, residual)), z);
         running = hn::And(running, hn::Ge(hn::Abs(residual), tol));

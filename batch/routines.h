@@ -45,8 +45,8 @@
     X(cdf_diff,     nd_cdf_diff,     Ternary, ufunc, CDF_DIFF,     hv::ternary<hv::cdf_diff_lanes, nd_cdf_diff>) \
     X(logsumexp,    nd_logsumexp,    Binary,  ufunc, LOGSUMEXP,    hv::binary<hv::logsumexp_lanes, nd_logsumexp>) \
     X(ig_cdf,       ig_cdf,          Binary,  ufunc, IG_CDF,       hv::binary<hv::ig_cdf_lanes, ::ig_cdf>) \
-    X(exp,          cr_exp,          Unary,   none,  NONE,         hv::unary<hv::exp_lanes, cr_exp>)  \
-    X(log,          cr_log,          Unary,   none,  NONE,         hv::unary<hv::log_lanes, cr_log>)
+    X(exp,          vrq_exp,          Unary,   none,  NONE,         hv::unary<hv::exp_lanes, vrq_exp>)  \
+    X(log,          vrq_log,          Unary,   none,  NONE,         hv::unary<hv::log_lanes, vrq_log>)
 /* clang-format on */
 
 #endif

@@ -1,10 +1,10 @@
-// bench_explog: speed of cr_exp and cr_log against glibc's exp and log.
+// bench_explog: speed of vrq_exp and vrq_log against glibc's exp and log.
 //
 // Every contender runs over the same array of 1024 arguments per mix (fixed
 // seeds), each result kept alive with DoNotOptimize, so the figure is the
 // throughput of independent calls, reported per call ("time/call").  Every
 // benchmark is repeated (10 times unless --benchmark_repetitions says
-// otherwise) and at the end the ratio cr_* / glibc of each mix is printed from
+// otherwise) and at the end the ratio vrq_* / glibc of each mix is printed from
 // the fastest repetition by CPU time, the figure least disturbed by other
 // load on the machine (the medians are printed too).
 #include <vrqwuerf/platform.h>
@@ -109,11 +109,11 @@ int main(int argc, char **argv)
             ->ComputeStatistics("min", min_of);
     };
     for (const auto &m : exp_mixes()) {
-        add(std::string("cr_exp/") + m.name, run<cr_exp>, &m.args);
+        add(std::string("vrq_exp/") + m.name, run<vrq_exp>, &m.args);
         add(std::string("glibc_exp/") + m.name, run<glibc_exp>, &m.args);
     }
     for (const auto &m : log_mixes()) {
-        add(std::string("cr_log/") + m.name, run<cr_log>, &m.args);
+        add(std::string("vrq_log/") + m.name, run<vrq_log>, &m.args);
         add(std::string("glibc_log/") + m.name, run<glibc_log>, &m.args);
     }
     // default: 10 repetitions, aggregates only
@@ -145,9 +145,9 @@ int main(int argc, char **argv)
                     reporter.min_ns[a] / reporter.min_ns[b]);
     };
     for (const auto &m : exp_mixes())
-        line("cr_exp", "glibc_exp", m.name);
+        line("vrq_exp", "glibc_exp", m.name);
     for (const auto &m : log_mixes())
-        line("cr_log", "glibc_log", m.name);
+        line("vrq_log", "glibc_log", m.name);
     benchmark::Shutdown();
     return 0;
 }

@@ -52,9 +52,9 @@ extern "C" double ig_cdf(double a, double b)
 {
     if (a == 0.0 || __builtin_isnan(a))
         return 0.0;
-    const double r = cr_sqrt(a);
+    const double r = vrq_sqrt(a);
     const double s = 1.0 / r;
-    const double t = cr_sqrt(b);
+    const double t = vrq_sqrt(b);
     const double d = ((r + s) * t) * kInvSqrt2;
     double e;
     if (d > kErfcTailBound) {
@@ -65,12 +65,12 @@ extern "C" double ig_cdf(double a, double b)
             x = 0.0;
         const double ratio = vrq::cody::asymptotic_ratio(z);
         if (x >= kExpNormalFloor)
-            e = (vrq::cody::kInvSqrtPi - ratio) * (cr_exp(x) / d);
+            e = (vrq::cody::kInvSqrtPi - ratio) * (vrq_exp(x) / d);
         else
             e = 0.0;
         e = e * kHalf;
     } else {
-        e = cr_half(cr_exp(b + b) * nd_erfc(d));
+        e = vrq_half(vrq_exp(b + b) * nd_erfc(d));
     }
     return nd_cdf(t * (r - s)) + e;
 }

@@ -54,10 +54,10 @@ extern "C" int mix_log_cdf(NormalMixture *m)
             fail(m);
             return 1;
         }
-        const double lw = cr_log(m->weight[i]);
+        const double lw = vrq_log(m->weight[i]);
         const double t_cdf = lower + lw;
         const double t_sf = upper + lw;
-        const double t_pdf = (density + lw) - cr_log(s);
+        const double t_pdf = (density + lw) - vrq_log(s);
         m->log_cdf = clamp_to_zero(nd_logsumexp(m->log_cdf, t_cdf));
         m->log_sf = clamp_to_zero(nd_logsumexp(m->log_sf, t_sf));
         m->log_pdf = nd_logsumexp(m->log_pdf, t_pdf);

@@ -69,7 +69,7 @@ int interior(const NormalMixture *m, double x[5], const double g[5], const doubl
     bool from_x0 = true;
     const double delta = gamma * gamma - (4.0 * d1) * d0;
     if (delta > 0.0) {
-        const double root = cr_sqrt(delta);
+        const double root = vrq_sqrt(delta);
         const double tau1 = ((-gamma - root) * 0.5) / d1;
         const double tau2 = ((root - gamma) * 0.5) / d1;
         const double o1 = (x0 - x1 * tau1) / (1.0 - tau1);
@@ -121,11 +121,11 @@ int mix_next_iterate(const NormalMixture *m, double x[5], const double g[5],
     if (m->state == MIX_INTERIOR)
         return interior(m, x, g, d);
     if (m->state == MIX_LEFT_TAIL) {
-        const double next = cr_exp(g[MIX_LEFT] - d[MIX_LEFT]) * (t - g[MIX_LEFT]) + x[MIX_LEFT];
+        const double next = vrq_exp(g[MIX_LEFT] - d[MIX_LEFT]) * (t - g[MIX_LEFT]) + x[MIX_LEFT];
         x[MIX_TRIAL] = next < x[MIX_RIGHT] ? next : x[MIX_RIGHT];
         return 0;
     }
-    const double next = x[MIX_RIGHT] - cr_exp(g[MIX_RIGHT] - d[MIX_RIGHT]) * (t - g[MIX_RIGHT]);
+    const double next = x[MIX_RIGHT] - vrq_exp(g[MIX_RIGHT] - d[MIX_RIGHT]) * (t - g[MIX_RIGHT]);
     x[MIX_TRIAL] = next > x[MIX_LEFT] ? next : x[MIX_LEFT];
     return 0;
 }

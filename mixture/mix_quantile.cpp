@@ -64,7 +64,7 @@ int record_point(NormalMixture *m, MixWork &w, int k)
     } else {
         w.g[k] = m->log_cdf;
         if (m->state == MIX_INTERIOR)
-            w.d[k] = cr_exp(m->log_pdf - m->log_cdf);
+            w.d[k] = vrq_exp(m->log_pdf - m->log_cdf);
     }
     return 0;
 }
@@ -73,8 +73,8 @@ int record_point(NormalMixture *m, MixWork &w, int k)
  * A probe that would not fall inside the bracket is skipped altogether. */
 int start_interior(NormalMixture *m, MixWork &w, int k)
 {
-    w.d[MIX_UPPER] = cr_exp(w.d[MIX_UPPER] - w.log_cdf[MIX_UPPER]);
-    w.d[MIX_LOWER] = cr_exp(w.d[MIX_LOWER] - w.log_cdf[MIX_LOWER]);
+    w.d[MIX_UPPER] = vrq_exp(w.d[MIX_UPPER] - w.log_cdf[MIX_UPPER]);
+    w.d[MIX_LOWER] = vrq_exp(w.d[MIX_LOWER] - w.log_cdf[MIX_LOWER]);
 
     w.x[MIX_TRIAL] = w.x[MIX_LOWER] + kProbeScales * m->scale[k - 1];
     if (!(w.x[MIX_TRIAL] >= w.x[MIX_UPPER])) {
@@ -104,7 +104,7 @@ extern "C" int mix_quantile(NormalMixture *m)
         return MIX_ERR_PROBABILITY;
 
     MixWork w = {};
-    const double lp = cr_log(p);
+    const double lp = vrq_log(p);
     const double lq = nd_log1p(-p);
 
     /* Scan: k is the first component whose location has F above p. */

@@ -5,7 +5,7 @@
  * a division by the double nearest sqrt 2 (not nd_cdf's multiplication by
  * 1/sqrt 2; the two differ in the last bit for most x); v = nd_erf(t) + 1
  * for t >= 0 (-0 included) and v = nd_erfc(-t) below, which keeps the lower
- * tail's relative accuracy; *out = cr_half(v), which flushes a subnormal v
+ * tail's relative accuracy; *out = vrq_half(v), which flushes a subnormal v
  * to +0.0.  Always STATUS_OK: v lies in [0, 2].  Phi(+-0) = 0.5 exactly.
  * Computed in the IEEE default mode whatever the caller's
  * (module/entry_rules.h), the division included.  The accuracy report
@@ -34,7 +34,7 @@ VRQ_FP_BODY std::int32_t cdf_body(double x, double *out)
         v = nd_erf(t) + 1.0;
     else
         v = nd_erfc(-t);
-    *out = cr_half(v);
+    *out = vrq_half(v);
     return STATUS_OK;
 }
 } // namespace

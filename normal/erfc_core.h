@@ -48,7 +48,7 @@ inline double erfc_large(double y)
         const double ratio = asymptotic_ratio(w);
         const double s = -(y * y);
         if (s >= kExpNormalFloor)
-            return (kInvSqrtPi - ratio) * (cr_exp(s) / y);
+            return (kInvSqrtPi - ratio) * (vrq_exp(s) / y);
         return 0.0;
     }
     const double s = -(y * y);
@@ -58,7 +58,7 @@ inline double erfc_large(double y)
         n = (n + C[i]) * y;
         d = (d + D[i]) * y;
     }
-    return (cr_exp(s) * (n + C[7])) / (d + D[7]);
+    return (vrq_exp(s) * (n + C[7])) / (d + D[7]);
 }
 
 } // namespace vrq

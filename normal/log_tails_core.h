@@ -28,9 +28,9 @@ inline int log_tails_smaller(double x, double *smaller, double *log_density)
         double m;
         if (nd_mills(ax, &m) != 0)
             return 1;
-        *smaller = cr_log(m) + ld;
+        *smaller = vrq_log(m) + ld;
     } else {
-        *smaller = cr_log(nd_erfc(ax * kInvSqrt2) * 0.5);
+        *smaller = vrq_log(nd_erfc(ax * kInvSqrt2) * 0.5);
     }
     return 0;
 }

@@ -32,5 +32,5 @@ extern "C" double nd_cdf(double x)
         v = nd_erf(x * kInvSqrt2) + 1.0;
     else
         v = nd_erfc((-x) * kInvSqrt2);
-    return cr_half(v);
+    return vrq_half(v);
 }

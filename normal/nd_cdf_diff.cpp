@@ -61,7 +61,7 @@ extern "C" double nd_cdf_diff(double a, double b, double h)
     const double t2 = (kSixth * s - kSixth) + t3 * h;
     const double t1 = kMinusHalf * b + t2 * h;
     const double p = (t1 * h + 1.0) * h;
-    const double result = (cr_exp(s * kMinusHalf) * kInvSqrt2Pi) * p;
+    const double result = (vrq_exp(s * kMinusHalf) * kInvSqrt2Pi) * p;
     if (__builtin_isnan(result) && __builtin_isfinite(b) && __builtin_isfinite(h))
         return 0.0;
     return result;

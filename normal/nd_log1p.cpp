@@ -26,7 +26,7 @@ using namespace vrq::log1p_fit;
 extern "C" double nd_log1p(double x)
 {
     if (__builtin_fabs(x) > kDirectBound)
-        return cr_log(x + 1.0);
+        return vrq_log(x + 1.0);
     const double z = x / (0.5 * x + 1.0);
     const double w = z * z;
     return z + (w * z) * ((w * kNum1 + kNum0) / (w * kDen1 + 1.0));

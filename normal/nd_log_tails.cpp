@@ -27,7 +27,7 @@ extern "C" int nd_log_tails(double x, double *log_lower, double *log_upper, doub
     if (vrq::log_tails_smaller(x, &s, log_density) != 0)
         return 1;
 
-    const double other = nd_log1p(-cr_exp(s));
+    const double other = nd_log1p(-vrq_exp(s));
     if (x > 0.0) {
         *log_upper = s;
         *log_lower = other;

@@ -21,8 +21,8 @@ using vrq::kLn2;
 extern "C" double nd_logsumexp(double a, double b)
 {
     if (a > b)
-        return a + nd_log1p(cr_exp(b - a));
+        return a + nd_log1p(vrq_exp(b - a));
     if (a < b)
-        return b + nd_log1p(cr_exp(a - b));
+        return b + nd_log1p(vrq_exp(a - b));
     return a + kLn2;
 }

@@ -29,7 +29,7 @@ extern "C" int nd_mills(double x, double *out)
 {
     if (x >= kMillsSwitch)
         return nd_mills_cf(x, out);
-    double r = cr_exp((0.5 * x) * x + kLogSqrt2Pi);
+    double r = vrq_exp((0.5 * x) * x + kLogSqrt2Pi);
     if (x >= kMillsCut)
         r = r * nd_cdf(-x);
     *out = r;

@@ -4,7 +4,7 @@
  * double-double (x^2/2 exactly by Dekker's product of x and x/2, the
  * constant as a double-double), so neither the rounding of x^2 nor that of
  * the constant reaches the result.  With E = Eh + El, phi = e^Eh (1 + El):
- * y = cr_exp(Eh), then the double-double y + y El rounded once.  Where phi
+ * y = vrq_exp(Eh), then the double-double y + y El rounded once.  Where phi
  * is near or below 2^-1022 (Eh < -600) the exponent is first raised by
  * 600 ln 2 and the double-double y + y El scaled by 2^-600 with one
  * rounding: the scaled high part rounds to the subnormal quantum, and its
@@ -14,7 +14,7 @@
  * (the next term is below 2^-83 relative), so phi(0) is correctly rounded.
  * |x| >= 38.6 gives +0 (phi < 2^-1075 there).
  *
- * Accuracy: the error is that of cr_exp (half an ulp) plus the final
+ * Accuracy: the error is that of vrq_exp (half an ulp) plus the final
  * rounding (half an ulp), so below 1 ulp, the subnormal range included;
  * the one exception is phi within 2^-44 relative below a power of 2, where
  * e^Eh may lie in the binade above and its half ulp is a whole ulp of the
@@ -89,7 +89,7 @@ extern "C" double nd_pdf(double x)
     const bool scaled = e.hi < kScaledBelow;
     if (scaled)
         e = add(e, mul(kLn2, kScaleSteps));
-    const double y = cr_exp(e.hi);
+    const double y = vrq_exp(e.hi);
     const DD v = two_sum(y, y * e.lo);
     return scaled ? scale_down(v) : v.hi + v.lo;
 }

@@ -49,7 +49,7 @@ extern "C" double nd_quantile(double p)
         return nd_quantile_tail(p);
 
     const double a = (p > 0.5) ? 1.0 - p : p;
-    const double c = cr_sqrt(-2.0 * cr_log(a)) - vrq::qfit::kC0;
+    const double c = vrq_sqrt(-2.0 * vrq_log(a)) - vrq::qfit::kC0;
     const double r = (a > vrq::qfit::kFitBoundary) ? vrq::qfit::central(c) : vrq::qfit::tail(c);
     return (p > 0.5) ? r : -r;
 }

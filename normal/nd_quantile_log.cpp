@@ -14,7 +14,7 @@
  *     exp or log) and ln a = ln(1 - e^L) above it.
  *   - Upper, L > -0.16 (z > 1.046): q = 1 - Phi(z) = -expm1(L) as a
  *     double-double from its Taylor series (p itself is never formed), ln q
- *     as cr_log(q) refined by (q - e^l)/e^l, and one Newton step on
+ *     as vrq_log(q) refined by (q - e^l)/e^l, and one Newton step on
  *     ln(1 - Phi(z)) = ln q from the tail start at ln q.
  *   - Lower, -2^64 <= L < -1.84 (z < -1): one Newton step on
  *     ln(1 - Phi(t)) = L for t = -z from the tail start at L.
@@ -45,7 +45,7 @@
  *     asymptotic start within 1.4e-9 at l = -160, falling as l falls.  So
  *     |e| <= 1.4e-9 and the step leaves below 1e-18 relative (0.01 ulp).
  *     The slope R is erfcx's own, within 8 ulps: 1e-14 of a correction of
- *     at most 1.4e-9 relative.  The residual carries half an ulp of cr_log
+ *     at most 1.4e-9 relative.  The residual carries half an ulp of vrq_log
  *     (ln erfcx), the rounding of the low parts (about 2^-104 of l), and
  *     erfcx's error: 2.1e-17 relative up to y = 1.5 (Cody's approximation
  *     itself; measured), 5.9 * 2^-53 from 1.5 to 4 (measured, at y = 2.83),
@@ -58,7 +58,7 @@
  *     residual itself, so 2^-53 of the correction.
  *   - Upper: the target ln q carries the error of -expm1's series (2^-104
  *     relative; -expm1(L) = -L below |L| = 2^-60, off by |L|/2 < 2^-61,
- *     against |ln q| > 41) and of cr_exp in the refinement (2^-53 of the
+ *     against |ln q| > 41) and of vrq_exp in the refinement (2^-53 of the
  *     correction, itself below an ulp of l), so at most about half an ulp
  *     of ln q.
  *   - Centre: f = G(z) - d with G' = phi/Phi in [0.26, 1.53] and
@@ -235,7 +235,7 @@ double upper_tail_step(double t, DD target)
     /* ln erfcx at y.hi + y.lo: first-order correction with
      * (ln erfcx)'(y) = 2y - 2/(sqrt(pi) erfcx(y)). */
     const double inv_e = 1.0 / e.hi;
-    const double le = cr_log(e.hi) + (e.lo * inv_e + y.lo * (2.0 * y.hi - kTwoOverSqrtPi * inv_e));
+    const double le = vrq_log(e.hi) + (e.lo * inv_e + y.lo * (2.0 * y.hi - kTwoOverSqrtPi * inv_e));
     /* r = (-t^2/2 - l) + (le - ln 2): a = -h.hi - l.hi and b = le - ln2.hi
      * exactly (two_sum); a.hi + b.hi is the residual's high part and rounds
      * by at most 2^-53 of the residual; the low parts are added last. */
@@ -258,7 +258,7 @@ double upper_tail_step(double t, DD target)
 double asymptotic_start(double l)
 {
     const double u = 2.0 * (-l - vrq::dd::kLnSqrt2Pi.hi);
-    const double lu = cr_log(u);
+    const double lu = vrq_log(u);
     const double iu = 1.0 / u;
     const double x = lu * iu;
     const double v0 = u - lu;
@@ -269,7 +269,7 @@ double asymptotic_start(double l)
     const double dv = (v1 - v0) * iv0;
     /* 2/v1 = 2/v0 (1 - dv) and 5/v1^2 = 5/v0^2 to first order in dv (below 3e-4) */
     const double v2 = ((u - (lv0 + dv)) - (2.0 * iv0) * (1.0 - dv)) + 5.0 * (iv0 * iv0);
-    return cr_sqrt(v2);
+    return vrq_sqrt(v2);
 }
 
 /* t = -Phi^-1(a) to within 1.8e-9 relative, from l = ln a for
@@ -280,7 +280,7 @@ double tail_start(double l)
 {
     if (l < kFitDownTo)
         return asymptotic_start(l);
-    const double c = cr_sqrt(-2.0 * l) - vrq::qfit::kC0;
+    const double c = vrq_sqrt(-2.0 * l) - vrq::qfit::kC0;
     return (l > kLnFitBoundary) ? vrq::qfit::central_estrin(c) : vrq::qfit::tail_estrin(c);
 }
 
@@ -313,13 +313,13 @@ DD minus_expm1(double L)
 double upper(double L)
 {
     const DD q = minus_expm1(L);
-    /* ln q.hi = l + (q.hi - e^l)/e^l to within the error of cr_exp(l)
+    /* ln q.hi = l + (q.hi - e^l)/e^l to within the error of vrq_exp(l)
      * (2^-53), below the half ulp of l itself once |l| > 1; skipped where
      * e^l would be near the subnormal range. */
-    const double l = cr_log(q.hi);
+    const double l = vrq_log(q.hi);
     double fix = q.lo / q.hi;
     if (q.hi >= kLogFixFrom) {
-        const double w = cr_exp(l);
+        const double w = vrq_exp(l);
         fix = fix + (q.hi - w) / w;
     }
     const DD lq = vrq::dd::two_sum(l, fix);
@@ -337,7 +337,7 @@ double centre(double L)
     } else if (d.hi < 0.0) {
         z = -tail_start(L);
     } else {
-        z = tail_start(cr_log(1.0 - cr_exp(L))); /* 1 - p exact: p in (0.5, 0.86) */
+        z = tail_start(vrq_log(1.0 - vrq_exp(L))); /* 1 - p exact: p in (0.5, 0.86) */
     }
     return z - centre_residual(z, d) / centre_slope(z);
 }
@@ -345,10 +345,10 @@ double centre(double L)
 double far_tail(double L)
 {
     const double a = -L * kFarScaleDown; /* s'^2 with s' = s 2^-64 */
-    const double sh = cr_sqrt(a);
+    const double sh = vrq_sqrt(a);
     const DD sq = vrq::dd::two_prod(sh, sh);
     const double sl = ((a - sq.hi) - sq.lo) / (2.0 * sh);
-    const double w = kFarLogShift + cr_log(sh);
+    const double w = kFarLogShift + vrq_log(sh);
     const double t = sh + (sl - (w * kFarInvScale) / sh);
     return -(t * kFarScaleUp);
 }

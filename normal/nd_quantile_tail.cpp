@@ -29,10 +29,10 @@ constexpr int kPassLimit = vrq::kTailPassLimit;
 
 extern "C" double nd_quantile_tail(double p)
 {
-    const double fallback = -cr_sqrt(-2.0 * cr_log(kFallbackP));
-    const double L = cr_log(p);
+    const double fallback = -vrq_sqrt(-2.0 * vrq_log(kFallbackP));
+    const double L = vrq_log(p);
     const double tol = kTolFactor * __builtin_fabs(L);
-    double z = -cr_sqrt(-2.0 * L);
+    double z = -vrq_sqrt(-2.0 * L);
 
     if (!(__builtin_fabs(kSentinel - L) >= tol))
         return z; /* ln p is NaN: p < 0 or NaN */
@@ -44,8 +44,8 @@ extern "C" double nd_quantile_tail(double p)
         if (vrq::log_tails_smaller(z, &lower, &density) != 0)
             return fallback;
         if (z > 0.0)
-            lower = nd_log1p(-cr_exp(lower));
-        z = z - cr_exp(lower - density) * (lower - L);
+            lower = nd_log1p(-vrq_exp(lower));
+        z = z - vrq_exp(lower - density) * (lower - L);
         if (!(__builtin_fabs(lower - L) >= tol))
             return (k < kPassLimit) ? z : fallback;
     }

@@ -27,7 +27,7 @@ inline constexpr double kFarScaleUp = 0x1p64;
 inline constexpr double kFarInvScale = 0x1p-128;
 inline constexpr double kFarLogScale = 64.0; /* ln s = ln(s 2^-64) + 64 ln 2 */
 inline constexpr double kExpm1LinearAbove = -0x1p-60; /* L above: -expm1(L) = -L */
-inline constexpr double kLogFixFrom = 0x1p-960;   /* q at or above: refine ln q with cr_exp */
+inline constexpr double kLogFixFrom = 0x1p-960;   /* q at or above: refine ln q with vrq_exp */
 inline constexpr double kErfcxDoubleFrom = 1.5; /* y above: Cody's C/D rational in double */
 inline constexpr double kErfcxRationalTo = 4.0; /* Cody's C/D set up to here */
 inline constexpr double kTwoOverSqrtPi = 1.1283791670955126;  /* 2/sqrt(pi), nearest double (mpmath) */

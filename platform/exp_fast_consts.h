@@ -1,14 +1,14 @@
-/* The constants of cr_exp's fast path (internal), shared by cr_exp.cpp, the
+/* The constants of vrq_exp's fast path (internal), shared by vrq_exp.cpp, the
  * array interface's vector exp (batch/lanes_exp.h), which runs the same fast
  * path on vector lanes, and the rounded family's exponential
  * (rounded/exp_neg.h).  The error bound is derived next to exp_fast in
- * cr_exp.cpp. */
+ * vrq_exp.cpp. */
 #ifndef VRQWUERF_PLATFORM_EXP_FAST_CONSTS_H
 #define VRQWUERF_PLATFORM_EXP_FAST_CONSTS_H
 
 #include <cstdint>
 
-namespace vrq_exp {
+namespace exp_fast_consts {
 
 /* x + kShift rounds x to an integer (|x| < 2^51). */
 inline constexpr double kShift = 0x1.8p52;
@@ -21,6 +21,6 @@ inline constexpr double kFastErr = 0x1.8p-71;
  * |x| < 706.7, a normal result 2^e y with |e| <= 1020 and 0.9993 < y < 2. */
 inline constexpr std::int64_t kFastK = 522000;
 
-} // namespace vrq_exp
+} // namespace exp_fast_consts
 
 #endif

@@ -1,4 +1,4 @@
-/* Fixed-point helpers for the accurate paths of cr_exp and cr_log.
+/* Fixed-point helpers for the accurate paths of vrq_exp and vrq_log.
  *
  * A number is an array of 64-bit limbs, most significant limb first.  A
  * "fraction" is three limbs F representing F * 2^-192 in [0, 1).  The

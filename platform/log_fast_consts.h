@@ -1,13 +1,13 @@
-/* The constants of cr_log's reduction and of its fast path's rounding test
- * (internal), shared by cr_log.cpp and the array interface's vector log
+/* The constants of vrq_log's reduction and of its fast path's rounding test
+ * (internal), shared by vrq_log.cpp and the array interface's vector log
  * (batch/lanes_log.h), which runs the same fast path on vector lanes.  The
- * error bounds are derived next to log_fast in cr_log.cpp. */
+ * error bounds are derived next to log_fast in vrq_log.cpp. */
 #ifndef VRQWUERF_PLATFORM_LOG_FAST_CONSTS_H
 #define VRQWUERF_PLATFORM_LOG_FAST_CONSTS_H
 
 #include <cstdint>
 
-namespace vrq_log {
+namespace log_fast_consts {
 
 /* Bits of 0x1.6ap-1, the lower end of the reduced range; a multiple of 2^43
  * in the significand field, so table index = significand bits 51..43 of
@@ -23,6 +23,6 @@ inline constexpr double kErrAbs = 0x1.1p-70;    /* 2^-69.91 */
 inline constexpr double kErrAbsOne = 0x1.3p-70; /* 2^-69.75 */
 inline constexpr double kErrRel = 0x1.7p-70;    /* 2^-69.48 */
 
-} // namespace vrq_log
+} // namespace log_fast_consts
 
 #endif

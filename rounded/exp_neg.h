@@ -3,7 +3,7 @@
  * its rounding test and a fixed-point accurate path.
  *
  *  - exp_neg_fast(s, vl): e^-(s + vl) ~ 2^e (hi + lo), e = k >> 9, with
- *    relative error below 2^-71.82, by cr_exp's method (platform/cr_exp.cpp
+ *    relative error below 2^-71.82, by vrq_exp's method (platform/vrq_exp.cpp
  *    and its tables: 2^(j/512) to 26 bits, e^r - 1 - r of degree 5), the low
  *    part vl entering the reduced argument.
  *  - exp_neg_round: the rounding test, normal and subnormal results (the
@@ -36,8 +36,8 @@ struct ExpNeg {
 };
 
 namespace exp_neg_detail {
-using vrq_exp::kShift;   /* v + kShift rounds v to an integer */
-using vrq_exp::kSplit27; /* (r + kSplit27) - kSplit27: r rounded to a multiple of 2^-27 */
+using exp_fast_consts::kShift;   /* v + kShift rounds v to an integer */
+using exp_fast_consts::kSplit27; /* (r + kSplit27) - kSplit27: r rounded to a multiple of 2^-27 */
 /* The accurate path's error bound in units of 2^-192 of the fixed-point
  * 1 + f in [1, 2]: 2^-187.6 relative is below 21.2 units. */
 inline constexpr std::uint64_t kAccErrUnits = 32;
@@ -50,7 +50,7 @@ inline constexpr double kExpNegErr = 0x1.8p-71;
 
 /* e^-V ~ 2^e (hi + lo) for V = s + vl + ev with 1/2 <= s < 745.2, |vl| <
  * 2^-41.9 and |ev| < 2^-94.3 (the caller's error on V).  Errors relative to
- * tau in units of 2^-76, following exp_fast in platform/cr_exp.cpp with
+ * tau in units of 2^-76, following exp_fast in platform/vrq_exp.cpp with
  * y = -V = -s - vl:
  *  - k = round(-s kInvLn2N): |y 512/ln 2 - k| <= 1/2 + 2^-33.9 + 2^-32.4
  *    (the last from vl and ev), |k| <= 551000 < 2^19.08; with |delta| <
@@ -65,7 +65,7 @@ inline constexpr double kExpNegErr = 0x1.8p-71;
  *    units = 2^-76.12.
  *  - q ~ Q(r) = e^r - 1 - r: the fit 2^-75.02 (1.97); rh = RN(r0 - d) off r
  *    by 2^-64 + 2^-76.12 times |Q'| < 2^-10.52 (2.83); the evaluation
- *    2^-73.45 (5.86), as in cr_exp.
+ *    2^-73.45 (5.86), as in vrq_exp.
  *  - s1 = RN(RN(r2 - d) + q), |s1| < 2^-21.7: 2^-77 + 2^-75 (2.5).
  *  - lo = RN(tau s1), |lo| < 2^-20.7: 2^-74 (4).
  *  Total 0.92 + 1.97 + 2.83 + 5.86 + 2.5 + 4 = 18.08 units relative to tau,
@@ -106,7 +106,7 @@ inline constexpr double kExpNegErr = 0x1.8p-71;
         *result = u * pow2(e);
         return true;
     }
-    /* Subnormal result, as in cr_exp: with s = 2^(e+1022), W = s (hi + lo)
+    /* Subnormal result, as in vrq_exp: with s = 2^(e+1022), W = s (hi + lo)
      * < 1 and the result is 2^-1022 (RN(1 + W) - 1), whose quantum in
      * [1, 2) is the subnormal one; 1 + W = a + c with a = RN(1 + wh),
      * b = (1 - a) + wh exact (|b| <= 2^-53), c = RN(b + wl).  Error: the
@@ -137,7 +137,7 @@ inline constexpr double kExpNegErr = 0x1.8p-71;
  *    to 256 bits truncated to 192 fraction bits (mul_ln2, < 2^-192), at most
  *    two adjustments by ln 2 truncated to 192 bits (< 2^-192 each): the
  *    error on r' = R is below 6 2^-192 = 2^-189.42.
- *  - f = e^r' - 1 = r' + r'^2 g(r') as in cr_exp's accurate path (Horner to
+ *  - f = e^r' - 1 = r' + r'^2 g(r') as in vrq_exp's accurate path (Horner to
  *    the term n = 42, r' < 0.7): within 2^-189 of the value at R, tail below
  *    2^-197; R's error moves 1 + f by less than 2 2^-189.42 = 2^-188.42.  In
  *    all 1 + f in [1, 2] is within 2^-187.6 of e^r': relative error below

@@ -7,16 +7,16 @@
  *  - V = s + vl: s + s' = H + Ch exactly (two-sum), vl = RN(RN(s' + L) +
  *    Cl); relative error below 2^-103.8 (norm_log_pdf.cpp derives the same
  *    sum), so absolute below 2^-94.3 for V < 745.2.
- *  - e^-V as cr_exp's fast path does e^x (rounded/exp_neg.h, with
- *    cr_exp's tables: 2^(j/512) to 26 bits, e^r - 1 - r of degree 5), the
+ *  - e^-V as vrq_exp's fast path does e^x (rounded/exp_neg.h, with
+ *    vrq_exp's tables: 2^(j/512) to 26 bits, e^r - 1 - r of degree 5), the
  *    low part vl entering the reduced argument r: e^-V ~ 2^e (hi + lo) with
  *    relative error below 2^-71.82; if both ends of hi + lo -+ 2^-70.41
  *    round alike, that is the result (results below 2^-1022 rounded at the
- *    subnormal quantum directly, as cr_exp does).
+ *    subnormal quantum directly, as vrq_exp does).
  *  - Otherwise (on random arguments about 4 times in 10^6 calls; measured by
  *    tests/rounded) the accurate path: V in 192-bit fixed point (H, L and C
  *    truncated at 2^-192), K = floor(V/ln 2) + 1, r' = K ln 2 - V in
- *    [0, ln 2], e^r' by cr_exp's fixed-point series, phi = 2^-K e^r' with
+ *    [0, ln 2], e^r' by vrq_exp's fixed-point series, phi = 2^-K e^r' with
  *    relative error below 2^-187.6, rounded once (subnormals included).  Its
  *    own rounding test (the ends of the error interval round alike) has
  *    never failed; if it did, the rounded value is returned and a test

@@ -248,7 +248,7 @@ int run_mixture(const CommandLine &line)
             *end++ = ' ';
             end = std::to_chars(end, end + 12, ret).ptr;
         } else {
-            for (const double r : {m.log_cdf, m.log_sf, m.log_pdf, cr_exp(m.log_cdf)}) {
+            for (const double r : {m.log_cdf, m.log_sf, m.log_pdf, vrq_exp(m.log_cdf)}) {
                 if (end != text)
                     *end++ = ' ';
                 end = put_number(end, r, format);

@@ -200,8 +200,8 @@ void register_all()
                  nd_quantile_log, {{"R", r_quantile_log}}});
     c.push_back({"quantile_log", "[-1e-10, -1e-300]", make_args(22, log_uniform(1e-300, 1e-10)),
                  nd_quantile_log_batch, nd_quantile_log, {{"R", r_quantile_log}}});
-    c.push_back({"exp", "(-700, 700)", wide, cr_exp_batch, cr_exp, {{"glibc", glibc_exp}}});
-    c.push_back({"log", "e^(-700, 700)", positive, cr_log_batch, cr_log, {{"glibc", glibc_log}}});
+    c.push_back({"exp", "(-700, 700)", wide, vrq_exp_batch, vrq_exp, {{"glibc", glibc_exp}}});
+    c.push_back({"log", "e^(-700, 700)", positive, vrq_log_batch, vrq_log, {{"glibc", glibc_log}}});
     c.push_back({"mills", "[5, 38)", mills_cf, mills_array, mills_scalar, {}});
     c.push_back({"log_tails", "(-38, 38)", tails, log_tails_array, log_tails_scalar, {}});
     c.push_back({"log1p", "(-0.5, 0.5)", small, nd_log1p_batch, nd_log1p, {{"glibc", glibc_log1p}}});

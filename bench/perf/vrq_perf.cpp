@@ -245,9 +245,9 @@ void register_all()
     };
 
     add_all("yardstick", exp_mix,
-            {{"std::exp", {}, std_exp}, {"cr_exp", {}, cr_exp}});
+            {{"std::exp", {}, std_exp}, {"vrq_exp", {}, vrq_exp}});
     add_all("yardstick", log_mix,
-            {{"std::log", {}, std_log}, {"cr_log", {}, cr_log}});
+            {{"std::log", {}, std_log}, {"vrq_log", {}, vrq_log}});
     add_all("yardstick", {erf_mixes[0]}, {{"micro-kernel", {}, micro_kernel}});
 
     add_all("erf", erf_mixes,
@@ -380,8 +380,8 @@ void write_markdown(const std::string &path, int repetitions)
         {"entry_cdf ≤ 1.0 × glibc 0.5·erfc(−x/√2)", "cdf", "", "entry_cdf", "glibc", 1.0},
         {"entry_quantile ≤ 1.0 × R qnorm5", "quantile", "p in [1e-16, 0.02]", "entry_quantile", "R", 1.0},
         {"entry_quantile ≤ 1.3 × R qnorm5", "quantile", "p in [0.02, 0.98]", "entry_quantile", "R", 1.3},
-        {"cr_exp ≤ 1.5 × glibc exp", "yardstick", "x in [-708, 709]", "cr_exp", "std::exp", 1.5},
-        {"cr_log ≤ 1.5 × glibc log", "yardstick", "x in [1e-300, 1e300]", "cr_log", "std::log", 1.5},
+        {"vrq_exp ≤ 1.5 × glibc exp", "yardstick", "x in [-708, 709]", "vrq_exp", "std::exp", 1.5},
+        {"vrq_log ≤ 1.5 × glibc log", "yardstick", "x in [1e-300, 1e300]", "vrq_log", "std::log", 1.5},
         {"ig_cdf ≤ 0.25 × Boost inverse_gaussian cdf (no promotion)", "ig_cdf", "", "ig_cdf",
          "Boost (no promotion)", 0.25},
     };

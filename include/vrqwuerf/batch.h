@@ -46,12 +46,12 @@
  * use.
  *
  * What runs on the vector lanes (sse4, avx2, avx512, neon):
- *   cr_exp_batch: the scalar routine's fast path with its rounding test in
+ *   vrq_exp_batch: the scalar routine's fast path with its rounding test in
  *     every lane; lanes that fail it (or need its special cases: |x| above
- *     about 706.7, infinities, NaN) take the scalar cr_exp.
- *   cr_log_batch: likewise the scalar routine's fast path with its rounding
+ *     about 706.7, infinities, NaN) take the scalar vrq_exp.
+ *   vrq_log_batch: likewise the scalar routine's fast path with its rounding
  *     test in every lane; lanes that fail it (or hold zero, a negative or
- *     subnormal number, an infinity or NaN) take the scalar cr_log.
+ *     subnormal number, an infinity or NaN) take the scalar vrq_log.
  *   nd_erf_batch, nd_erfc_batch, nd_cdf_batch: the scalar chains, every
  *     branch a lane takes evaluated on all lanes and selected per lane, over
  *     the vector exp; a lane whose exp fails the rounding test is recomputed
@@ -153,9 +153,9 @@ void nd_logsumexp_batch(const double *a, const double *b, double *out, size_t n)
 /* out[i] = ig_cdf(a[i], b[i]). */
 void ig_cdf_batch(const double *a, const double *b, double *out, size_t n);
 
-/* out[i] = cr_exp(x[i]), cr_log(x[i]). */
-void cr_exp_batch(const double *x, double *out, size_t n);
-void cr_log_batch(const double *x, double *out, size_t n);
+/* out[i] = vrq_exp(x[i]), vrq_log(x[i]). */
+void vrq_exp_batch(const double *x, double *out, size_t n);
+void vrq_log_batch(const double *x, double *out, size_t n);
 
 /* The target in use: "scalar", "sse4", "avx2", "avx512" or "neon". */
 const char *vrq_batch_target(void);

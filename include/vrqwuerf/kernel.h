@@ -172,14 +172,14 @@ double nd_log1p(double x);
  * Density and the quantile from log p
  *
  * Routines of their own design rather than fixed host formulas: double-
- * double steps over cr_exp, cr_log and cr_sqrt, held to a measured accuracy
+ * double steps over vrq_exp, vrq_log and vrq_sqrt, held to a measured accuracy
  * against MPFR (docs/accuracy.md), the same bits on every platform.
  * ------------------------------------------------------------------------- */
 
 /* phi(x) = exp(-x^2/2) / sqrt(2 pi), the standard normal density, within
  * 1 ulp, subnormal results included (x^2 and the exponent are carried in
  * double-double, a subnormal result is rounded once): the rounding of
- * cr_exp plus the final one, at most 0.9993 ulp measured on 600,000 points
+ * vrq_exp plus the final one, at most 0.9993 ulp measured on 600,000 points
  * per range.  (Only where phi lies within 2^-44 relative below a power of 2
  * can the two add up to more, 1.5 ulps at the very most.)  +-inf give +0,
  * NaN gives NaN; +0 from |x| = 38.6 on.  Measured:

@@ -2,8 +2,8 @@
  * vrqwuerf platform layer: the elementary functions the kernel is built on.
  *
  * Every function here gives the same bits on every platform and compiler:
- * cr_exp and cr_log are correctly rounded (round to nearest, ties to even)
- * for every double, cr_sqrt is the IEEE square root, and cr_half is an
+ * vrq_exp and vrq_log are correctly rounded (round to nearest, ties to even)
+ * for every double, vrq_sqrt is the IEEE square root, and vrq_half is an
  * exact halving with subnormal results flushed to +0.0.  None of them keeps
  * state or touches errno or the floating-point environment's modes.
  *
@@ -18,22 +18,22 @@ extern "C" {
 
 /* e^x, correctly rounded.  Overflows to +inf for x > ~709.78; results below
  * 2^-1022 are the correctly rounded subnormals, +0 below half the smallest
- * subnormal; cr_exp(-inf) = +0, cr_exp(+inf) = +inf, NaN gives NaN. */
-double cr_exp(double x);
+ * subnormal; vrq_exp(-inf) = +0, vrq_exp(+inf) = +inf, NaN gives NaN. */
+double vrq_exp(double x);
 
-/* ln x, correctly rounded.  cr_log(+-0) = -inf, cr_log(x < 0) = NaN,
- * cr_log(+inf) = +inf, NaN gives NaN; subnormal x are handled exactly. */
-double cr_log(double x);
+/* ln x, correctly rounded.  vrq_log(+-0) = -inf, vrq_log(x < 0) = NaN,
+ * vrq_log(+inf) = +inf, NaN gives NaN; subnormal x are handled exactly. */
+double vrq_log(double x);
 
 /* The IEEE 754 square root (correctly rounded; sqrt(-0) = -0, x < 0 gives NaN). */
-double cr_sqrt(double x);
+double vrq_sqrt(double x);
 
 /* x * 2^-1 as the kernel defines the halving: +0.0 when x is subnormal
  * (non-zero with magnitude below 2^-1022), otherwise the exact or correctly
  * rounded half of x (ties to even, so 2^-1022 halves to 2^-1023, and the
  * halves of normal numbers near 2^-1022 may round).  Zeros keep their sign;
  * infinities and NaN pass through. */
-double cr_half(double x);
+double vrq_half(double x);
 
 #ifdef __cplusplus
 }

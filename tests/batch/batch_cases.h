@@ -98,8 +98,8 @@ inline const Routine kRoutines[] = {
      }},
     {"nd_logsumexp", "nd_logsumexp.txt", 2, 1, scalar2<nd_logsumexp>, batch2<nd_logsumexp_batch>},
     {"ig_cdf", "ig_cdf.txt", 2, 1, scalar2<ig_cdf>, batch2<ig_cdf_batch>},
-    {"cr_exp", nullptr, 1, 1, scalar1<cr_exp>, batch1<cr_exp_batch>},
-    {"cr_log", nullptr, 1, 1, scalar1<cr_log>, batch1<cr_log_batch>},
+    {"vrq_exp", nullptr, 1, 1, scalar1<vrq_exp>, batch1<vrq_exp_batch>},
+    {"vrq_log", nullptr, 1, 1, scalar1<vrq_log>, batch1<vrq_log_batch>},
 };
 
 // splitmix64, as in the kernel dump.
@@ -127,8 +127,8 @@ inline constexpr std::uint64_t kSpecial[] = {
 // p in (0, 1e-16) at which one of the quantile refinement's Newton passes
 // takes the exponential (first six) or the logarithm of the Mills ratio
 // (last six) off its fast path, past its first rounding test (found by
-// running the refinement's chain over log-uniform p with cr_exp's and
-// cr_log's test builds, which count those calls).
+// running the refinement's chain over log-uniform p with vrq_exp's and
+// vrq_log's test builds, which count those calls).
 inline constexpr std::uint64_t kTailSlowPaths[] = {
     0x17ccf28056652c6a, 0x236666d13637295a, 0x0192223f3ff80c49,
     0x2dd2389633b3f8e9, 0x22e28569548cede4, 0x3764bfb4307ae2fc,
@@ -138,7 +138,7 @@ inline constexpr std::uint64_t kTailSlowPaths[] = {
 
 // x for erf and erfc (kErfSlowPaths) and for Phi (kCdfSlowPaths) whose
 // exp(-y^2) leaves the exponential's fast path at its rounding test, in the
-// middle branch (first six) and the tail (last four) (found with cr_exp's
+// middle branch (first six) and the tail (last four) (found with vrq_exp's
 // test build, which counts those calls, over uniform x).
 inline constexpr std::uint64_t kErfSlowPaths[] = {
     0x400bfdce674b3ab8, 0x3feeaec911336093, 0x40029dcf5978ce40, 0x400f718fcfa33dca, 0x400eea0e040a2c1e,
@@ -236,9 +236,9 @@ inline std::vector<std::array<double, kMaxIn>> arguments(const Routine &r)
             pool.push_back({-from_bits(x), 0.0, 0.0});
         }
     }
-    if (std::strcmp(r.name, "cr_exp") == 0)
+    if (std::strcmp(r.name, "vrq_exp") == 0)
         add_listed(pool, "exp.wc");
-    if (std::strcmp(r.name, "cr_log") == 0)
+    if (std::strcmp(r.name, "vrq_log") == 0)
         add_listed(pool, "log.wc");
     Bits bits;
     for (std::uint64_t s : kSpecial)

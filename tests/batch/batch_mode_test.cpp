@@ -31,7 +31,7 @@ TEST(BatchMode, FlushToZeroCallerGetsDefaultBitsAndItsModeBack)
     const std::vector<double> x = {-740.0, -745.1, -708.5, 26.6, 26.55, -37.6, -37.55, 0x1p-1070,
                                    -0x1p-1060, 0x1.8p-1030, 1e-310, -38.4, 0.3, -5.0};
     using Call = void (*)(const double *, double *, std::size_t);
-    const Call calls[] = {cr_exp_batch, cr_log_batch, nd_erfc_batch, nd_cdf_batch, nd_erf_batch,
+    const Call calls[] = {vrq_exp_batch, vrq_log_batch, nd_erfc_batch, nd_cdf_batch, nd_erf_batch,
                           nd_log1p_batch, nd_quantile_batch};
     for (Call call : calls) {
         std::vector<double> want(x.size()), got(x.size());

@@ -61,7 +61,7 @@ TEST(BatchTarget, ChosenAsTheVariableAndTheCpuSay)
     for (std::size_t t = 0; t < seen.size(); ++t)
         threads.emplace_back([&seen, t] {
             double x = 0.5, y = 0.0;
-            cr_exp_batch(&x, &y, 1);
+            vrq_exp_batch(&x, &y, 1);
             seen[t] = vrq_batch_target();
         });
     for (auto &t : threads)

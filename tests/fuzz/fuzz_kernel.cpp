@@ -52,13 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (x > -1.0 && x <= 1e308)
             VRQ_REQUIRE(std::isfinite(l), "nd_log1p", x, l);
 
-        const double ex = cr_exp(x);
-        VRQ_REQUIRE(nan ? std::isnan(ex) : ex >= 0.0, "cr_exp", x, ex);
-        const double lg = cr_log(x);
+        const double ex = vrq_exp(x);
+        VRQ_REQUIRE(nan ? std::isnan(ex) : ex >= 0.0, "vrq_exp", x, ex);
+        const double lg = vrq_log(x);
         if (x > 0.0 && std::isfinite(x))
-            VRQ_REQUIRE(std::isfinite(lg), "cr_log", x, lg);
+            VRQ_REQUIRE(std::isfinite(lg), "vrq_log", x, lg);
         if (x < 0.0)
-            VRQ_REQUIRE(std::isnan(lg), "cr_log", x, lg);
+            VRQ_REQUIRE(std::isnan(lg), "vrq_log", x, lg);
     }
     return 0;
 }

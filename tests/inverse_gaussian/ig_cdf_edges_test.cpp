@@ -91,12 +91,12 @@ TEST(IgCdfEdges, ExponentFloor)
 TEST(IgCdfEdges, BranchAtDFour)
 {
     const auto d_of = [](double a, double b) {
-        const double r = cr_sqrt(a);
-        return ((r + 1.0 / r) * cr_sqrt(b)) * 0.7071067811865476;
+        const double r = vrq_sqrt(a);
+        return ((r + 1.0 / r) * vrq_sqrt(b)) * 0.7071067811865476;
     };
     const auto first_term = [](double a, double b) {
-        const double r = cr_sqrt(a);
-        return nd_cdf(cr_sqrt(b) * (r - 1.0 / r));
+        const double r = vrq_sqrt(a);
+        return nd_cdf(vrq_sqrt(b) * (r - 1.0 / r));
     };
     int borders = 0;
     for (double a : {1.0, 0.3, 2.0, 7.0}) {
@@ -117,13 +117,13 @@ TEST(IgCdfEdges, BranchAtDFour)
         if (d_lo == 4.0) {
             ++borders;
             EXPECT_EQ(hex_of(ig_cdf(a, lo)),
-                      hex_of(first_term(a, lo) + cr_half(cr_exp(lo + lo) * nd_erfc(4.0))))
+                      hex_of(first_term(a, lo) + vrq_half(vrq_exp(lo + lo) * nd_erfc(4.0))))
                 << "a = " << a;
         }
         const double u = d_hi * d_hi;
         const double x = -((u - hi) - hi);
         const double e = (vrq::cody::kInvSqrtPi - vrq::cody::asymptotic_ratio(1.0 / u)) *
-                         (cr_exp(x) / d_hi) * 0.5;
+                         (vrq_exp(x) / d_hi) * 0.5;
         EXPECT_EQ(hex_of(ig_cdf(a, hi)), hex_of(first_term(a, hi) + e)) << "a = " << a;
     }
     EXPECT_GT(borders, 0) << "no a had a b with d exactly 4";

@@ -138,12 +138,12 @@ struct CdfCase {
 
 std::vector<CdfCase> cdf_cases()
 {
-    const double floor_term = (-kLogSqrt2Pi + cr_log(0.5)) - cr_log(MIX_SCALE_FLOOR);
+    const double floor_term = (-kLogSqrt2Pi + vrq_log(0.5)) - vrq_log(MIX_SCALE_FLOOR);
     const double over = 0.5 + 5 * kUlp; // weights summing to 1 + 5 * 2^-52
     return {
         {"Standard", {{1, 0, 1}}, 0.0, -kLn2, -kLn2, -kLogSqrt2Pi},
         {"TwoIdenticalHalves", {{0.5, 0, 1}, {0.5, 0, 1}}, 0.0, -kLn2, -kLn2, -kLogSqrt2Pi},
-        {"ZeroScaleAtItsLocation", {{0.5, 3, 0}, {0.5, 1e6, 1}}, 3.0, -kLn2 + cr_log(0.5), std::nan(""),
+        {"ZeroScaleAtItsLocation", {{0.5, 3, 0}, {0.5, 1e6, 1}}, 3.0, -kLn2 + vrq_log(0.5), std::nan(""),
          floor_term},
         {"FarLowerTail", {{1, 0, 1}}, -1e9, MIX_LOG_ZERO, 0.0, MIX_LOG_ZERO},
         {"FarUpperTail", {{1, 0, 1}}, 1e9, 0.0, MIX_LOG_ZERO, MIX_LOG_ZERO},
@@ -188,8 +188,8 @@ TEST(MixtureDistribution, ValidatedRecordIsNotValidatedAgain)
     cdf.m.status = MIX_VALIDATED;
     cdf.m.x = 0.0;
     EXPECT_EQ(mix_evaluate(&cdf.m), 0);
-    EXPECT_DOUBLE_EQ(cdf.m.log_cdf, cr_log(0.65)); // F = 1.3 * Phi(0)
-    EXPECT_DOUBLE_EQ(cdf.m.log_pdf, cr_log(1.3) - kLogSqrt2Pi);
+    EXPECT_DOUBLE_EQ(cdf.m.log_cdf, vrq_log(0.65)); // F = 1.3 * Phi(0)
+    EXPECT_DOUBLE_EQ(cdf.m.log_pdf, vrq_log(1.3) - kLogSqrt2Pi);
 
     const std::vector<Component> comps = {{0.5, 2, 1}, {0.5, -2, 1}};
     Record q(comps, MIX_QUANTILE);
@@ -286,7 +286,7 @@ TEST_P(QuantileSolver, ConvergesInItsStateWithinTolerance)
     if (c.state == MIX_RIGHT_TAIL)
         EXPECT_EQ(bits(r.m.target), bits(nd_log1p(-c.p)));
     else
-        EXPECT_EQ(bits(r.m.target), bits(cr_log(c.p)));
+        EXPECT_EQ(bits(r.m.target), bits(vrq_log(c.p)));
     // The results belong to the record's x.
     Record again(r.components());
     again.m.x = x;

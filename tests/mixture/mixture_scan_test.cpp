@@ -200,7 +200,7 @@ TEST(MixtureScan, MatchesThePlainScanBitForBit)
                     ps.push_back(p);
         }
         for (const double p : ps) {
-            const double lp = cr_log(p);
+            const double lp = vrq_log(p);
             bool inversion = false;
             const Outcome want = reference_scan(r.m, lp, &inversion);
             const Outcome got = run_scan(r.m, lp);
@@ -248,13 +248,13 @@ TEST(MixtureScan, SettlesLocationsWhoseLogFFallsAcrossTheTarget)
             if (g < before) {
                 // p with g <= log p < before, searched from exp(g) upwards.
                 double p = std::exp(g);
-                for (int j = 0; j < 8 && !(cr_log(p) >= g); ++j)
+                for (int j = 0; j < 8 && !(vrq_log(p) >= g); ++j)
                     p = std::nextafter(p, kInf);
-                if (cr_log(p) >= g && cr_log(p) < before) {
+                if (vrq_log(p) >= g && vrq_log(p) < before) {
                     ++straddled;
                     bool inversion = false;
-                    const Outcome want = reference_scan(r.m, cr_log(p), &inversion);
-                    const std::string diff = difference(want, run_scan(r.m, cr_log(p)));
+                    const Outcome want = reference_scan(r.m, vrq_log(p), &inversion);
+                    const std::string diff = difference(want, run_scan(r.m, vrq_log(p)));
                     if (!diff.empty() && ++mismatches <= 5)
                         ADD_FAILURE() << "mixture " << mixture << " p " << p << ": " << diff;
                 }
@@ -299,7 +299,7 @@ TEST(MixtureScan, EvaluationsGrowWithTheLogarithmOfTheCount)
         MixWork w{};
         NormalMixture scan = r.m;
         scan.state = MIX_LEFT_TAIL;
-        ASSERT_EQ(mix_scan(&scan, &w, cr_log(c.p), &k), 0);
+        ASSERT_EQ(mix_scan(&scan, &w, vrq_log(c.p), &k), 0);
         EXPECT_LE(g_evaluations, log2n + 3) << "scan, n " << c.n << " p " << c.p << " k " << k;
         // The whole solve: the scan, two probes, at most 40 trial points.
         g_evaluations = 0;

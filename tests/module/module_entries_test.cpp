@@ -143,7 +143,7 @@ TEST_F(ModuleEntries, CdfDividesBySqrt2)
     for (int k = -600; k <= 600; ++k) {
         const double x = k / 64.0 + 1.0 / 3.0;
         const double t = x / kSqrt2;
-        const double by_division = cr_half(t >= 0.0 ? nd_erf(t) + 1.0 : nd_erfc(-t));
+        const double by_division = vrq_half(t >= 0.0 ? nd_erf(t) + 1.0 : nd_erfc(-t));
         const Answer a = call(table->cdf, to_bits(x));
         ASSERT_EQ(a.out, to_bits(by_division)) << x;
         differ_from_product += a.out != to_bits(nd_cdf(x));

@@ -1,4 +1,4 @@
-// Digests of cr_exp / cr_log results over a fixed set of about 10^6
+// Digests of vrq_exp / vrq_log results over a fixed set of about 10^6
 // arguments per function, generated with integer arithmetic only (no libm),
 // so that any two builds -- GCC or Clang, -O0 or -O3, with or without
 // -march=native, Linux or mingw-w64 under Wine -- can be compared bit for

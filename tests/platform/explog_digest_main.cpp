@@ -1,10 +1,10 @@
-// Prints the digests of cr_exp and cr_log results over the fixed arguments
+// Prints the digests of vrq_exp and vrq_log results over the fixed arguments
 // of explog_digest.h, and optionally over the inputs of worst-case files,
 // to compare builds that cannot run the MPFR tests, e.g. the mingw-w64 cross
 // build under Wine, from the source tree:
 //
 //   x86_64-w64-mingw32-g++ -std=c++20 -O2 -ffp-contract=off -I. -Iinclude -Itests
-//       platform/cr_exp.cpp platform/cr_log.cpp
+//       platform/vrq_exp.cpp platform/vrq_log.cpp
 //       tests/platform/explog_digest_main.cpp -static -o explog_digest.exe
 //   wine explog_digest.exe tests/data/worst-cases/exp.wc tests/data/worst-cases/log.wc
 //
@@ -50,13 +50,13 @@ unsigned long long file_digest(const char *path, double (*f)(double), long *coun
 
 int main(int argc, char **argv)
 {
-    const vrqdigest::Digest d = vrqdigest::compute(cr_exp, cr_log, 1L << 20);
-    std::printf("cr_exp digest %016llx\ncr_log digest %016llx\n", static_cast<unsigned long long>(d.exp_results),
+    const vrqdigest::Digest d = vrqdigest::compute(vrq_exp, vrq_log, 1L << 20);
+    std::printf("vrq_exp digest %016llx\ncr_log digest %016llx\n", static_cast<unsigned long long>(d.exp_results),
                 static_cast<unsigned long long>(d.log_results));
     for (int i = 1; i < argc && i <= 2; ++i) {
         long n = 0;
-        const unsigned long long h = file_digest(argv[i], i == 1 ? cr_exp : cr_log, &n);
-        std::printf("%s over %s: %ld inputs, digest %016llx\n", i == 1 ? "cr_exp" : "cr_log", argv[i], n, h);
+        const unsigned long long h = file_digest(argv[i], i == 1 ? vrq_exp : vrq_log, &n);
+        std::printf("%s over %s: %ld inputs, digest %016llx\n", i == 1 ? "vrq_exp" : "vrq_log", argv[i], n, h);
     }
     return 0;
 }

@@ -1,10 +1,10 @@
-// The two paths of cr_exp and cr_log on their own, through a test-only build
-// of platform/cr_exp.cpp and platform/cr_log.cpp (compiled with
+// The two paths of vrq_exp and vrq_log on their own, through a test-only build
+// of platform/vrq_exp.cpp and platform/vrq_log.cpp (compiled with
 // VRQ_EXPLOG_TEST_HOOKS, which renames the entry points and counts the calls
 // of the accurate path):
 //  - the accurate path alone is correctly rounded on random arguments (the
 //    full functions reach it only on hard cases);
-//  - the fast path's approximation (and cr_log's second step) stays within
+//  - the fast path's approximation (and vrq_log's second step) stays within
 //    the error bound that its rounding test assumes (measured against MPFR
 //    at 300 bits);
 //  - how often the accurate path runs on random arguments (printed).
@@ -120,7 +120,7 @@ double excess(int (*f)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t), double x, int scale2,
 
 TEST(ExpLogFastPath, ExpErrorWithinBound)
 {
-    // cr_exp.cpp derives |2^-e e^x - (hi + lo)| <= 2^-71.84 * 2^-e e^x before
+    // vrq_exp.cpp derives |2^-e e^x - (hi + lo)| <= 2^-71.84 * 2^-e e^x before
     // the rounding test; check it on random arguments over the whole range.
     Rng r(401);
     double worst = 0;
@@ -246,7 +246,7 @@ TEST(ExpLogAccuratePath, FrequencyOnRandomArguments)
         const unsigned long long before = vrq_test_exp_accurate_calls;
         for (int i = 0; i < n; ++i) {
             const double x = m.gen(r);
-            const double a = vrq_test_cr_exp(x), b = cr_exp(x);
+            const double a = vrq_test_cr_exp(x), b = vrq_exp(x);
             ASSERT_TRUE(vrqtest::same(a, b)) << vrqtest::describe(x);
         }
         const unsigned long long calls = vrq_test_exp_accurate_calls - before;
@@ -268,7 +268,7 @@ TEST(ExpLogAccuratePath, FrequencyOnRandomArguments)
         const unsigned long long before = vrq_test_log_accurate_calls, before2 = vrq_test_log_second_calls;
         for (int i = 0; i < n; ++i) {
             const double x = m.gen(r);
-            const double a = vrq_test_cr_log(x), b = cr_log(x);
+            const double a = vrq_test_cr_log(x), b = vrq_log(x);
             ASSERT_TRUE(vrqtest::same(a, b)) << vrqtest::describe(x);
         }
         const unsigned long long calls = vrq_test_log_accurate_calls - before;

@@ -1,4 +1,4 @@
-// Special and boundary arguments of cr_exp, cr_log and cr_half: the IEEE
+// Special and boundary arguments of vrq_exp, vrq_log and vrq_half: the IEEE
 // special values, the overflow and underflow thresholds of exp, subnormal
 // arguments and results, arguments next to 1 and the extremes of the
 // binary64 range.  Expected values are written out where they are exact and
@@ -41,38 +41,38 @@ constexpr double kExpMinNormal = -0x1.6232bdd7abcd2p+9;  // -708.3964185322641
 
 TEST(CrExpSpecial, ExactValues)
 {
-    EXPECT_BITS(1.0, cr_exp(0.0), "exp(+0)");
-    EXPECT_BITS(1.0, cr_exp(-0.0), "exp(-0)");
-    EXPECT_BITS(kInf, cr_exp(kInf), "exp(+inf)");
-    EXPECT_BITS(0.0, cr_exp(-kInf), "exp(-inf)");
-    EXPECT_FALSE(std::signbit(cr_exp(-kInf)));
-    EXPECT_TRUE(std::isnan(cr_exp(kNaN)));
-    EXPECT_TRUE(std::isnan(cr_exp(-kNaN)));
-    EXPECT_TRUE(std::isnan(cr_exp(kSNaN)));
+    EXPECT_BITS(1.0, vrq_exp(0.0), "exp(+0)");
+    EXPECT_BITS(1.0, vrq_exp(-0.0), "exp(-0)");
+    EXPECT_BITS(kInf, vrq_exp(kInf), "exp(+inf)");
+    EXPECT_BITS(0.0, vrq_exp(-kInf), "exp(-inf)");
+    EXPECT_FALSE(std::signbit(vrq_exp(-kInf)));
+    EXPECT_TRUE(std::isnan(vrq_exp(kNaN)));
+    EXPECT_TRUE(std::isnan(vrq_exp(-kNaN)));
+    EXPECT_TRUE(std::isnan(vrq_exp(kSNaN)));
     // a quiet NaN comes back (the signalling one is quieted)
-    EXPECT_NE(std::bit_cast<std::uint64_t>(cr_exp(kSNaN)) & 0x0008000000000000ULL, 0u);
+    EXPECT_NE(std::bit_cast<std::uint64_t>(vrq_exp(kSNaN)) & 0x0008000000000000ULL, 0u);
     // tiny arguments
-    EXPECT_BITS(1.0, cr_exp(kMinSub), "exp(2^-1074)");
-    EXPECT_BITS(1.0, cr_exp(-kMinSub), "exp(-2^-1074)");
-    EXPECT_BITS(1.0, cr_exp(kMinNormal), "exp(2^-1022)");
-    EXPECT_BITS(1.0, cr_exp(0x1p-54), "exp(2^-54)");
-    EXPECT_BITS(1.0, cr_exp(-0x1p-54), "exp(-2^-54)");
+    EXPECT_BITS(1.0, vrq_exp(kMinSub), "exp(2^-1074)");
+    EXPECT_BITS(1.0, vrq_exp(-kMinSub), "exp(-2^-1074)");
+    EXPECT_BITS(1.0, vrq_exp(kMinNormal), "exp(2^-1022)");
+    EXPECT_BITS(1.0, vrq_exp(0x1p-54), "exp(2^-54)");
+    EXPECT_BITS(1.0, vrq_exp(-0x1p-54), "exp(-2^-54)");
     // e^(2^-53) = 1 + 2^-53 + 2^-107 + ... lies just above the midpoint
-    EXPECT_BITS(0x1.0000000000001p+0, cr_exp(0x1p-53), "exp(2^-53)");
+    EXPECT_BITS(0x1.0000000000001p+0, vrq_exp(0x1p-53), "exp(2^-53)");
     // e^(-2^-53) = 1 - 2^-53 + 2^-107 - ... is next to 1 - 2^-53
-    EXPECT_BITS(0x1.fffffffffffffp-1, cr_exp(-0x1p-53), "exp(-2^-53)");
+    EXPECT_BITS(0x1.fffffffffffffp-1, vrq_exp(-0x1p-53), "exp(-2^-53)");
     // overflow
-    EXPECT_TRUE(std::isfinite(cr_exp(kExpMaxFinite)));
-    EXPECT_BITS(kInf, cr_exp(next_up(kExpMaxFinite)), "exp(next above max finite)");
-    EXPECT_BITS(kInf, cr_exp(710.0), "exp(710)");
-    EXPECT_BITS(kInf, cr_exp(kMax), "exp(DBL_MAX)");
+    EXPECT_TRUE(std::isfinite(vrq_exp(kExpMaxFinite)));
+    EXPECT_BITS(kInf, vrq_exp(next_up(kExpMaxFinite)), "exp(next above max finite)");
+    EXPECT_BITS(kInf, vrq_exp(710.0), "exp(710)");
+    EXPECT_BITS(kInf, vrq_exp(kMax), "exp(DBL_MAX)");
     // underflow to zero
-    EXPECT_BITS(kMinSub, cr_exp(kExpMinNonZero), "exp(most negative x with non-zero result)");
-    EXPECT_BITS(0.0, cr_exp(next_down(kExpMinNonZero)), "exp(below it)");
-    EXPECT_BITS(0.0, cr_exp(-746.0), "exp(-746)");
-    EXPECT_BITS(0.0, cr_exp(-1000.0), "exp(-1000)");
-    EXPECT_BITS(0.0, cr_exp(-kMax), "exp(-DBL_MAX)");
-    EXPECT_FALSE(std::signbit(cr_exp(-kMax)));
+    EXPECT_BITS(kMinSub, vrq_exp(kExpMinNonZero), "exp(most negative x with non-zero result)");
+    EXPECT_BITS(0.0, vrq_exp(next_down(kExpMinNonZero)), "exp(below it)");
+    EXPECT_BITS(0.0, vrq_exp(-746.0), "exp(-746)");
+    EXPECT_BITS(0.0, vrq_exp(-1000.0), "exp(-1000)");
+    EXPECT_BITS(0.0, vrq_exp(-kMax), "exp(-DBL_MAX)");
+    EXPECT_FALSE(std::signbit(vrq_exp(-kMax)));
 }
 
 TEST(CrExpSpecial, BordersAgainstMpfr)
@@ -93,19 +93,19 @@ TEST(CrExpSpecial, BordersAgainstMpfr)
     };
     for (double x : xs) {
         const double want = vrqacc::exp_rn(x);
-        EXPECT_BITS(want, cr_exp(x), "exp(" << vrqtest::describe(x) << ")");
+        EXPECT_BITS(want, vrq_exp(x), "exp(" << vrqtest::describe(x) << ")");
     }
     // where the main path hands over to the special one (|k| = 522000,
     // |x| ~ 706.7) and where the table index wraps
     for (long k : {-522001L, -522000L, -521999L, 521999L, 522000L, 522001L, -512L, -511L, 511L, 512L, 1L, -1L}) {
         const double base = static_cast<double>(k) * 0x1.62e42fefa39efp-10;
         for (double x : {base, next_up(base), next_down(base), base + 0x1p-11, base - 0x1p-11})
-            EXPECT_BITS(vrqacc::exp_rn(x), cr_exp(x), "exp(" << vrqtest::describe(x) << ")");
+            EXPECT_BITS(vrqacc::exp_rn(x), vrq_exp(x), "exp(" << vrqtest::describe(x) << ")");
     }
     // every subnormal quantum from 2^-1074 up to 2^-1060 is reachable
     for (int k = 0; k < 200; ++k) {
         const double x = kExpMinNonZero + k * 0x1p-44;
-        EXPECT_BITS(vrqacc::exp_rn(x), cr_exp(x), "exp(" << vrqtest::describe(x) << ")");
+        EXPECT_BITS(vrqacc::exp_rn(x), vrq_exp(x), "exp(" << vrqtest::describe(x) << ")");
     }
 }
 
@@ -117,7 +117,7 @@ TEST(CrExpSpecial, SubnormalResultsRoundOnce)
     // would differ.
     int checked = 0;
     for (double x = kExpMinNormal; x > kExpMinNormal - 0x1p-38; x = next_down(x), ++checked) {
-        EXPECT_BITS(vrqacc::exp_rn(x), cr_exp(x), "exp(" << vrqtest::describe(x) << ")");
+        EXPECT_BITS(vrqacc::exp_rn(x), vrq_exp(x), "exp(" << vrqtest::describe(x) << ")");
         if (checked > 3000)
             break;
     }
@@ -125,19 +125,19 @@ TEST(CrExpSpecial, SubnormalResultsRoundOnce)
 
 TEST(CrLogSpecial, ExactValues)
 {
-    EXPECT_BITS(-kInf, cr_log(0.0), "log(+0)");
-    EXPECT_BITS(-kInf, cr_log(-0.0), "log(-0)");
-    EXPECT_BITS(kInf, cr_log(kInf), "log(+inf)");
-    EXPECT_TRUE(std::isnan(cr_log(-kInf)));
-    EXPECT_TRUE(std::isnan(cr_log(-1.0)));
-    EXPECT_TRUE(std::isnan(cr_log(-kMinSub)));
-    EXPECT_TRUE(std::isnan(cr_log(-kMax)));
-    EXPECT_TRUE(std::isnan(cr_log(kNaN)));
-    EXPECT_TRUE(std::isnan(cr_log(-kNaN)));
-    EXPECT_TRUE(std::isnan(cr_log(kSNaN)));
-    EXPECT_NE(std::bit_cast<std::uint64_t>(cr_log(kSNaN)) & 0x0008000000000000ULL, 0u);
+    EXPECT_BITS(-kInf, vrq_log(0.0), "log(+0)");
+    EXPECT_BITS(-kInf, vrq_log(-0.0), "log(-0)");
+    EXPECT_BITS(kInf, vrq_log(kInf), "log(+inf)");
+    EXPECT_TRUE(std::isnan(vrq_log(-kInf)));
+    EXPECT_TRUE(std::isnan(vrq_log(-1.0)));
+    EXPECT_TRUE(std::isnan(vrq_log(-kMinSub)));
+    EXPECT_TRUE(std::isnan(vrq_log(-kMax)));
+    EXPECT_TRUE(std::isnan(vrq_log(kNaN)));
+    EXPECT_TRUE(std::isnan(vrq_log(-kNaN)));
+    EXPECT_TRUE(std::isnan(vrq_log(kSNaN)));
+    EXPECT_NE(std::bit_cast<std::uint64_t>(vrq_log(kSNaN)) & 0x0008000000000000ULL, 0u);
     // log(1) is +0, not -0
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(cr_log(1.0)), 0u);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(vrq_log(1.0)), 0u);
 }
 
 TEST(CrLogSpecial, BordersAgainstMpfr)
@@ -154,47 +154,47 @@ TEST(CrLogSpecial, BordersAgainstMpfr)
     };
     for (double x : xs) {
         const double want = vrqacc::log_rn(x);
-        EXPECT_BITS(want, cr_log(x), "log(" << vrqtest::describe(x) << ")");
+        EXPECT_BITS(want, vrq_log(x), "log(" << vrqtest::describe(x) << ")");
     }
     // every power of two
     for (int k = -1074; k <= 1023; ++k) {
         const double x = std::ldexp(1.0, k);
-        EXPECT_BITS(vrqacc::log_rn(x), cr_log(x), "log(2^" << k << ")");
+        EXPECT_BITS(vrqacc::log_rn(x), vrq_log(x), "log(2^" << k << ")");
     }
 }
 
 TEST(CrHalf, Cases)
 {
     // subnormal arguments flush to +0.0 whatever their sign
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(cr_half(kMinSub)), 0u);
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(cr_half(-kMinSub)), 0u);
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(cr_half(0x0.fffffffffffffp-1022)), 0u);
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(cr_half(-0x0.fffffffffffffp-1022)), 0u);
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(cr_half(0x0.8p-1022)), 0u);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(vrq_half(kMinSub)), 0u);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(vrq_half(-kMinSub)), 0u);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(vrq_half(0x0.fffffffffffffp-1022)), 0u);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(vrq_half(-0x0.fffffffffffffp-1022)), 0u);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(vrq_half(0x0.8p-1022)), 0u);
     // 2^-1022 halves exactly to 2^-1023
-    EXPECT_BITS(0x1p-1023, cr_half(kMinNormal), "half(2^-1022)");
-    EXPECT_BITS(-0x1p-1023, cr_half(-kMinNormal), "half(-2^-1022)");
+    EXPECT_BITS(0x1p-1023, vrq_half(kMinNormal), "half(2^-1022)");
+    EXPECT_BITS(-0x1p-1023, vrq_half(-kMinNormal), "half(-2^-1022)");
     // (1 + 2^-52) 2^-1022 halves to 2^-1023 + 2^-1075, halfway between two
     // subnormals: ties to even gives 2^-1023
-    EXPECT_BITS(0x1p-1023, cr_half(0x1.0000000000001p-1022), "half((1+2^-52) 2^-1022)");
-    EXPECT_BITS(-0x1p-1023, cr_half(-0x1.0000000000001p-1022), "half(-(1+2^-52) 2^-1022)");
+    EXPECT_BITS(0x1p-1023, vrq_half(0x1.0000000000001p-1022), "half((1+2^-52) 2^-1022)");
+    EXPECT_BITS(-0x1p-1023, vrq_half(-0x1.0000000000001p-1022), "half(-(1+2^-52) 2^-1022)");
     // (1 + 3 2^-52) 2^-1022: the tie goes up to the even neighbour
-    EXPECT_BITS(bits(0x0008000000000002ULL), cr_half(0x1.0000000000003p-1022), "half((1+3 2^-52) 2^-1022)");
+    EXPECT_BITS(bits(0x0008000000000002ULL), vrq_half(0x1.0000000000003p-1022), "half((1+3 2^-52) 2^-1022)");
     // (1 + 2^-51) 2^-1022 halves exactly
-    EXPECT_BITS(bits(0x0008000000000001ULL), cr_half(0x1.0000000000002p-1022), "half((1+2^-51) 2^-1022)");
+    EXPECT_BITS(bits(0x0008000000000001ULL), vrq_half(0x1.0000000000002p-1022), "half((1+2^-51) 2^-1022)");
     // zeros keep their sign
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(cr_half(0.0)), 0u);
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(cr_half(-0.0)), 0x8000000000000000ULL);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(vrq_half(0.0)), 0u);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(vrq_half(-0.0)), 0x8000000000000000ULL);
     // normal values
-    EXPECT_BITS(0.5, cr_half(1.0), "half(1)");
-    EXPECT_BITS(-0x1p+1022, cr_half(-0x1p+1023), "half(-2^1023)");
-    EXPECT_BITS(0x1.fffffffffffffp+1022, cr_half(kMax), "half(DBL_MAX)");
-    EXPECT_BITS(0x1p-1022, cr_half(0x1p-1021), "half(2^-1021)");
+    EXPECT_BITS(0.5, vrq_half(1.0), "half(1)");
+    EXPECT_BITS(-0x1p+1022, vrq_half(-0x1p+1023), "half(-2^1023)");
+    EXPECT_BITS(0x1.fffffffffffffp+1022, vrq_half(kMax), "half(DBL_MAX)");
+    EXPECT_BITS(0x1p-1022, vrq_half(0x1p-1021), "half(2^-1021)");
     // infinities and NaN pass through
-    EXPECT_BITS(kInf, cr_half(kInf), "half(+inf)");
-    EXPECT_BITS(-kInf, cr_half(-kInf), "half(-inf)");
-    EXPECT_TRUE(std::isnan(cr_half(kNaN)));
-    EXPECT_TRUE(std::isnan(cr_half(-kNaN)));
+    EXPECT_BITS(kInf, vrq_half(kInf), "half(+inf)");
+    EXPECT_BITS(-kInf, vrq_half(-kInf), "half(-inf)");
+    EXPECT_TRUE(std::isnan(vrq_half(kNaN)));
+    EXPECT_TRUE(std::isnan(vrq_half(-kNaN)));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// Long sweeps of cr_exp and cr_log against MPFR (CTest label "sweep"):
+// Long sweeps of vrq_exp and vrq_log against MPFR (CTest label "sweep"):
 // random bit patterns, log-uniform magnitudes and dense sampling around the
 // overflow, underflow and subnormal borders, about 10^6 arguments per
 // function with fixed seeds.  VRQ_SWEEP_SCALE=<factor> in the environment
@@ -69,20 +69,20 @@ constexpr double kExpMinNormal = -0x1.6232bdd7abcd2p+9;
 
 TEST(CrExpSweep, RandomBitPatterns)
 {
-    sweep("exp random bits", cr_exp, vrqacc::exp_rn, count(300000), 101,
+    sweep("exp random bits", vrq_exp, vrqacc::exp_rn, count(300000), 101,
           [](Rng &r) { return from_bits(r.bits()); });
 }
 
 TEST(CrExpSweep, UniformWholeRange)
 {
-    sweep("exp uniform [-746, 710]", cr_exp, vrqacc::exp_rn, count(200000), 102,
+    sweep("exp uniform [-746, 710]", vrq_exp, vrqacc::exp_rn, count(200000), 102,
           [](Rng &r) { return r.uniform(-746.0, 710.0); });
 }
 
 TEST(CrExpSweep, LogUniformMagnitudes)
 {
     // |x| = m 2^k, k uniform in [-60, 9], both signs
-    sweep("exp log-uniform |x| in [2^-60, 2^10)", cr_exp, vrqacc::exp_rn, count(200000), 103,
+    sweep("exp log-uniform |x| in [2^-60, 2^10)", vrq_exp, vrqacc::exp_rn, count(200000), 103,
           [](Rng &r) {
               const double sign = r.sign(), m = 1.0 + r.u01();
               return sign * std::ldexp(m, static_cast<int>(r.integer(-60, 9)));
@@ -91,7 +91,7 @@ TEST(CrExpSweep, LogUniformMagnitudes)
 
 TEST(CrExpSweep, OverflowBorder)
 {
-    sweep("exp overflow border", cr_exp, vrqacc::exp_rn, count(100000), 104, [](Rng &r) {
+    sweep("exp overflow border", vrq_exp, vrqacc::exp_rn, count(100000), 104, [](Rng &r) {
         if (r.bits() & 1)
             return ulps_from(kExpMaxFinite, r.integer(-(1L << 20), 1L << 10));
         return r.uniform(705.0, 710.0);
@@ -100,13 +100,13 @@ TEST(CrExpSweep, OverflowBorder)
 
 TEST(CrExpSweep, SubnormalResults)
 {
-    sweep("exp subnormal results [-745.2, -708.3]", cr_exp, vrqacc::exp_rn, count(100000), 105,
+    sweep("exp subnormal results [-745.2, -708.3]", vrq_exp, vrqacc::exp_rn, count(100000), 105,
           [](Rng &r) { return r.uniform(-745.2, -708.3); });
 }
 
 TEST(CrExpSweep, UnderflowBorders)
 {
-    sweep("exp underflow borders", cr_exp, vrqacc::exp_rn, count(50000), 106, [](Rng &r) {
+    sweep("exp underflow borders", vrq_exp, vrqacc::exp_rn, count(50000), 106, [](Rng &r) {
         const u64 which = r.bits() % 3;
         if (which == 0)
             return ulps_from(kExpMinNonZero, r.integer(-(1L << 12), 1L << 22));
@@ -119,7 +119,7 @@ TEST(CrExpSweep, UnderflowBorders)
 TEST(CrExpSweep, ReductionBoundaries)
 {
     // x next to k ln(2)/512, where the table index changes, and tiny |x|
-    sweep("exp near k ln2/512 and tiny x", cr_exp, vrqacc::exp_rn, count(50000), 107, [](Rng &r) {
+    sweep("exp near k ln2/512 and tiny x", vrq_exp, vrqacc::exp_rn, count(50000), 107, [](Rng &r) {
         if (r.bits() % 4 == 0)
         {
             const double sign = r.sign(), m = 1.0 + r.u01();
@@ -135,14 +135,14 @@ TEST(CrExpSweep, ReductionBoundaries)
 
 TEST(CrLogSweep, RandomBitPatterns)
 {
-    sweep("log random bits", cr_log, vrqacc::log_rn, count(300000), 201,
+    sweep("log random bits", vrq_log, vrqacc::log_rn, count(300000), 201,
           [](Rng &r) { return from_bits(r.bits()); });
 }
 
 TEST(CrLogSweep, LogUniformWholeRange)
 {
     // x = m 2^k, k uniform over every binade of normal numbers
-    sweep("log log-uniform normal range", cr_log, vrqacc::log_rn, count(250000), 202,
+    sweep("log log-uniform normal range", vrq_log, vrqacc::log_rn, count(250000), 202,
           [](Rng &r) {
               const double m = 1.0 + r.u01();
               return std::ldexp(m, static_cast<int>(r.integer(-1022, 1023)));
@@ -151,7 +151,7 @@ TEST(CrLogSweep, LogUniformWholeRange)
 
 TEST(CrLogSweep, SubnormalArguments)
 {
-    sweep("log subnormal arguments", cr_log, vrqacc::log_rn, count(100000), 203, [](Rng &r) {
+    sweep("log subnormal arguments", vrq_log, vrqacc::log_rn, count(100000), 203, [](Rng &r) {
         const u64 m = r.bits() & 0x000fffffffffffffULL;
         const int shift = static_cast<int>(r.integer(0, 51)); // spread the magnitudes
         const u64 b = m >> shift;
@@ -161,7 +161,7 @@ TEST(CrLogSweep, SubnormalArguments)
 
 TEST(CrLogSweep, NearOne)
 {
-    sweep("log near 1", cr_log, vrqacc::log_rn, count(150000), 204, [](Rng &r) {
+    sweep("log near 1", vrq_log, vrqacc::log_rn, count(150000), 204, [](Rng &r) {
         const int k = static_cast<int>(r.integer(1, 53));
         return 1.0 + r.uniform(-1.0, 1.0) * std::ldexp(1.0, -k);
     });
@@ -169,13 +169,13 @@ TEST(CrLogSweep, NearOne)
 
 TEST(CrLogSweep, UniformSmallRange)
 {
-    sweep("log uniform (0, 10]", cr_log, vrqacc::log_rn, count(100000), 205,
+    sweep("log uniform (0, 10]", vrq_log, vrqacc::log_rn, count(100000), 205,
           [](Rng &r) { return 10.0 - 10.0 * r.u01(); });
 }
 
 TEST(CrLogSweep, RangeExtremes)
 {
-    sweep("log near DBL_MAX and DBL_MIN", cr_log, vrqacc::log_rn, count(50000), 206, [](Rng &r) {
+    sweep("log near DBL_MAX and DBL_MIN", vrq_log, vrqacc::log_rn, count(50000), 206, [](Rng &r) {
         if (r.bits() & 1)
             return from_bits(0x7fefffffffffffffULL - (r.bits() % (1ULL << 24)));
         return from_bits(0x0010000000000000ULL + (r.bits() % (1ULL << 24)) - (1ULL << 23));
@@ -187,7 +187,7 @@ TEST(CrLogSweep, ReductionBoundaries)
     // y next to the table's interval ends (multiples of 2^-10 below 1, of
     // 2^-9 above 1) and next to the reduction border 0x1.6ap-1 / 0x1.6ap+0,
     // in random binades
-    sweep("log near table boundaries", cr_log, vrqacc::log_rn, count(50000), 207, [](Rng &r) {
+    sweep("log near table boundaries", vrq_log, vrqacc::log_rn, count(50000), 207, [](Rng &r) {
         double y;
         const u64 w = r.bits() % 3;
         if (w == 0)
@@ -212,8 +212,8 @@ constexpr std::uint64_t kLogDigest = 0x46ed5a67fb8db294ULL;
 TEST(CrExpLogDigest, MatchesMpfrAndReference)
 {
     const vrqdigest::Digest ref = vrqdigest::compute(vrqacc::exp_rn, vrqacc::log_rn, 1L << 20);
-    const vrqdigest::Digest got = vrqdigest::compute(cr_exp, cr_log, 1L << 20);
-    std::printf("[ info     ] digests: cr_exp %016llx, cr_log %016llx\n",
+    const vrqdigest::Digest got = vrqdigest::compute(vrq_exp, vrq_log, 1L << 20);
+    std::printf("[ info     ] digests: vrq_exp %016llx, vrq_log %016llx\n",
                 static_cast<unsigned long long>(got.exp_results), static_cast<unsigned long long>(got.log_results));
     EXPECT_EQ(ref.exp_results, kExpDigest);
     EXPECT_EQ(ref.log_results, kLogDigest);

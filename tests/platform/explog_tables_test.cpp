@@ -1,4 +1,4 @@
-// The constant tables of cr_exp and cr_log recomputed with MPFR, entry by
+// The constant tables of vrq_exp and vrq_log recomputed with MPFR, entry by
 // entry, together with the properties the error analyses rely on (bit
 // lengths, exactness of the reduced argument, ranges), and the polynomial
 // approximation errors quoted in the sources checked on a dense sample.

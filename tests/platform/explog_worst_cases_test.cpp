@@ -1,4 +1,4 @@
-// cr_exp and cr_log on every input of the hard-to-round lists
+// vrq_exp and vrq_log on every input of the hard-to-round lists
 // (tests/data/worst-cases/exp.wc and log.wc), against MPFR: bit-for-bit
 // equality with the correctly rounded value (any NaN matches any NaN).
 #include <vrqwuerf/platform.h>
@@ -57,12 +57,12 @@ void check_file(const Fn &fn)
 
 TEST(CrExpWorstCases, EveryInputCorrectlyRounded)
 {
-    check_file({"cr_exp", "exp.wc", cr_exp, vrqacc::exp_rn, vrqacc::exp_rn_via});
+    check_file({"vrq_exp", "exp.wc", vrq_exp, vrqacc::exp_rn, vrqacc::exp_rn_via});
 }
 
 TEST(CrLogWorstCases, EveryInputCorrectlyRounded)
 {
-    check_file({"cr_log", "log.wc", cr_log, vrqacc::log_rn, vrqacc::log_rn_via});
+    check_file({"vrq_log", "log.wc", vrq_log, vrqacc::log_rn, vrqacc::log_rn_via});
 }
 
 } // namespace

@@ -99,17 +99,17 @@ int main(int argc, char **argv)
     const int n = (argc > 1) ? std::atoi(argv[1]) : 20000;
     if (argc > 2) {
         const std::string dir = argv[2];
-        each_listed("exp_hard", dir + "/exp.wc", cr_exp);
-        each_listed("log_hard", dir + "/log.wc", cr_log);
+        each_listed("exp_hard", dir + "/exp.wc", vrq_exp);
+        each_listed("log_hard", dir + "/log.wc", vrq_log);
     }
-    each("exp", n, -746.0, 710.0, [](double x) { put(cr_exp(x)); });
-    each("log", n, 0.0, 1e6, [](double x) { put(cr_log(x)); });
+    each("exp", n, -746.0, 710.0, [](double x) { put(vrq_exp(x)); });
+    each("log", n, 0.0, 1e6, [](double x) { put(vrq_log(x)); });
     each("erf", n, -7.0, 7.0, [](double x) { put(nd_erf(x)); });
     each("erfc", n, -7.0, 28.0, [](double x) { put(nd_erfc(x)); });
     each("cdf", n, -40.0, 9.0, [](double x) { put(nd_cdf(x)); });
     each("quantile", n, 0.0, 1.0, [](double p) { put(nd_quantile(p)); });
     each("quantile_lo", n, -745.0, -36.9,
-         [](double lp) { put(nd_quantile(cr_exp(lp))); });
+         [](double lp) { put(nd_quantile(vrq_exp(lp))); });
     each("log_tails", n, -50.0, 50.0, [](double x) {
         double a = 0, b = 0, c = 0;
         const int s = nd_log_tails(x, &a, &b, &c);
@@ -128,11 +128,11 @@ int main(int argc, char **argv)
         put(nd_pdf(x));
         put(nd_log_pdf(x));
     });
-    each("log_pdf_far", n, 0.0, 700.0, [](double e) { put(nd_log_pdf(cr_exp(e))); });
+    each("log_pdf_far", n, 0.0, 700.0, [](double e) { put(nd_log_pdf(vrq_exp(e))); });
     each("quantile_log", n, -2.0, 0.0, [](double lp) { put(nd_quantile_log(lp)); });
     each("quantile_log_far", n, -745.0, 709.0, [](double e) {
-        put(nd_quantile_log(-cr_exp(e)));
-        put(nd_quantile_log(-cr_exp(-e)));
+        put(nd_quantile_log(-vrq_exp(e)));
+        put(nd_quantile_log(-vrq_exp(-e)));
     });
     each("cdf_diff", n, -10.0, 10.0, [](double a) {
         const double b = a - uniform(-2e-4, 2e-4);
@@ -140,7 +140,7 @@ int main(int argc, char **argv)
         put(nd_cdf_diff(a, a + 3.0, -3.0));
     });
     each("logsumexp", n, -800.0, 800.0, [](double a) { put(nd_logsumexp(a, uniform(-800.0, 800.0))); });
-    each("ig_cdf", n, 0.0, 20.0, [](double a) { put(ig_cdf(a, cr_exp(uniform(-7.0, 14.0)))); });
+    each("ig_cdf", n, 0.0, 20.0, [](double a) { put(ig_cdf(a, vrq_exp(uniform(-7.0, 14.0)))); });
     each("mixture", n / 10, -30.0, 30.0, [](double x) {
         double w[3] = {0.2, 0.5, 0.3}, mu[3] = {-3.0, 0.5, 4.0}, sigma[3] = {0.5, 2.0, 1.0};
         const auto record = [&] {
@@ -159,7 +159,7 @@ int main(int argc, char **argv)
         put(m.log_pdf);
         NormalMixture q = record();
         q.request = MIX_QUANTILE;
-        q.p = cr_exp(-__builtin_fabs(x));
+        q.p = vrq_exp(-__builtin_fabs(x));
         const int solved = mix_evaluate(&q);
         std::printf(" %d %d", solved, q.state);
         put(q.x);

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generates the constant tables of platform/cr_exp.cpp and platform/cr_log.cpp.
+"""Generates the constant tables of platform/vrq_exp.cpp and platform/vrq_log.cpp.
 
 Run with Python 3 and mpmath (working precision 600 bits):
     python3 tools/gen/gen_explog_tables.py exp   > platform/exp_tables.h
@@ -431,7 +431,7 @@ def emit_fixed():
 
 
 def check():
-    """Prints the quantities the error analyses in cr_exp.cpp / cr_log.cpp use."""
+    """Prints the quantities the error analyses in vrq_exp.cpp / vrq_log.cpp use."""
     c = exp_consts()
     A, av = domain(c['a'])
     print('exp: |r| <= a = 2^%.6f, fit domain 2^%.4f' % (float(mpmath.log(float(c['a']), 2)), av))

@@ -6,7 +6,7 @@
 int main(void)
 {
     double lower, upper, density;
-    if (nd_cdf(0.0) != 0.5 || cr_exp(0.0) != 1.0 || cr_log(1.0) != 0.0)
+    if (nd_cdf(0.0) != 0.5 || vrq_exp(0.0) != 1.0 || vrq_log(1.0) != 0.0)
         return 1;
     if (nd_log_tails(-40.0, &lower, &upper, &density) != 0)
         return 1;

@@ -1,4 +1,4 @@
-/* cr_exp: e^x correctly rounded to nearest (ties to even) for every double.
+/* vrq_exp: e^x correctly rounded to nearest (ties to even) for every double.
  *
  * Method.  k = round(512 x/ln 2) = 512 e + j, and the table gives tau_j,
  * 2^(j/512) rounded to 26 bits, with delta_j ~ ln(tau_j) - j ln(2)/512, so
@@ -51,10 +51,10 @@ using namespace vrq_exp_tables;
 using std::int64_t;
 using std::uint64_t;
 
-using vrq_exp::kFastErr; /* derivation at exp_fast */
-using vrq_exp::kFastK;
-using vrq_exp::kShift;
-using vrq_exp::kSplit27;
+using exp_fast_consts::kFastErr; /* derivation at exp_fast */
+using exp_fast_consts::kFastK;
+using exp_fast_consts::kShift;
+using exp_fast_consts::kSplit27;
 
 /* Largest x with RN(e^x) finite: e^x < 2^1024 - 2^970 for x <= kMaxFinite
  * and not for its successor (MPFR). */
@@ -248,7 +248,7 @@ double exp_accurate(double x)
     return exp_accurate(x);
 }
 
-/* e^x, correctly rounded: the body of cr_exp (and of the test build's
+/* e^x, correctly rounded: the body of vrq_exp (and of the test build's
  * vrq_test_cr_exp). */
 inline double exp_entry(double x)
 {
@@ -283,5 +283,5 @@ extern "C" void vrq_test_exp_fast(double x, double *hi, double *lo, int *e)
     *e = static_cast<int>(k >> 9);
 }
 #else
-extern "C" double cr_exp(double x) { return exp_entry(x); }
+extern "C" double vrq_exp(double x) { return exp_entry(x); }
 #endif

@@ -1,4 +1,4 @@
-/* cr_log: ln x correctly rounded to nearest (ties to even) for every double.
+/* vrq_log: ln x correctly rounded to nearest (ties to even) for every double.
  *
  * Method.  x = 2^e y with y in [0x1.6ap-1, 0x1.6ap+0) (subnormal x are first
  * scaled by 2^52).  The top 9 bits of y's significand select c ~ 1/y from a
@@ -54,7 +54,7 @@ unsigned long long vrq_test_log_accurate_calls = 0;
 namespace {
 
 using namespace vrq_log_tables;
-using namespace vrq_log;
+using namespace log_fast_consts;
 using std::int64_t;
 using std::uint64_t;
 
@@ -378,7 +378,7 @@ inline double log_second_err(const Reduced &R, double h)
     return log_normal(to_bits(x * 0x1p52), -52);
 }
 
-/* ln x, correctly rounded: the body of cr_log (and of the test build's
+/* ln x, correctly rounded: the body of vrq_log (and of the test build's
  * vrq_test_cr_log). */
 inline double log_entry(double x)
 {
@@ -408,5 +408,5 @@ extern "C" void vrq_test_log_second(double x, double *h, double *l, double *err)
     *err = log_second_err(R, *h);
 }
 #else
-extern "C" double cr_log(double x) { return log_entry(x); }
+extern "C" double vrq_log(double x) { return log_entry(x); }
 #endif

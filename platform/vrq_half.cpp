@@ -1,4 +1,4 @@
-/* cr_half: x * 2^-1 with subnormal operands flushed to +0.0.
+/* vrq_half: x * 2^-1 with subnormal operands flushed to +0.0.
  *
  * This is the kernel's halving: a subnormal x (non-zero, |x| < 2^-1022)
  * gives +0.0 whatever its sign; every other x gives x * 0.5, which is exact
@@ -11,7 +11,7 @@
 #include <bit>
 #include <cstdint>
 
-extern "C" double cr_half(double x)
+extern "C" double vrq_half(double x)
 {
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
     const std::uint64_t exponent = bits & 0x7ff0000000000000ULL;
