@@ -87,6 +87,30 @@ inline void mul3(u64 *r, const u64 *a, const u64 *b)
     r[2] = p[3];
 }
 
+/* M = 2^192 (1 + f), f = r + r^2 g(r), g(r) = sum_{n>=2} r^(n-2)/n! by Horner
+ * from the term n = 42, for a fraction r < 0.7 (three limbs, r * 2^-192).  The
+ * accurate paths of vrq_exp and of the density's exponential bound its error
+ * next to their calls: each mul3 truncates by less than 2^-192, the
+ * coefficients are kInvFact's 192-bit roundings, and the series' tail beyond
+ * n = 42 is below 2^-197. */
+inline void exp_series_fixed(const u64 (&r)[3], u64 (&M)[4])
+{
+    constexpr int kTerms = 42;
+    u64 g[3] = {kInvFact[kTerms][0], kInvFact[kTerms][1], kInvFact[kTerms][2]};
+    for (int n = kTerms - 1; n >= 2; --n) {
+        mul3(g, g, r);
+        add3(g, g, kInvFact[n]);
+    }
+    u64 f[3];
+    mul3(f, g, r);
+    mul3(f, f, r);
+    const u64 carry = add3(f, f, r);
+    M[0] = 1 + carry;
+    M[1] = f[0];
+    M[2] = f[1];
+    M[3] = f[2];
+}
+
 /* r = a >> s (logical) over n limbs, s >= 0; bits shifted out are lost. */
 template <int n>
 inline void shr_n(u64 *r, const u64 *a, int s)

@@ -37,7 +37,7 @@
  * macro): the entry point is renamed, calls of the accurate path are counted
  * and both paths can be called on their own.  The library never defines it. */
 extern "C" {
-double vrq_test_cr_exp(double x);
+double vrq_test_exp(double x);
 unsigned long long vrq_test_exp_accurate_calls = 0;
 }
 #define VRQ_EXP_COUNT_ACCURATE() (++vrq_test_exp_accurate_calls)
@@ -183,20 +183,11 @@ double exp_accurate(double x)
         k = -static_cast<int64_t>(kk);
     }
     /* now 0 <= R < ln 2, so R[0] = 0 and r = (R[1], R[2], R[3]) */
-    const u64 *r = R + 1;
+    const u64 r[3] = {R[1], R[2], R[3]};
 
-    constexpr int kTerms = 42;
-    u64 g[3] = {kInvFact[kTerms][0], kInvFact[kTerms][1], kInvFact[kTerms][2]};
-    for (int n = kTerms - 1; n >= 2; --n) {
-        mul3(g, g, r);
-        add3(g, g, kInvFact[n]);
-    }
-    u64 f[3];
-    mul3(f, g, r);
-    mul3(f, f, r);
-    const u64 carry = add3(f, f, r);
+    u64 M[4];
+    exp_series_fixed(r, M);
 
-    const u64 M[4] = {1 + carry, f[0], f[1], f[2]};
     return round_to_double(M, static_cast<int>(k) - 192);
 }
 
@@ -249,7 +240,7 @@ double exp_accurate(double x)
 }
 
 /* e^x, correctly rounded: the body of vrq_exp (and of the test build's
- * vrq_test_cr_exp). */
+ * vrq_test_exp). */
 inline double exp_entry(double x)
 {
     double hi, lo;
@@ -272,7 +263,7 @@ inline double exp_entry(double x)
 } // namespace
 
 #if defined(VRQ_EXPLOG_TEST_HOOKS)
-extern "C" double vrq_test_cr_exp(double x) { return exp_entry(x); }
+extern "C" double vrq_test_exp(double x) { return exp_entry(x); }
 extern "C" double vrq_test_exp_accurate(double x) { return exp_accurate(x); }
 
 /* The fast path's approximation: e^x ~ 2^e (hi + lo), |x| < 746. */

@@ -40,7 +40,7 @@
  * accurate path are counted and the paths can be called on their own.  The
  * library never defines it. */
 extern "C" {
-double vrq_test_cr_log(double x);
+double vrq_test_log(double x);
 unsigned long long vrq_test_log_second_calls = 0;
 unsigned long long vrq_test_log_accurate_calls = 0;
 }
@@ -379,7 +379,7 @@ inline double log_second_err(const Reduced &R, double h)
 }
 
 /* ln x, correctly rounded: the body of vrq_log (and of the test build's
- * vrq_test_cr_log). */
+ * vrq_test_log). */
 inline double log_entry(double x)
 {
     const uint64_t ix = to_bits(x);
@@ -392,7 +392,7 @@ inline double log_entry(double x)
 } // namespace
 
 #if defined(VRQ_EXPLOG_TEST_HOOKS)
-extern "C" double vrq_test_cr_log(double x) { return log_entry(x); }
+extern "C" double vrq_test_log(double x) { return log_entry(x); }
 extern "C" double vrq_test_log_accurate(double x) { return log_accurate(x); }
 
 /* The fast path's and the second step's approximations for a positive

@@ -159,19 +159,10 @@ inline double exp_neg_accurate(const std::uint64_t *V, double v_approx, bool *in
         --kk;
         sub_n<4>(R, R, ln2);
     }
-    const u64 *r = R + 1; /* 0 <= R < ln 2: R[0] = 0 */
+    const u64 r[3] = {R[1], R[2], R[3]}; /* 0 <= R < ln 2: R[0] = 0 */
 
-    constexpr int kTerms = 42;
-    u64 g[3] = {kInvFact[kTerms][0], kInvFact[kTerms][1], kInvFact[kTerms][2]};
-    for (int n = kTerms - 1; n >= 2; --n) {
-        mul3(g, g, r);
-        add3(g, g, kInvFact[n]);
-    }
-    u64 f[3];
-    mul3(f, g, r);
-    mul3(f, f, r);
-    const u64 carry = add3(f, f, r);
-    const u64 M[4] = {1 + carry, f[0], f[1], f[2]};
+    u64 M[4];
+    exp_series_fixed(r, M);
     const int e = -static_cast<int>(kk) - 192;
 
     const u64 err[4] = {0, 0, 0, exp_neg_detail::kAccErrUnits};

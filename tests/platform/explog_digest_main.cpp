@@ -51,7 +51,7 @@ unsigned long long file_digest(const char *path, double (*f)(double), long *coun
 int main(int argc, char **argv)
 {
     const vrqdigest::Digest d = vrqdigest::compute(vrq_exp, vrq_log, 1L << 20);
-    std::printf("vrq_exp digest %016llx\ncr_log digest %016llx\n", static_cast<unsigned long long>(d.exp_results),
+    std::printf("vrq_exp digest %016llx\nvrq_log digest %016llx\n", static_cast<unsigned long long>(d.exp_results),
                 static_cast<unsigned long long>(d.log_results));
     for (int i = 1; i < argc && i <= 2; ++i) {
         long n = 0;

@@ -26,11 +26,11 @@
 #include <iostream>
 
 extern "C" {
-double vrq_test_cr_exp(double x);
+double vrq_test_exp(double x);
 double vrq_test_exp_accurate(double x);
 void vrq_test_exp_fast(double x, double *hi, double *lo, int *e);
 extern unsigned long long vrq_test_exp_accurate_calls;
-double vrq_test_cr_log(double x);
+double vrq_test_log(double x);
 double vrq_test_log_accurate(double x);
 void vrq_test_log_fast(double x, double *h, double *l, double *err);
 void vrq_test_log_second(double x, double *h, double *l, double *err);
@@ -246,7 +246,7 @@ TEST(ExpLogAccuratePath, FrequencyOnRandomArguments)
         const unsigned long long before = vrq_test_exp_accurate_calls;
         for (int i = 0; i < n; ++i) {
             const double x = m.gen(r);
-            const double a = vrq_test_cr_exp(x), b = vrq_exp(x);
+            const double a = vrq_test_exp(x), b = vrq_exp(x);
             ASSERT_TRUE(vrqtest::same(a, b)) << vrqtest::describe(x);
         }
         const unsigned long long calls = vrq_test_exp_accurate_calls - before;
@@ -268,7 +268,7 @@ TEST(ExpLogAccuratePath, FrequencyOnRandomArguments)
         const unsigned long long before = vrq_test_log_accurate_calls, before2 = vrq_test_log_second_calls;
         for (int i = 0; i < n; ++i) {
             const double x = m.gen(r);
-            const double a = vrq_test_cr_log(x), b = vrq_log(x);
+            const double a = vrq_test_log(x), b = vrq_log(x);
             ASSERT_TRUE(vrqtest::same(a, b)) << vrqtest::describe(x);
         }
         const unsigned long long calls = vrq_test_log_accurate_calls - before;
