@@ -34,11 +34,8 @@ inline void mix_copy_point(MixWork &w, int to, int from)
     w.log_sf[to] = w.log_sf[from];
 }
 
-/* Writes the next trial position into x[MIX_TRIAL] from the LEFT and RIGHT
- * points (and the LOWER/UPPER bracket in the interior), by the record's
- * state, towards its target.  Returns 0, or 1 without a position when the
- * interior's inner Newton iteration leaves the bracket from both ends. */
-int mix_next_iterate(const NormalMixture *m, double x[5], const double g[5], const double d[5]);
+/* mix_next_iterate (vrqwuerf/kernel.h) reads and writes these arrays by
+ * MixPoint. */
 
 /* The solver's scan in state 1 (MIX_LEFT_TAIL, which the caller has set)
  * against lp = log p: *k receives the first index, in the record's

@@ -41,6 +41,7 @@
 #endif
 
 #include "normal/double_double.h"
+#include <vrqwuerf/rounded.h>
 
 #include <atomic>
 
@@ -114,13 +115,5 @@ inline bool use_fma()
     inline double name##_pick(bool, double x) { return name##_plain(x); }
 #endif
 
-extern "C" {
-/* 1 if the CPU can run the fused multiply-add instances (FMA3 with the OS
- * saving the AVX state on x86-64; always on aarch64), whatever the
- * environment says. */
-int vrq_rounded_cpu_has_fma(void);
-/* 1 if this process's calls run the fused multiply-add instances. */
-int vrq_rounded_uses_fma(void);
-}
 
 #endif

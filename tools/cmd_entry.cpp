@@ -27,7 +27,7 @@ const char kEntryHelp[] =
     "--bits: X and the value are 16-hex-digit bit patterns.\n"
     "--module PATH: the module library file, relative to the working folder\n"
     "  unless absolute, never searched for (default: VRQWUERF_MODULE, the\n"
-    "  same, else the one beside the tool or in ../lib* next to it).\n"
+    "  same, else vrqwuerf/libvrqwuerf.so beside the tool or in ../lib*).\n"
     "--missing BITS: the host's missing-value pattern, 1 to 16 hex digits\n"
     "  (default 7ff8000000000000, which prints as nan).\n"
     "--: every word after it is an X (vrqwuerf cdf -- -1.5).\n";

@@ -319,7 +319,7 @@ const char kInspectHelp[] =
     "against the host's layout.  Exit status 1 when a check fails.\n"
     "--module PATH: the module library file, relative to the working folder\n"
     "  unless absolute, never searched for (default: VRQWUERF_MODULE, the\n"
-    "  same, else the one beside the tool or in ../lib* next to it).\n";
+    "  same, else vrqwuerf/libvrqwuerf.so beside the tool or in ../lib*).\n";
 
 const OptionDefinition kInspectOptions[] = {{"--module", true}};
 

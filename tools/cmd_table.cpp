@@ -33,7 +33,7 @@ const char kTableHelp[] =
     "--bits: every number is its 16-hex-digit bit pattern.\n"
     "--module PATH: the module library file, relative to the working folder\n"
     "  unless absolute, never searched for (default: VRQWUERF_MODULE, the\n"
-    "  same, else the one beside the tool or in ../lib* next to it).\n";
+    "  same, else vrqwuerf/libvrqwuerf.so beside the tool or in ../lib*).\n";
 
 const OptionDefinition kTableOptions[] = {{"--bits", false}, {"--module", true}};
 

@@ -44,13 +44,14 @@ bool find_module(const std::string &option, std::string &path, std::string &erro
     places.insert(places.end(), libs.begin(), libs.end());
 
     for (const fs::path &place : places) {
-        const fs::path candidate = place / VRQWUERF_MODULE_FILE;
+        const fs::path candidate = place / VRQWUERF_MODULE_SUBDIR / VRQWUERF_MODULE_FILE;
         if (fs::is_regular_file(candidate, ec)) {
             path = candidate.lexically_normal().string();
             return true;
         }
     }
-    error = std::string("cannot find the module ") + VRQWUERF_MODULE_FILE + " beside the tool (" +
+    const fs::path folder = fs::path(VRQWUERF_MODULE_SUBDIR) / VRQWUERF_MODULE_FILE;
+    error = std::string("cannot find the module ") + folder.string() + " beside the tool (" +
             dir.string() + ") or in " + (dir.parent_path() / "lib*").string() +
             "; name it with --module PATH or VRQWUERF_MODULE";
     return false;

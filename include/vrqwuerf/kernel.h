@@ -435,6 +435,16 @@ int mix_log_cdf(NormalMixture *m);
  *   mix_quantile 1 - p in [2^-53, 0.5]: max 1.7e5 ulp at p = 0.5194925882950872 */
 int mix_quantile(NormalMixture *m);
 
+/* The quantile solver's step: writes the next trial position into x[2]
+ * from the points x[0] and x[1] (and, in the interior, the bracket ends
+ * x[3] and x[4]), with g (log F in the left tail and the interior, log(1 - F)
+ * in the right tail) and d (log f in the tails, the slope of log F in the
+ * interior) at the same indices, by the record's state, towards its target.
+ * Returns 0, or 1 without a position when the interior's inner Newton
+ * iteration leaves the bracket from both ends.  Reads state and target
+ * alone of the record; writes x[2] alone. */
+int mix_next_iterate(const NormalMixture *m, double x[5], const double g[5], const double d[5]);
+
 /* The single entry: validates when MIX_VALIDATED is clear (a non-zero code
  * is returned unchanged and nothing is evaluated), then returns mix_quantile
  * when MIX_QUANTILE is set in request and mix_log_cdf otherwise.  Needs what

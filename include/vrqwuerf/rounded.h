@@ -47,6 +47,14 @@ double vrq_norm_log_pdf(double x);
  * erfc(x) <= 2^-54) and for +-inf; NaN gives NaN. */
 double vrq_erf(double x);
 
+/* Diagnostics of the one process-wide choice (for benchmarks and reports;
+ * no result depends on it).  vrq_rounded_cpu_has_fma: 1 if the CPU can run
+ * the fused multiply-add instances (FMA3 with the OS saving the AVX state
+ * on x86-64; always on aarch64), whatever the environment says.
+ * vrq_rounded_uses_fma: 1 if this process's calls run them. */
+int vrq_rounded_cpu_has_fma(void);
+int vrq_rounded_uses_fma(void);
+
 #ifdef __cplusplus
 }
 #endif
