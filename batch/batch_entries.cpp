@@ -61,3 +61,23 @@ R run(R (*f)(A...), A... a)
 extern "C" {
 VRQ_BATCH_ROUTINES(VRQ_ENTRY)
 } // extern "C"
+
+/* The records of vrq_batch_routines, in the table's order. */
+namespace {
+
+#define VRQ_RECORD_Unary(routine) VRQ_BATCH_UNARY, {.unary = routine##_batch}
+#define VRQ_RECORD_Binary(routine) VRQ_BATCH_BINARY, {.binary = routine##_batch}
+#define VRQ_RECORD_Ternary(routine) VRQ_BATCH_TERNARY, {.ternary = routine##_batch}
+#define VRQ_RECORD_Counted(routine) VRQ_BATCH_COUNTED, {.counted = routine##_batch}
+#define VRQ_RECORD_Tails(routine) VRQ_BATCH_TAILS, {.tails = routine##_batch}
+#define VRQ_RECORD(key, routine, shape, ...) {#key, #routine, VRQ_RECORD_##shape(routine)},
+
+constexpr VrqBatchRoutine kRecords[] = {VRQ_BATCH_ROUTINES(VRQ_RECORD)};
+
+} // namespace
+
+extern "C" const VrqBatchRoutine *vrq_batch_routines(size_t *count)
+{
+    *count = sizeof kRecords / sizeof kRecords[0];
+    return kRecords;
+}

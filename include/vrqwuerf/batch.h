@@ -160,6 +160,34 @@ void vrq_log_batch(const double *x, double *out, size_t n);
 /* The target in use: "scalar", "sse4", "avx2", "avx512" or "neon". */
 const char *vrq_batch_target(void);
 
+/* The array calls above by name, for bindings that reach them at run time:
+ * vrq_batch_routines returns the records, one per routine in a fixed order,
+ * and writes their number to *count.  `key` is the routine's short name
+ * ("erfc"), `routine` its scalar C name ("nd_erfc"), and the member of
+ * `call` named by `shape` is its array entry. */
+typedef enum VrqBatchShape {
+    VRQ_BATCH_UNARY,   /* void f(const double *x, double *out, size_t n) */
+    VRQ_BATCH_BINARY,  /* void f(const double *a, const double *b, double *out, size_t n) */
+    VRQ_BATCH_TERNARY, /* the same with three inputs */
+    VRQ_BATCH_COUNTED, /* size_t f(const double *x, double *out, size_t n): a status per element */
+    VRQ_BATCH_TAILS    /* size_t f(const double *x, double *lower, double *upper, double *density, size_t n) */
+} VrqBatchShape;
+
+typedef struct VrqBatchRoutine {
+    const char *key;
+    const char *routine;
+    VrqBatchShape shape;
+    union {
+        void (*unary)(const double *, double *, size_t);
+        void (*binary)(const double *, const double *, double *, size_t);
+        void (*ternary)(const double *, const double *, const double *, double *, size_t);
+        size_t (*counted)(const double *, double *, size_t);
+        size_t (*tails)(const double *, double *, double *, double *, size_t);
+    } call;
+} VrqBatchRoutine;
+
+const VrqBatchRoutine *vrq_batch_routines(size_t *count);
+
 #ifdef __cplusplus
 }
 #endif

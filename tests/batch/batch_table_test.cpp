@@ -6,6 +6,7 @@
 // listed routine.
 #include "batch/routines.h"
 #include "batch_cases.h"
+#include <vrqwuerf/batch.h>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,33 @@ TEST(BatchTable, ArrayTestsCoverEveryListedRoutine)
     for (const char *name : kListed)
         EXPECT_EQ(tested.count(name), 1u) << name << " is listed in batch/routines.h but not in batch_cases.h";
     EXPECT_EQ(tested.size(), std::size(kListed));
+}
+
+// The run-time records (vrq_batch_routines) name every declared array form
+// once, with a unique key and the entry of their shape.
+TEST(BatchTable, RecordsNameEveryDeclaredRoutine)
+{
+    std::ifstream in(VRQ_SOURCE_DIR "/include/vrqwuerf/batch.h");
+    ASSERT_TRUE(in) << "cannot read batch.h";
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t count = 0;
+    const VrqBatchRoutine *records = vrq_batch_routines(&count);
+    std::set<std::string> routines, keys;
+    for (std::size_t i = 0; i < count; ++i) {
+        const VrqBatchRoutine &r = records[i];
+        routines.insert(std::string(r.routine) + "_batch");
+        EXPECT_TRUE(keys.insert(r.key).second) << "key " << r.key << " twice";
+        EXPECT_NE(reinterpret_cast<const void *>(r.call.unary), nullptr) << r.routine;
+        if (std::string(r.key) == "erfc") {
+            EXPECT_EQ(r.shape, VRQ_BATCH_UNARY);
+            EXPECT_EQ(r.call.unary, &nd_erfc_batch);
+        }
+        if (std::string(r.key) == "log_tails") {
+            EXPECT_EQ(r.shape, VRQ_BATCH_TAILS);
+            EXPECT_EQ(r.call.tails, &nd_log_tails_batch);
+        }
+    }
+    EXPECT_EQ(routines, declared_array_forms(text));
 }
 
 } // namespace
