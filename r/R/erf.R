@@ -1,0 +1,1 @@
+vrq_erf <- function(x) call_routine("vrq_erf", list(x))

@@ -1,0 +1,159 @@
+/* The package's bridge to the C library: every array routine of
+ * <vrqwuerf/batch.h> by name (vrq_batch_routines), over R's double vectors
+ * in blocks between which R's interrupt is honoured.  The bridge does no
+ * arithmetic of its own: the values are the library's, and the array calls
+ * run in the IEEE default mode whatever the caller's, giving the caller's
+ * mode and flags back.  R's conventions on top: an element with an NA
+ * argument is NA; an element that comes out NaN from arguments none of
+ * which is NaN counts towards R's "NaNs produced" warning, given by the R
+ * code. */
+#include <R.h>
+#include <Rinternals.h>
+#include <R_ext/Rdynload.h>
+#include <string.h>
+#include <vrqwuerf/batch.h>
+
+/* Elements per array call: a few thousand keep the interrupt check cheap
+ * and the wait for it short. */
+#define VRQ_R_BLOCK 8192
+
+static const char *const shape_names[] = {"unary", "binary", "ternary", "counted", "tails"};
+static const int shape_inputs[] = {1, 2, 3, 1, 1};
+static const int shape_outputs[] = {1, 1, 1, 1, 3};
+
+/* The record whose key or scalar name is `name`, or NULL. */
+static const VrqBatchRoutine *find_routine(const char *name)
+{
+    size_t count = 0;
+    const VrqBatchRoutine *records = vrq_batch_routines(&count);
+    for (size_t i = 0; i < count; ++i)
+        if (strcmp(records[i].key, name) == 0 || strcmp(records[i].routine, name) == 0)
+            return &records[i];
+    return NULL;
+}
+
+/* A data frame's columns: key, routine, shape, inputs, outputs. */
+SEXP vrq_r_routines(void)
+{
+    size_t count = 0;
+    const VrqBatchRoutine *records = vrq_batch_routines(&count);
+    const R_xlen_t n = (R_xlen_t)count;
+    SEXP key = PROTECT(allocVector(STRSXP, n));
+    SEXP routine = PROTECT(allocVector(STRSXP, n));
+    SEXP shape = PROTECT(allocVector(STRSXP, n));
+    SEXP inputs = PROTECT(allocVector(INTSXP, n));
+    SEXP outputs = PROTECT(allocVector(INTSXP, n));
+    for (R_xlen_t i = 0; i < n; ++i) {
+        SET_STRING_ELT(key, i, mkChar(records[i].key));
+        SET_STRING_ELT(routine, i, mkChar(records[i].routine));
+        SET_STRING_ELT(shape, i, mkChar(shape_names[records[i].shape]));
+        INTEGER(inputs)[i] = shape_inputs[records[i].shape];
+        INTEGER(outputs)[i] = shape_outputs[records[i].shape];
+    }
+    SEXP result = PROTECT(allocVector(VECSXP, 5));
+    SET_VECTOR_ELT(result, 0, key);
+    SET_VECTOR_ELT(result, 1, routine);
+    SET_VECTOR_ELT(result, 2, shape);
+    SET_VECTOR_ELT(result, 3, inputs);
+    SET_VECTOR_ELT(result, 4, outputs);
+    UNPROTECT(6);
+    return result;
+}
+
+/* One block [from, from + n) through the routine. */
+static size_t run_block(const VrqBatchRoutine *r, const double *const *in, double *const *out, R_xlen_t from,
+                        size_t n)
+{
+    switch (r->shape) {
+    case VRQ_BATCH_UNARY:
+        r->call.unary(in[0] + from, out[0] + from, n);
+        return 0;
+    case VRQ_BATCH_BINARY:
+        r->call.binary(in[0] + from, in[1] + from, out[0] + from, n);
+        return 0;
+    case VRQ_BATCH_TERNARY:
+        r->call.ternary(in[0] + from, in[1] + from, in[2] + from, out[0] + from, n);
+        return 0;
+    case VRQ_BATCH_COUNTED:
+        return r->call.counted(in[0] + from, out[0] + from, n);
+    case VRQ_BATCH_TAILS:
+        return r->call.tails(in[0] + from, out[0] + from, out[1] + from, out[2] + from, n);
+    }
+    return 0;
+}
+
+/* vrq_r_call(name, args): args is a list of double vectors of one length,
+ * as many as the routine takes.  Returns a list: the output vectors, the
+ * number of elements whose call reported a failure (counted and tails
+ * shapes), and whether a NaN came from arguments that were not NaN. */
+SEXP vrq_r_call(SEXP name, SEXP args)
+{
+    if (!isString(name) || XLENGTH(name) != 1 || STRING_ELT(name, 0) == NA_STRING)
+        error("the routine's name must be one string");
+    const VrqBatchRoutine *r = find_routine(CHAR(STRING_ELT(name, 0)));
+    if (r == NULL)
+        error("no routine named '%s'", CHAR(STRING_ELT(name, 0)));
+    const int n_in = shape_inputs[r->shape];
+    const int n_out = shape_outputs[r->shape];
+    if (TYPEOF(args) != VECSXP || XLENGTH(args) != n_in)
+        error("'%s' takes %d argument(s)", r->routine, n_in);
+    const double *in[3] = {NULL, NULL, NULL};
+    R_xlen_t n = 0;
+    for (int k = 0; k < n_in; ++k) {
+        SEXP a = VECTOR_ELT(args, k);
+        if (TYPEOF(a) != REALSXP)
+            error("argument %d of '%s' must be a double vector", k + 1, r->routine);
+        if (k == 0)
+            n = XLENGTH(a);
+        else if (XLENGTH(a) != n)
+            error("the arguments of '%s' must have one length", r->routine);
+        in[k] = REAL(a);
+    }
+
+    SEXP result = PROTECT(allocVector(VECSXP, n_out + 2));
+    double *out[3] = {NULL, NULL, NULL};
+    for (int k = 0; k < n_out; ++k) {
+        SEXP o = allocVector(REALSXP, n);
+        SET_VECTOR_ELT(result, k, o);
+        out[k] = REAL(o);
+    }
+
+    double failures = 0;
+    for (R_xlen_t from = 0; from < n; from += VRQ_R_BLOCK) {
+        const size_t len = (size_t)(n - from < VRQ_R_BLOCK ? n - from : VRQ_R_BLOCK);
+        failures += (double)run_block(r, in, out, from, len);
+        R_CheckUserInterrupt();
+    }
+
+    int produced_nan = 0;
+    for (R_xlen_t i = 0; i < n; ++i) {
+        int na = 0, nan = 0;
+        for (int k = 0; k < n_in; ++k) {
+            na |= R_IsNA(in[k][i]);
+            nan |= ISNAN(in[k][i]);
+        }
+        for (int k = 0; k < n_out; ++k) {
+            if (na)
+                out[k][i] = NA_REAL;
+            else if (!nan && ISNAN(out[k][i]))
+                produced_nan = 1;
+        }
+    }
+    SET_VECTOR_ELT(result, n_out, ScalarReal(failures));
+    SET_VECTOR_ELT(result, n_out + 1, ScalarLogical(produced_nan));
+    UNPROTECT(1);
+    return result;
+}
+
+static const R_CallMethodDef call_methods[] = {
+    {"vrq_r_routines", (DL_FUNC)&vrq_r_routines, 0},
+    {"vrq_r_call", (DL_FUNC)&vrq_r_call, 2},
+    {NULL, NULL, 0},
+};
+
+void R_init_vrqwuerf(DllInfo *info)
+{
+    R_registerRoutines(info, NULL, call_methods, NULL, NULL);
+    R_useDynamicSymbols(info, FALSE);
+    R_forceSymbols(info, TRUE);
+}
