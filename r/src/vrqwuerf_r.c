@@ -145,9 +145,14 @@ SEXP vrq_r_call(SEXP name, SEXP args)
     return result;
 }
 
+SEXP vrq_r_mixture_constants(void);
+SEXP vrq_r_mixture(SEXP weights, SEXP means, SEXP sds, SEXP values, SEXP quantile);
+
 static const R_CallMethodDef call_methods[] = {
     {"vrq_r_routines", (DL_FUNC)&vrq_r_routines, 0},
     {"vrq_r_call", (DL_FUNC)&vrq_r_call, 2},
+    {"vrq_r_mixture_constants", (DL_FUNC)&vrq_r_mixture_constants, 0},
+    {"vrq_r_mixture", (DL_FUNC)&vrq_r_mixture, 5},
     {NULL, NULL, 0},
 };
 
