@@ -19,9 +19,7 @@ vrq_pinvgauss <- function(q, mean = 1, shape = 1, lower.tail = TRUE, log.p = FAL
   if (any(bad & !is.na(q))) warning("NaNs produced", call. = FALSE)
   if (!lower.tail) f <- 1 - f
   if (log.p) f <- call_routine("vrq_log", list(f))
-  keep <- r$attributes[intersect(names(r$attributes), c("names", "dim", "dimnames"))]
-  attributes(f) <- if (length(keep)) keep else NULL
-  f
+  keep_attributes(f, r$template)
 }
 
 vrq_pnorm_diff <- function(a, b) {
@@ -29,7 +27,5 @@ vrq_pnorm_diff <- function(a, b) {
   a <- r$values[[1L]]
   b <- r$values[[2L]]
   out <- call_routine("cdf_diff", list(b, a, b - a))
-  keep <- r$attributes[intersect(names(r$attributes), c("names", "dim", "dimnames"))]
-  attributes(out) <- if (length(keep)) keep else NULL
-  out
+  keep_attributes(out, r$template)
 }

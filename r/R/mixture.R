@@ -48,13 +48,6 @@ run_mixture <- function(values, c, quantile) {
   r[-1]
 }
 
-keep_attributes <- function(out, like) {
-  a <- attributes(like)
-  keep <- a[intersect(names(a), c("names", "dim", "dimnames"))]
-  attributes(out) <- if (length(keep)) keep else NULL
-  out
-}
-
 vrq_pmixnorm <- function(q, weights, means, sds, lower.tail = TRUE, log.p = FALSE) {
   c <- mixture_components(weights, means, sds)
   r <- run_mixture(q, c, FALSE)

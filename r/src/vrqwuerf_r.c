@@ -82,11 +82,24 @@ static size_t run_block(const VrqBatchRoutine *r, const double *const *in, doubl
     return 0;
 }
 
-/* vrq_r_call(name, args): args is a list of double vectors of one length,
- * as many as the routine takes.  Returns a list: the output vectors, the
- * number of elements whose call reported a failure (counted and tails
- * shapes), and whether a NaN came from arguments that were not NaN. */
-SEXP vrq_r_call(SEXP name, SEXP args)
+/* The names, dim and dimnames of `from` on `to`. */
+static void keep_shape(SEXP to, SEXP from)
+{
+    static const char *const kept[] = {"names", "dim", "dimnames"};
+    for (int k = 0; k < 3; ++k) {
+        SEXP symbol = install(kept[k]);
+        SEXP value = getAttrib(from, symbol);
+        if (value != R_NilValue)
+            setAttrib(to, symbol, value);
+    }
+}
+
+/* vrq_r_call(name, args, shape): args is a list of double vectors of one
+ * length, as many as the routine takes; the outputs take the names, dim
+ * and dimnames of `shape`.  Returns a list: the output vectors, the number
+ * of elements whose call reported a failure (counted and tails shapes),
+ * and whether a NaN came from arguments that were not NaN. */
+SEXP vrq_r_call(SEXP name, SEXP args, SEXP shape)
 {
     if (!isString(name) || XLENGTH(name) != 1 || STRING_ELT(name, 0) == NA_STRING)
         error("the routine's name must be one string");
@@ -128,10 +141,11 @@ SEXP vrq_r_call(SEXP name, SEXP args)
     int produced_nan = 0;
     for (R_xlen_t i = 0; i < n; ++i) {
         int na = 0, nan = 0;
-        for (int k = 0; k < n_in; ++k) {
-            na |= R_IsNA(in[k][i]);
-            nan |= ISNAN(in[k][i]);
-        }
+        for (int k = 0; k < n_in; ++k)
+            if (ISNAN(in[k][i])) {
+                nan = 1;
+                na |= R_IsNA(in[k][i]);
+            }
         for (int k = 0; k < n_out; ++k) {
             if (na)
                 out[k][i] = NA_REAL;
@@ -139,6 +153,8 @@ SEXP vrq_r_call(SEXP name, SEXP args)
                 produced_nan = 1;
         }
     }
+    for (int k = 0; k < n_out; ++k)
+        keep_shape(VECTOR_ELT(result, k), shape);
     SET_VECTOR_ELT(result, n_out, ScalarReal(failures));
     SET_VECTOR_ELT(result, n_out + 1, ScalarLogical(produced_nan));
     UNPROTECT(1);
@@ -150,7 +166,7 @@ SEXP vrq_r_mixture(SEXP weights, SEXP means, SEXP sds, SEXP values, SEXP quantil
 
 static const R_CallMethodDef call_methods[] = {
     {"vrq_r_routines", (DL_FUNC)&vrq_r_routines, 0},
-    {"vrq_r_call", (DL_FUNC)&vrq_r_call, 2},
+    {"vrq_r_call", (DL_FUNC)&vrq_r_call, 3},
     {"vrq_r_mixture_constants", (DL_FUNC)&vrq_r_mixture_constants, 0},
     {"vrq_r_mixture", (DL_FUNC)&vrq_r_mixture, 5},
     {NULL, NULL, 0},
