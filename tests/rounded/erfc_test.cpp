@@ -348,7 +348,8 @@ TEST(RoundedErfcConstants, ThresholdsAreExact)
     for (double k : tb::kInvSqrt2)
         mpfr_sub_d(a, a, k, MPFR_RNDN);
     mpfr_abs(a, a, MPFR_RNDN);
-    EXPECT_LT(mpfr_get_d_2exp(nullptr, a, MPFR_RNDN) == 0 ? -kInf : std::log2(mpfr_get_d(a, MPFR_RNDN)), -212.0);
+    mpfr_mul_2ui(a, a, 212, MPFR_RNDN);
+    EXPECT_LT(mpfr_cmp_ui(a, 1), 0);
     mpfr_clears(a, y, b, s, static_cast<mpfr_ptr>(nullptr));
 }
 
