@@ -67,12 +67,15 @@
 
 #if defined(VRQ_ROUNDED_TEST_HOOKS)
 extern "C" {
+unsigned long long vrq_test_erfc_fast1_fails = 0;
 unsigned long long vrq_test_erfc_fast_fails = 0;
 unsigned long long vrq_test_erfc_accurate_fails = 0;
 }
+#define VRQ_ERFC_COUNT_FAST1() (++vrq_test_erfc_fast1_fails)
 #define VRQ_ERFC_COUNT_FAST() (++vrq_test_erfc_fast_fails)
 #define VRQ_ERFC_COUNT_ACCURATE() (++vrq_test_erfc_accurate_fails)
 #else
+#define VRQ_ERFC_COUNT_FAST1() ((void)0)
 #define VRQ_ERFC_COUNT_FAST() ((void)0)
 #define VRQ_ERFC_COUNT_ACCURATE() ((void)0)
 #endif
@@ -108,15 +111,13 @@ constexpr uint64_t kAbsMask = 0x7fffffffffffffffULL;
     return tb::kErfcT[16 + 16 * k + j];
 }
 
-/* G(z0 + z1) ~ hi + lo (relative error below 2^-69.05: the generator's
- * bound for exactly these operations). */
+/* G(x0 + th + tl) ~ hi + lo on the row a, the double-double evaluation
+ * (relative error below the row's share of a[21]; at most 2^-69.05: the
+ * generator's bound for exactly these operations). */
 template <class A>
-[[gnu::always_inline]] inline DD g_fast(double z0, double z1)
+[[gnu::always_inline]] inline DD g_eval2(const double *a, DD tt)
 {
     using vrq::dd::two_sum;
-    double x0;
-    const double *a = g_row(z0, &x0);
-    const DD tt = two_sum(z0 - x0, z1); /* z0 - x0 exact */
     const double th = tt.hi;
     double q = a[19];
     for (int n = 18; n >= 8; --n) /* a_14 .. a_4 */
@@ -133,13 +134,36 @@ template <class A>
     return {yh, yl + tt.lo * d};
 }
 
-/* erfc(z0 + z1) ~ 2^e (hi + lo), hi in [1, 2), |lo| <= 2^-53 hi. */
+/* The first, cheaper evaluation (the row's share of a[20]; at most
+ * 2^-57.72): a_2..a_15 (hi parts) by Horner in double, a_1h th exact,
+ * a_0h + a_1h th by fast_two_sum (|a_0h| >= |a_1h th|, checked by the
+ * generator), the low parts and tl a_1h gathered in double. */
+template <class A>
+[[gnu::always_inline]] inline DD g_eval1(const double *a, DD tt)
+{
+    const double th = tt.hi;
+    double q = a[19];
+    for (int n = 18; n >= 8; --n) /* a_14 .. a_4 */
+        q = A::mul_add(q, th, a[n]);
+    q = A::mul_add(q, th, a[6]); /* a_3 */
+    q = A::mul_add(q, th, a[4]); /* a_2 */
+    const DD p = A::two_prod(a[2], th);
+    const DD s = vrq::dd::fast_two_sum(a[0], p.hi);
+    const double r1 = A::mul_add(th, q, a[3]);
+    const double r2 = A::mul_add(th, r1, (a[1] + p.lo) + tt.lo * a[2]);
+    return {s.hi, s.lo + r2};
+}
+
+/* erfc(z0 + z1) ~ 2^e (hi + lo), hi in [1, 2), |lo| <= 2^-53 hi, with
+ * relative error below eps (the row's bound, the rounding test's margin
+ * included). */
 struct Approx {
     double hi, lo;
     int e;
+    double eps;
 };
 
-template <class A>
+template <class A, bool kFirst>
 [[gnu::always_inline]] inline Approx erfc_fast(double z0, double z1)
 {
     using vrq::dd::fast_two_sum;
@@ -148,13 +172,16 @@ template <class A>
     const DD s1 = two_sum(1.0, zz.hi);
     const DD v = fast_two_sum(s1.hi, (s1.lo + zz.lo) + (2.0 * z0) * z1);
     const vrq::rounded::ExpNeg x = vrq::rounded::exp_neg_fast(v.hi, v.lo);
-    const DD g = g_fast<A>(z0, z1);
+    double x0;
+    const double *a = g_row(z0, &x0);
+    const DD tt = two_sum(z0 - x0, z1); /* z0 - x0 exact */
+    const DD g = kFirst ? g_eval1<A>(a, tt) : g_eval2<A>(a, tt);
     const DD p = A::two_prod(x.hi, g.hi);
     const double cross = x.lo * g.hi + (x.hi + x.lo) * g.lo;
     const DD r = fast_two_sum(p.hi, p.lo + cross);
     const int j = static_cast<int>(to_bits(r.hi) >> 52) - 1023;
     const double sc = pow2(-j);
-    return {r.hi * sc, r.lo * sc, static_cast<int>(x.k >> 9) + j};
+    return {r.hi * sc, r.lo * sc, static_cast<int>(x.k >> 9) + j, a[kFirst ? 20 : 21]};
 }
 
 /* RN(2^e (hi + lo)) for hi in [1, 2), |lo| <= 2^-52, relative error of hi +
@@ -432,6 +459,30 @@ inline void fx_scale(uint64_t *a, uint64_t m, int sh, uint64_t dv)
 
 /* ---- the routines ---- */
 
+/* RN(2^d erfc(z)) (complement false) or RN(2^d (2 - erfc(z))) from f when
+ * the rounding test decides. */
+[[gnu::always_inline]] inline bool try_round(const Approx &f, bool complement, int d, double *out)
+{
+    return complement ? round_complement(f, d, f.eps, out) : round_scaled(f.hi, f.lo, f.e + d, f.eps, out);
+}
+
+/* The core's two fast levels, then the accurate path; z = z0 + z1 >= 0,
+ * the accurate path's parts as the caller forms them (make_parts). */
+template <class A, class MakeParts>
+[[gnu::always_inline]] inline double erfc_core(double z0, double z1, bool complement, int d, MakeParts make_parts)
+{
+    double r;
+    if (try_round(erfc_fast<A, true>(z0, z1), complement, d, &r)) [[likely]]
+        return r;
+    VRQ_ERFC_COUNT_FAST1();
+    if (try_round(erfc_fast<A, false>(z0, z1), complement, d, &r)) [[likely]]
+        return r;
+    VRQ_ERFC_COUNT_FAST();
+    double parts[8];
+    const int n = make_parts(parts);
+    return erfc_accurate(parts, n, complement, d);
+}
+
 template <class A>
 [[gnu::always_inline]] inline double erfc_eval(double x)
 {
@@ -441,17 +492,11 @@ template <class A>
             return 0.0;
         return x <= -tb::kErfcTwoFrom ? 2.0 : x + x; /* NaN quieted */
     }
-    const Approx f = erfc_fast<A>(ax, 0.0);
-    double r;
-    if (x >= 0) {
-        if (round_scaled(f.hi, f.lo, f.e, tb::kErfcFastEps, &r)) [[likely]]
-            return r;
-    } else if (round_complement(f, 0, tb::kErfcFastEps, &r)) [[likely]] {
-        return r;
-    }
-    VRQ_ERFC_COUNT_FAST();
-    const double parts[2] = {ax, 0.0};
-    return erfc_accurate(parts, 2, x < 0, 0);
+    return erfc_core<A>(ax, 0.0, x < 0, 0, [ax](double *parts) {
+        parts[0] = ax;
+        parts[1] = 0.0;
+        return 2;
+    });
 }
 
 /* Phi(x): z = |x|/sqrt 2 = z0 + z1 with z0 + z1 = two_prod(|x|, k0) +
@@ -469,25 +514,16 @@ template <class A>
     }
     const double ax = from_bits(to_bits(x) & kAbsMask);
     const DD p = A::two_prod(ax, tb::kInvSqrt2[0]);
-    const double z0 = p.hi, z1 = p.lo + ax * tb::kInvSqrt2[1];
-    const Approx f = erfc_fast<A>(z0, z1);
-    double r;
-    if (x <= 0) {
-        if (round_scaled(f.hi, f.lo, f.e - 1, tb::kErfcFastEps, &r)) [[likely]]
-            return r;
-    } else if (round_complement(f, -1, tb::kErfcFastEps, &r)) [[likely]] {
-        return r;
-    }
-    VRQ_ERFC_COUNT_FAST();
-    double parts[8];
-    parts[0] = p.hi;
-    parts[1] = p.lo;
-    for (int k = 1; k < 4; ++k) {
-        const DD q = A::two_prod(ax, tb::kInvSqrt2[k]);
-        parts[2 * k] = q.hi;
-        parts[2 * k + 1] = q.lo;
-    }
-    return erfc_accurate(parts, 8, x > 0, -1);
+    return erfc_core<A>(p.hi, p.lo + ax * tb::kInvSqrt2[1], x > 0, -1, [ax, p](double *parts) {
+        parts[0] = p.hi;
+        parts[1] = p.lo;
+        for (int k = 1; k < 4; ++k) {
+            const DD q = A::two_prod(ax, tb::kInvSqrt2[k]);
+            parts[2 * k] = q.hi;
+            parts[2 * k + 1] = q.lo;
+        }
+        return 8;
+    });
 }
 
 VRQ_ROUNDED_INSTANCES(erfc)
@@ -518,18 +554,20 @@ extern "C" double vrq_test_norm_cdf_accurate(double x)
     return erfc_accurate(parts, 8, x > 0, -1);
 }
 /* The fast path's approximation erfc(|x|) ~ 2^e (hi + lo), without FMA
- * (z = |x|, or z = |x|/sqrt 2 as Phi forms it when cdf is 1). */
-extern "C" void vrq_test_erfc_fast(int cdf, double x, double *hi, double *lo, int *e)
+ * (z = |x|, or z = |x|/sqrt 2 as Phi forms it when cdf is 1), by the first
+ * level (level 1) or the double-double one (2); *eps is the row's bound. */
+extern "C" void vrq_test_erfc_fast(int level, int cdf, double x, double *hi, double *lo, int *e, double *eps)
 {
     using PA = vrq::rounded::PlainArith;
     const double ax = __builtin_fabs(x);
-    Approx f;
+    double z0 = ax, z1 = 0.0;
     if (cdf) {
         const DD p = PA::two_prod(ax, tb::kInvSqrt2[0]);
-        f = erfc_fast<PA>(p.hi, p.lo + ax * tb::kInvSqrt2[1]);
-    } else {
-        f = erfc_fast<PA>(ax, 0.0);
+        z0 = p.hi;
+        z1 = p.lo + ax * tb::kInvSqrt2[1];
     }
+    const Approx f = level == 1 ? erfc_fast<PA, true>(z0, z1) : erfc_fast<PA, false>(z0, z1);
+    *eps = f.eps;
     *hi = f.hi;
     *lo = f.lo;
     *e = f.e;

@@ -16,6 +16,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -255,60 +256,66 @@ TEST(RoundedErfcPaths, AccuratePathCorrectlyRoundedAlone)
     EXPECT_EQ(vrq_test_erfc_accurate_fails - fails0, 0u);
 }
 
-// The fast path's approximation stays inside the bound its rounding test
-// assumes (kErfcFastEps, 2^-68.71; tools/gen/gen_erfc_table.py); the
-// largest error found is printed.  The arguments crowd the rows' ends.
+// Both fast levels' approximations stay inside the bound the rounding test
+// uses, the row's own (tools/gen/gen_erfc_table.py; at most kErfcFast1Eps =
+// 2^-57.72 and kErfcFastEps = 2^-68.71); the largest error found and the
+// least margin to the row's bound are printed.  The arguments crowd the
+// rows' ends.
 TEST(RoundedErfcPaths, FastPathErrorWithinItsBound)
 {
     Rng r(2553);
     const std::vector<double> sw = z_switches();
-    double worst = -kInf, at = 0;
-    int at_cdf = 0;
-    for (int i = 0; i < 8000; ++i) {
-        const int cdf = i % 2;
-        double z;
-        if (i % 3 == 0)
-            z = r.uniform(0.0, 27.2);
-        else if (i % 3 == 1)
-            z = vrqtest::log_uniform(r, -60, 4);
-        else
-            z = sw[static_cast<std::size_t>(r.integer(0, static_cast<long>(sw.size()) - 1))] +
-                r.uniform(-0x1p-12, 0x1p-12);
-        if (!(z >= 0 && z < 27.2))
-            continue;
-        const double x = cdf ? z * kSqrt2 : z;
-        double hi, lo;
-        int e;
-        vrq_test_erfc_fast(cdf, x, &hi, &lo, &e);
-        const double err = vrqtest::erfc_rel_err_log2(cdf, x, hi, lo, e);
-        if (err > worst) {
-            worst = err;
-            at = x;
-            at_cdf = cdf;
+    for (int level = 1; level <= 2; ++level) {
+        double worst = -kInf, at = 0, margin = kInf;
+        for (int i = 0; i < 5000; ++i) {
+            const int cdf = i % 2;
+            double z;
+            if (i % 3 == 0)
+                z = r.uniform(0.0, 27.2);
+            else if (i % 3 == 1)
+                z = vrqtest::log_uniform(r, -60, 4);
+            else
+                z = sw[static_cast<std::size_t>(r.integer(0, static_cast<long>(sw.size()) - 1))] +
+                    r.uniform(-0x1p-12, 0x1p-12);
+            if (!(z >= 0 && z < 27.2))
+                continue;
+            const double x = cdf ? z * kSqrt2 : z;
+            double hi, lo, eps;
+            int e;
+            vrq_test_erfc_fast(level, cdf, x, &hi, &lo, &e, &eps);
+            const double err = vrqtest::erfc_rel_err_log2(cdf, x, hi, lo, e);
+            EXPECT_LT(err, std::log2(eps)) << "level " << level << ", " << (cdf ? "Phi" : "erfc") << " at " << describe(x);
+            EXPECT_LE(eps, level == 1 ? tb::kErfcFast1Eps : tb::kErfcFastEps);
+            margin = std::min(margin, std::log2(eps) - err);
+            if (err > worst) {
+                worst = err;
+                at = x;
+            }
         }
+        std::cout << "[ info     ] largest relative error of erfc's fast level " << level << ": 2^" << worst
+                  << " at x = " << describe(at) << "; least margin to the row's bound: " << margin << " bits\n";
     }
-    std::cout << "[ info     ] largest relative error of erfc's fast path: 2^" << worst << " at "
-              << (at_cdf ? "Phi, x = " : "erfc, x = ") << describe(at) << "\n";
-    EXPECT_LT(worst, std::log2(tb::kErfcFastEps));
 }
 
-// How often the fast path's rounding test fails on random arguments: a
+// How often the fast levels' rounding tests fail on random arguments: a
 // wrong bound or a broken test shows up as a flood.
 TEST(RoundedErfcPaths, FastPathFailureRate)
 {
     const int path = vrq_rounded_cpu_has_fma() != 0 ? 1 : 0;
     Rng r(2554);
     constexpr long kN = 1000000;
-    const unsigned long long f0 = vrq_test_erfc_fast_fails;
+    const unsigned long long f0 = vrq_test_erfc_fast_fails, g0 = vrq_test_erfc_fast1_fails;
     for (long i = 0; i < kN; ++i) {
         const double x = i % 2 ? r.uniform(-6.0, 27.0) : vrqtest::signed_log_uniform(r, -60, 4);
         (void)vrq_test_erfc(path, x);
         (void)vrq_test_norm_cdf(path, -1.4 * x);
     }
-    const unsigned long long f = vrq_test_erfc_fast_fails - f0;
-    std::cout << "[ info     ] erfc core's fast rounding test failed " << f << " times in " << 2 * kN
+    const unsigned long long f = vrq_test_erfc_fast_fails - f0, g = vrq_test_erfc_fast1_fails - g0;
+    std::cout << "[ info     ] erfc core's rounding tests failed: the first level's " << g
+              << " times, the double-double level's " << f << " times in " << 2 * kN
               << " random calls (erfc and Phi)\n";
-    EXPECT_LT(f, 400u);
+    EXPECT_LT(g, static_cast<unsigned long long>(kN / 10));
+    EXPECT_LT(f, 100u);
     EXPECT_EQ(vrq_test_erfc_accurate_fails, 0u);
 }
 

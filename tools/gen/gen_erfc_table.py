@@ -26,6 +26,10 @@ a_1 = 2 x0 a_0 - 2/sqrt(pi),  a_(n+1) = (2 x0 a_n + 2 a_(n-1))/(n + 1).
    evaluation (a fused mul-add counted as two roundings), and the first-order
    correction for the low part tl of the reduced argument (|tl| <= 2^-53 h),
    with magnitudes bounded over each interval, relative to the least G there.
+ - The same bound for a first, cheaper evaluation of the same polynomials
+   (a_2..a_15 in double, level1_row), tried before the double-double one;
+   each row carries both bounds of the whole fast path (total()), so the
+   rounding test is as sharp as the row allows.
  - kErfcNodeF: F(i/8), i = 0..219, truncated to 320 fraction bits (six
    64-bit limbs, the first the integer part): the accurate path's nodes.
    Its bound: the recurrence and Horner's scheme in fixed point (one unit
@@ -150,6 +154,55 @@ def fast_row(lo_end, w):
     return x0, st, (tail + crd + E + ecorr) / gmin
 
 
+def level1_row(lo_end, w, st):
+    """The first, cheaper evaluation of G (rounded/erfc.cpp, g_fast1): q by
+    Horner in double from a_15 down to a_2 (hi parts), p = a1h th exact,
+    (sh, sl) = fast_two_sum(a0h, ph) exact (|a0h| >= |ph| checked),
+    r1 = RN(RN(th q) + a1l), c0 = RN(RN(a0l + pl) + RN(tl a1h)),
+    r2 = RN(RN(th r1) + c0), lo = RN(sl + r2).  Relative to the least G."""
+    h = w / 2
+    x0 = lo_end + h
+    if lo_end == 0:
+        h, x0 = w, mp.mpf(0)
+    tau = h * (1 + mp.mpf(2) ** -40)
+    s = 1 + 4 * U
+    a = [E1 * c for c in taylor_F(x0, DEG + 90)]
+    tail = sum(abs(a[n]) * tau ** n for n in range(DEG + 1, DEG + 89))
+    tail += 2 * abs(a[DEG + 89]) * tau ** (DEG + 89)
+    used = [mp.mpf(st[0][0]) + mp.mpf(st[0][1]), mp.mpf(st[1][0]) + mp.mpf(st[1][1])] + \
+        [mp.mpf(st[n][0]) for n in range(2, DEG + 1)]
+    crd = sum(abs(a[n] - used[n]) * tau ** n for n in range(DEG + 1))
+    M = abs(mp.mpf(st[DEG][0]))
+    E = mp.mpf(0)
+    for n in range(DEG - 1, 1, -1):
+        pr = M * tau * s
+        Mi = (pr + abs(mp.mpf(st[n][0]))) * s
+        E = E * tau + U * pr + U * Mi
+        M = Mi + E
+    ph = abs(mp.mpf(st[1][0])) * tau * s
+    assert abs(mp.mpf(st[0][0])) >= ph
+    pl = U * ph
+    tl = U * tau
+    tq = M * tau * s
+    r1 = (tq + abs(mp.mpf(st[1][1]))) * s
+    e = E * tau * tau + U * tq * tau + U * r1 * tau
+    tr = r1 * tau * s
+    ta = tl * abs(mp.mpf(st[1][0])) * s
+    a0p = (abs(mp.mpf(st[0][1])) + pl) * s
+    c0 = (a0p + ta) * s
+    r2 = (tr + c0) * s
+    e += U * tr + U * a0p + U * ta + U * c0 + U * r2
+    # the low part tl enters through a1h only: the rest of P'(th), a1l, the
+    # second-order term
+    e += tl * (sum(n * abs(a[n]) * tau ** (n - 1) for n in range(2, DEG + 60)) + abs(mp.mpf(st[1][1])))
+    e += tl * tl * sum(n * (n - 1) * abs(a[n]) * tau ** (n - 2) for n in range(2, DEG + 60))
+    sh = (abs(mp.mpf(st[0][0])) + ph) * s
+    lo = (U * sh + r2) * s
+    e += U * lo
+    gmin = E1 * F(lo_end + w)
+    return (tail + crd + e) / gmin
+
+
 def node_bound(i, n_terms):
     """The accurate path at node z_i = i/8, |t| <= 1/16 + 2^-90 (the node is
     chosen from a double approximation of z)."""
@@ -176,6 +229,18 @@ def node_bound(i, n_terms):
     ev = e * mp.mpf(2) ** -320
     fmin = F(zi + h)
     return (ev + tail) / fmin, max(abs(x) for x in a[:n_terms + 1])
+
+
+def total(eps_g):
+    """The whole fast path's relative error bound with G's bound eps_g
+    (rounded/erfc.cpp, erfc_fast): e^-(1 + z^2) by exp_neg_fast (2^-71.82
+    relative), G, the product and its renormalisation (three roundings of
+    at most 2^-73.7 each: 2^-72.1), the argument 1 + z^2 (2^-93.7) and, for
+    Phi, z = x/sqrt(2) within 2^-104 relative (2^-93.4): below 2^-92
+    together; products of these errors; the margin for the rounding test's
+    own roundings (2^-100); then rounded up."""
+    t = (mp.mpf(2) ** -71.82 + eps_g + mp.mpf(2) ** -72.1 + mp.mpf(2) ** -92) * (1 + mp.mpf(2) ** -20) + mp.mpf(2) ** -100
+    return t * (1 + mp.mpf(2) ** -20)
 
 
 def limbs(v, nfrac, nlimbs):
@@ -207,10 +272,13 @@ N_ACC = 44
 def main():
     fast = []
     eps_g = mp.mpf(0)
+    eps_g1 = mp.mpf(0)
     for lo_end, w in rows():
         x0, st, b = fast_row(lo_end, w)
+        b1 = level1_row(lo_end, w, st)
         eps_g = max(eps_g, b)
-        fast.append((lo_end, w, x0, st))
+        eps_g1 = max(eps_g1, b1)
+        fast.append((lo_end, w, x0, st, total(b1), total(b)))
     acc = mp.mpf(0)
     amax = mp.mpf(0)
     for i in range(0, 220):
@@ -249,15 +317,13 @@ def main():
     p("")
     p(f"/* relative error bound of the fast path's G (2^{float(mp.log(eps_g, 2)):.3f}), rounded up */")
     p(f"inline constexpr double kErfcGErr = {rn(eps_g * (1 + mp.mpf(2) ** -20)).hex()};")
-    # The whole fast path (rounded/erfc.cpp, erfc_fast): e^-(1 + z^2) by
-    # exp_neg_fast (2^-71.82 relative), G (eps_g), the product and its
-    # renormalisation (three roundings of at most 2^-73.7 each: 2^-72.1), the
-    # argument 1 + z^2 (2^-93.7) and, for Phi, z = x/sqrt(2) within 2^-104
-    # relative (2^-93.4): below 2^-92 together; products of these errors and
-    # the margin for the rounding test's own roundings (2^-100).
-    tot = (mp.mpf(2) ** -71.82 + eps_g + mp.mpf(2) ** -72.1 + mp.mpf(2) ** -92) * (1 + mp.mpf(2) ** -20) + mp.mpf(2) ** -100
-    p(f"/* relative error bound of the fast path's erfc with the rounding test's margin (2^{float(mp.log(tot, 2)):.3f}), rounded up */")
-    p(f"inline constexpr double kErfcFastEps = {rn(tot * (1 + mp.mpf(2) ** -20)).hex()};")
+    tot = total(eps_g)
+    tot1 = total(eps_g1)
+    p(f"/* the fast path's relative error bounds with the rounding test's margin, the largest")
+    p(f" * over the rows (each row carries its own): double-double G (2^{float(mp.log(eps_g, 2)):.3f}):")
+    p(f" * 2^{float(mp.log(tot, 2)):.3f}; the first, cheaper G (2^{float(mp.log(eps_g1, 2)):.3f}): 2^{float(mp.log(tot1, 2)):.3f} */")
+    p(f"inline constexpr double kErfcFastEps = {rn(tot).hex()};")
+    p(f"inline constexpr double kErfcFast1Eps = {rn(tot1).hex()};")
     p(f"inline constexpr int kDeg = {DEG};")
     p(f"inline constexpr int kAccTerms = {N_ACC}; /* a_0 .. a_{N_ACC} */")
     p(f"/* erfc(z) < 2^-1075 for z at or above (erfc of its predecessor above) */")
@@ -273,13 +339,15 @@ def main():
     p("")
     p("/* rows: [0, 2) width 1/16 (0..31), [2, 4) width 1/8 (32..47), [4, 8) width 1/4")
     p(" * (48..63), [8, 16) width 1/2 (64..79), [16, 28) width 1 (80..91); centred,")
-    p(" * except row 0 (the polynomial at 0); a_0..a_3 as")
+    p(" * except row 0 (the polynomial at 0); then the row's error bounds of the whole")
+    p(" * fast path (kErfcFast1Eps, kErfcFastEps for this row); a_0..a_3 as")
     p(" * (hi, lo), then a_4..a_15, of the Taylor polynomial of G at the centre */")
-    p(f"inline constexpr double kErfcT[{len(fast)}][{2 * NDD + DEG + 1 - NDD}] = {{")
-    for lo_end, w, x0, st in fast:
+    p(f"inline constexpr double kErfcT[{len(fast)}][{2 * NDD + DEG + 1 - NDD + 2}] = {{")
+    for lo_end, w, x0, st, t1, t2 in fast:
         vals = []
         for n, (hh, ll) in enumerate(st):
             vals += [hh, ll] if n < NDD else [hh]
+        vals += [rn(t1), rn(t2)]
         p("    {" + ", ".join(v.hex() for v in vals) + "},")
     p("};")
     p("")
