@@ -135,15 +135,16 @@ template <class A>
 }
 
 /* The first, cheaper evaluation (the row's share of a[20]; at most
- * 2^-57.72): a_2..a_15 (hi parts) by Horner in double, a_1h th exact,
+ * 2^-56.53): the polynomial cut at degree 11 (a short dependency chain),
+ * a_2..a_11 (hi parts) by Horner in double, a_1h th exact,
  * a_0h + a_1h th by fast_two_sum (|a_0h| >= |a_1h th|, checked by the
  * generator), the low parts and tl a_1h gathered in double. */
 template <class A>
 [[gnu::always_inline]] inline DD g_eval1(const double *a, DD tt)
 {
     const double th = tt.hi;
-    double q = a[19];
-    for (int n = 18; n >= 8; --n) /* a_14 .. a_4 */
+    double q = a[15];
+    for (int n = 14; n >= 8; --n) /* a_10 .. a_4 */
         q = A::mul_add(q, th, a[n]);
     q = A::mul_add(q, th, a[6]); /* a_3 */
     q = A::mul_add(q, th, a[4]); /* a_2 */

@@ -258,7 +258,7 @@ TEST(RoundedErfcPaths, AccuratePathCorrectlyRoundedAlone)
 
 // Both fast levels' approximations stay inside the bound the rounding test
 // uses, the row's own (tools/gen/gen_erfc_table.py; at most kErfcFast1Eps =
-// 2^-57.72 and kErfcFastEps = 2^-68.71); the largest error found and the
+// 2^-56.53 and kErfcFastEps = 2^-68.71); the largest error found and the
 // least margin to the row's bound are printed.  The arguments crowd the
 // rows' ends.
 TEST(RoundedErfcPaths, FastPathErrorWithinItsBound)
@@ -314,7 +314,9 @@ TEST(RoundedErfcPaths, FastPathFailureRate)
     std::cout << "[ info     ] erfc core's rounding tests failed: the first level's " << g
               << " times, the double-double level's " << f << " times in " << 2 * kN
               << " random calls (erfc and Phi)\n";
-    EXPECT_LT(g, static_cast<unsigned long long>(kN / 10));
+    /* the first level's bound is 2^-56.5 on [0, 1/16), where half of these
+     * log-uniform draws fall; elsewhere 2^-60 or less */
+    EXPECT_LT(g, static_cast<unsigned long long>(kN / 5));
     EXPECT_LT(f, 100u);
     EXPECT_EQ(vrq_test_erfc_accurate_fails, 0u);
 }

@@ -27,7 +27,7 @@ a_1 = 2 x0 a_0 - 2/sqrt(pi),  a_(n+1) = (2 x0 a_n + 2 a_(n-1))/(n + 1).
    correction for the low part tl of the reduced argument (|tl| <= 2^-53 h),
    with magnitudes bounded over each interval, relative to the least G there.
  - The same bound for a first, cheaper evaluation of the same polynomials
-   (a_2..a_15 in double, level1_row), tried before the double-double one;
+   (degree 11, a_2..a_11 in double, level1_row), tried before the double-double one;
    each row carries both bounds of the whole fast path (total()), so the
    rounding test is as sharp as the row allows.
  - kErfcNodeF: F(i/8), i = 0..219, truncated to 320 fraction bits (six
@@ -49,6 +49,7 @@ mp.mp.prec = 800
 C = 2 / mp.sqrt(mp.pi)
 U = mp.mpf(2) ** -53
 DEG = 15
+DEG1 = 11  # the first, cheaper level's degree
 NDD = 4
 E1 = mp.e
 
@@ -155,8 +156,9 @@ def fast_row(lo_end, w):
 
 
 def level1_row(lo_end, w, st):
-    """The first, cheaper evaluation of G (rounded/erfc.cpp, g_fast1): q by
-    Horner in double from a_15 down to a_2 (hi parts), p = a1h th exact,
+    """The first, cheaper evaluation of G (rounded/erfc.cpp, g_eval1): the
+    polynomial cut at degree DEG1, q by Horner in double from a_DEG1 down to
+    a_2 (hi parts), p = a1h th exact,
     (sh, sl) = fast_two_sum(a0h, ph) exact (|a0h| >= |ph| checked),
     r1 = RN(RN(th q) + a1l), c0 = RN(RN(a0l + pl) + RN(tl a1h)),
     r2 = RN(RN(th r1) + c0), lo = RN(sl + r2).  Relative to the least G."""
@@ -167,14 +169,14 @@ def level1_row(lo_end, w, st):
     tau = h * (1 + mp.mpf(2) ** -40)
     s = 1 + 4 * U
     a = [E1 * c for c in taylor_F(x0, DEG + 90)]
-    tail = sum(abs(a[n]) * tau ** n for n in range(DEG + 1, DEG + 89))
+    tail = sum(abs(a[n]) * tau ** n for n in range(DEG1 + 1, DEG + 89))
     tail += 2 * abs(a[DEG + 89]) * tau ** (DEG + 89)
     used = [mp.mpf(st[0][0]) + mp.mpf(st[0][1]), mp.mpf(st[1][0]) + mp.mpf(st[1][1])] + \
-        [mp.mpf(st[n][0]) for n in range(2, DEG + 1)]
-    crd = sum(abs(a[n] - used[n]) * tau ** n for n in range(DEG + 1))
-    M = abs(mp.mpf(st[DEG][0]))
+        [mp.mpf(st[n][0]) for n in range(2, DEG1 + 1)]
+    crd = sum(abs(a[n] - used[n]) * tau ** n for n in range(DEG1 + 1))
+    M = abs(mp.mpf(st[DEG1][0]))
     E = mp.mpf(0)
-    for n in range(DEG - 1, 1, -1):
+    for n in range(DEG1 - 1, 1, -1):
         pr = M * tau * s
         Mi = (pr + abs(mp.mpf(st[n][0]))) * s
         E = E * tau + U * pr + U * Mi
