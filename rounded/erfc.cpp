@@ -18,16 +18,22 @@
  *    (three roundings below 2^-95 and z1^2 < 2^-96.2).  G by the Taylor
  *    polynomial of degree 15 at the centre x0 of its interval (widths 1/16
  *    on [0, 2), 1/16 of each binade to 16, 1 on [16, 28); centred at 0 on
- *    [0, 1/16)); tables from
- *    tools/gen/gen_erfc_table.py), t = z0 - x0 exact, (th, tl) =
- *    two_sum(t, z1): the polynomial at th with a_0..a_3 in double-double,
- *    plus tl P'(th) from its first four terms.  The generator derives G's
- *    relative error (2^-69.05) operation by operation.  The product of the
- *    two double-doubles, renormalised: 2^-72.1.  In all, relative error
- *    below 2^-68.71 (kErfcFastEps, margin for the rounding test included;
- *    for Phi the argument's error 2^-104 relative adds 2^-93.4, inside it).
+ *    [0, 1/16); tables from tools/gen/gen_erfc_table.py), t = z0 - x0
+ *    exact, (th, tl) = two_sum(t, z1).  Two levels: first the polynomial cut
+ *    at degree 11 in double but for a_0 + a_1 th (g_eval1), then, where its
+ *    rounding test fails (about 3 in 100 random arguments, more below 1/16),
+ *    the full polynomial with a_0..a_3 in double-double plus tl P'(th) from
+ *    its first four terms (g_eval2).  The generator derives G's relative
+ *    error operation by operation for each row and level (at most 2^-56.53
+ *    and 2^-69.05; 2^-59.24 and 2^-72.25 beyond the first row).  The
+ *    product of the two double-doubles, renormalised: 2^-72.1.  With the
+ *    exponential's 2^-71.82, each row's bound of the whole fast path is
+ *    stored beside its coefficients (at most kErfcFast1Eps = 2^-56.53 and
+ *    kErfcFastEps = 2^-68.71, the rounding test's margin included; for Phi
+ *    the argument's error 2^-104 relative adds 2^-93.4, inside them).
  *  - The rounding test: both ends of the error interval round alike; for
- *    results below 2^-1022 at the subnormal quantum directly (round_scaled).
+ *    results below 2^-1022 at the subnormal quantum directly (round_scaled);
+ *    2 - erfc by a fast two-sum (round_complement).
  *  - Accurate path: z in fixed point (64 integer, 320 fraction bits); F(z) =
  *    e^(z^2) erfc(z) by its Taylor series at the nearest node i/8 (45 terms,
  *    the coefficients by the recurrence a_(n+1) = (2 z_i a_n + 2
