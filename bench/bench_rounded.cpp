@@ -1,6 +1,6 @@
 // bench_rounded: speed of the rounded family's vrq_norm_pdf,
-// vrq_norm_log_pdf and vrq_erf against the kernel's nd_pdf, nd_log_pdf and
-// nd_erf.
+// vrq_norm_log_pdf, vrq_erf, vrq_erfc and vrq_norm_cdf against the kernel's
+// nd_pdf, nd_log_pdf, nd_erf, nd_erfc and nd_cdf.
 //
 // Every contender runs over the same array of 1024 arguments per mix (fixed
 // seeds), each result kept alive with DoNotOptimize: the figure is the
@@ -66,6 +66,26 @@ const std::vector<Mix> &erf_mixes()
     return m;
 }
 
+// vrq_erfc and nd_erfc: central and the tail.
+const std::vector<Mix> &erfc_mixes()
+{
+    static const std::vector<Mix> m = {
+        {"x in [-2, 2]", make(36, -2.0, 2.0)},
+        {"x in [2, 26]", make(37, 2.0, 26.0)},
+    };
+    return m;
+}
+
+// vrq_norm_cdf and nd_cdf: central and the lower tail.
+const std::vector<Mix> &cdf_mixes()
+{
+    static const std::vector<Mix> m = {
+        {"x in [-2, 2]", make(38, -2.0, 2.0)},
+        {"x in [-37.5, -2]", make(39, -37.5, -2.0)},
+    };
+    return m;
+}
+
 template <double (*F)(double)>
 void run(benchmark::State &state, const std::vector<double> *args)
 {
@@ -110,6 +130,14 @@ int main(int argc, char **argv)
         add(std::string("vrq_erf/") + m.name, run<vrq_erf>, &m.args);
         add(std::string("nd_erf/") + m.name, run<nd_erf>, &m.args);
     }
+    for (const auto &m : erfc_mixes()) {
+        add(std::string("vrq_erfc/") + m.name, run<vrq_erfc>, &m.args);
+        add(std::string("nd_erfc/") + m.name, run<nd_erfc>, &m.args);
+    }
+    for (const auto &m : cdf_mixes()) {
+        add(std::string("vrq_norm_cdf/") + m.name, run<vrq_norm_cdf>, &m.args);
+        add(std::string("nd_cdf/") + m.name, run<nd_cdf>, &m.args);
+    }
     std::vector<char *> args(argv, argv + argc);
     bool reps = false;
     for (int i = 1; i < argc; ++i)
@@ -144,6 +172,10 @@ int main(int argc, char **argv)
         line("vrq_norm_log_pdf", "nd_log_pdf", m.name);
     for (const auto &m : erf_mixes())
         line("vrq_erf", "nd_erf", m.name);
+    for (const auto &m : erfc_mixes())
+        line("vrq_erfc", "nd_erfc", m.name);
+    for (const auto &m : cdf_mixes())
+        line("vrq_norm_cdf", "nd_cdf", m.name);
     benchmark::Shutdown();
     return 0;
 }

@@ -93,7 +93,7 @@ inline void mul3(u64 *r, const u64 *a, const u64 *b)
  * next to their calls: each mul3 truncates by less than 2^-192, the
  * coefficients are kInvFact's 192-bit roundings, and the series' tail beyond
  * n = 42 is below 2^-197. */
-inline void exp_series_fixed(const u64 (&r)[3], u64 (&M)[4])
+inline void exp_series_fixed(const u64 (&r)[3], u64 *M)
 {
     constexpr int kTerms = 42;
     u64 g[3] = {kInvFact[kTerms][0], kInvFact[kTerms][1], kInvFact[kTerms][2]};

@@ -11,7 +11,8 @@
  *    decide.
  *  - exp_neg_accurate(V): V given in fixed point with 192 fraction bits
  *    within 3 2^-192; relative error below 2^-187.6, one rounding, and its
- *    own rounding test reported to the caller.
+ *    own rounding test reported to the caller; exp_neg_fixed gives the same
+ *    value before its rounding, as a 256-bit integer and an exponent.
  * Derivations next to each function.  The functions are inline (the fast
  * ones always inlined into each instance of the routines); the accurate one
  * is integer arithmetic and the same for every instance. */
@@ -130,8 +131,8 @@ inline constexpr double kExpNegErr = 0x1.8p-71;
 }
 
 /* Accurate path: RN(e^-V) for V given as V_fixed (one integer limb, three
- * fraction limbs: V 2^192) with |V_fixed - V| < 3 2^-192 and 1/2 <= V <
- * 746; v_approx is V within 2^-40 relative.  *inconclusive is set when the
+ * fraction limbs: V 2^192) with |V_fixed - V| < 3 2^-192 and 0 <= V <
+ * 746 (for V < 1/2, K = 1 or 0); v_approx is V within 2^-40 relative.  *inconclusive is set when the
  * rounding test below fails (the rounded value is returned anyway).
  *  - K = floor(V/ln 2) + 1 and R = K ln 2 - V in [0, ln 2): K ln 2 with ln 2
  *    to 256 bits truncated to 192 fraction bits (mul_ln2, < 2^-192), at most
@@ -144,7 +145,10 @@ inline constexpr double kExpNegErr = 0x1.8p-71;
  *    2^-187.6 (21.2 units of 2^-192).
  *  - e^-V = 2^-K (1 + f), rounded once by round_to_double (subnormals too);
  *    the rounding test: M -+ kAccErrUnits round alike. */
-inline double exp_neg_accurate(const std::uint64_t *V, double v_approx, bool *inconclusive)
+/* The same e^-V before its rounding: e^-V ~ M 2^e with M a 256-bit integer
+ * (M >= 2^192, relative error below 2^-187.6, kAccErrUnits covering it);
+ * for callers that multiply it by another fixed-point factor first. */
+inline int exp_neg_fixed(const std::uint64_t *V, double v_approx, std::uint64_t M[4])
 {
     using namespace vrq_fixed;
     const u64 ln2[4] = {0, kLn2_256[0], kLn2_256[1], kLn2_256[2]};
@@ -161,10 +165,15 @@ inline double exp_neg_accurate(const std::uint64_t *V, double v_approx, bool *in
     }
     const u64 r[3] = {R[1], R[2], R[3]}; /* 0 <= R < ln 2: R[0] = 0 */
 
-    u64 M[4];
     exp_series_fixed(r, M);
-    const int e = -static_cast<int>(kk) - 192;
+    return -static_cast<int>(kk) - 192;
+}
 
+inline double exp_neg_accurate(const std::uint64_t *V, double v_approx, bool *inconclusive)
+{
+    using namespace vrq_fixed;
+    u64 M[4];
+    const int e = exp_neg_fixed(V, v_approx, M);
     const u64 err[4] = {0, 0, 0, exp_neg_detail::kAccErrUnits};
     u64 Mlo[4], Mhi[4];
     sub_n<4>(Mlo, M, err);

@@ -47,6 +47,23 @@ double vrq_norm_log_pdf(double x);
  * erfc(x) <= 2^-54) and for +-inf; NaN gives NaN. */
 double vrq_erf(double x);
 
+/* erfc(x) = 1 - erf(x), correctly rounded (subnormal results included).
+ * erfc(+-0) = 1; +0 for x >= 0x1.b39dc41e48bfdp+4 (about 27.2258, where
+ * erfc(x) < 2^-1075) and for +inf; 2 for x <= -0x1.7744f8f74e94bp+2 (about
+ * -5.8636, where 2 - erfc(x) < 2^-53) and for -inf; NaN gives NaN. */
+double vrq_erfc(double x);
+
+/* Phi(x), the standard normal distribution function, correctly rounded
+ * (subnormal results included).  Phi(+-0) = 1/2; +0 for x <=
+ * -0x1.33e21dc3f3bd8p+5 (about -38.4849, where Phi(x) < 2^-1075) and for
+ * -inf; 1 for x >= 0x1.095b059d67c4dp+3 (about 8.2924, where 1 - Phi(x) <
+ * 2^-54) and for +inf; NaN gives NaN. */
+double vrq_norm_cdf(double x);
+
+/* 1 - Phi(x) = Phi(-x), correctly rounded: vrq_norm_sf(x) is
+ * vrq_norm_cdf(-x) bit for bit. */
+double vrq_norm_sf(double x);
+
 /* Diagnostics of the one process-wide choice (for benchmarks and reports;
  * no result depends on it).  vrq_rounded_cpu_has_fma: 1 if the CPU can run
  * the fused multiply-add instances (FMA3 with the OS saving the AVX state

@@ -164,4 +164,81 @@ double erf_rel_err_log2(double x, double hi, double lo)
     return mpfr_get_d(z.v, MPFR_RNDN);
 }
 
+namespace {
+
+// RN(erfc(y) 2^-half) in binary64 for y at y's precision, half = 0 or 1.
+double erfc_scaled_rn(mpfr_srcptr y, int half)
+{
+    const mpfr_exp_t emin = mpfr_get_emin(), emax = mpfr_get_emax();
+    mpfr_set_emin(-1073 + half);
+    mpfr_set_emax(1024 + half);
+    Num r(53);
+    const int inex = mpfr_erfc(r.v, y, MPFR_RNDN);
+    mpfr_subnormalize(r.v, inex, MPFR_RNDN);
+    mpfr_set_emin(emin);
+    mpfr_set_emax(emax);
+    mpfr_div_2ui(r.v, r.v, static_cast<unsigned long>(half), MPFR_RNDN); /* exact */
+    return mpfr_get_d(r.v, MPFR_RNDN);
+}
+
+} // namespace
+
+double erfc_rn(double x)
+{
+    if (std::isnan(x))
+        return x;
+    Num a(53);
+    mpfr_set_d(a.v, x, MPFR_RNDN);
+    return erfc_scaled_rn(a.v, 0);
+}
+
+double norm_cdf_rn(double x)
+{
+    if (std::isnan(x))
+        return x;
+    if (std::isinf(x))
+        return x > 0 ? 1.0 : 0.0;
+    for (mpfr_prec_t p = 256;; p *= 2) {
+        Num s(p), lo(p), hi(p);
+        mpfr_set_ui(s.v, 2, MPFR_RNDN);
+        mpfr_sqrt(s.v, s.v, MPFR_RNDN); /* within half an ulp */
+        mpfr_set_d(lo.v, -x, MPFR_RNDN);
+        mpfr_set_d(hi.v, -x, MPFR_RNDN);
+        mpfr_div(lo.v, lo.v, s.v, MPFR_RNDD);
+        mpfr_div(hi.v, hi.v, s.v, MPFR_RNDU);
+        /* widen by 2^(4-p) relative: covers sqrt 2's error and both roundings */
+        Num w(p);
+        mpfr_abs(w.v, lo.v, MPFR_RNDU);
+        mpfr_mul_2si(w.v, w.v, 4 - static_cast<long>(p), MPFR_RNDU);
+        mpfr_sub(lo.v, lo.v, w.v, MPFR_RNDD);
+        mpfr_add(hi.v, hi.v, w.v, MPFR_RNDU);
+        const double a = erfc_scaled_rn(hi.v, 1), b = erfc_scaled_rn(lo.v, 1);
+        if (a == b)
+            return a;
+    }
+}
+
+double erfc_rel_err_log2(int cdf, double x, double hi, double lo, int e)
+{
+    Num a(600), y(400), z(400);
+    mpfr_set_d(a.v, std::fabs(x), MPFR_RNDN);
+    if (cdf) {
+        Num s(600);
+        mpfr_set_ui(s.v, 2, MPFR_RNDN);
+        mpfr_sqrt(s.v, s.v, MPFR_RNDN);
+        mpfr_div(a.v, a.v, s.v, MPFR_RNDN);
+    }
+    mpfr_erfc(y.v, a.v, MPFR_RNDN);
+    mpfr_set_d(z.v, hi, MPFR_RNDN);
+    mpfr_add_d(z.v, z.v, lo, MPFR_RNDN);
+    mpfr_mul_2si(z.v, z.v, e, MPFR_RNDN);
+    mpfr_sub(z.v, z.v, y.v, MPFR_RNDN);
+    mpfr_div(z.v, z.v, y.v, MPFR_RNDN);
+    if (mpfr_zero_p(z.v))
+        return -std::numeric_limits<double>::infinity();
+    mpfr_abs(z.v, z.v, MPFR_RNDN);
+    mpfr_log2(z.v, z.v, MPFR_RNDN);
+    return mpfr_get_d(z.v, MPFR_RNDN);
+}
+
 } // namespace vrqtest

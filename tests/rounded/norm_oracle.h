@@ -28,4 +28,17 @@ double norm_log_pdf_rel_err_log2(double x, double s, double vl);
 double erf_rn(double x);
 double erf_rel_err_log2(double x, double hi, double lo);
 
+// RN(erfc(x)) in binary64 (MPFR's correctly rounded erfc, subnormals as
+// above), and RN(Phi(x)) with Phi(x) = erfc(-x/sqrt 2)/2: -x/sqrt 2 is
+// bracketed in an interval at P bits, erfc of both ends rounded (with the
+// exponent range one lower, so that the halving is exact, subnormals
+// included); equal roundings are the correctly rounded value, otherwise P
+// doubles.
+double erfc_rn(double x);
+double norm_cdf_rn(double x);
+
+// The relative error of 2^e (hi + lo) to erfc(|x|) (cdf = 0) or to
+// erfc(|x|/sqrt 2) (cdf = 1), at 400 bits, as log2 (-inf when exact).
+double erfc_rel_err_log2(int cdf, double x, double hi, double lo, int e);
+
 } // namespace vrqtest

@@ -3,6 +3,8 @@
 //     norm_vectors_gen pdf > tests/data/rounded/norm_pdf.txt
 //     norm_vectors_gen log_pdf > tests/data/rounded/norm_log_pdf.txt
 //     norm_vectors_gen erf > tests/data/rounded/erf.txt
+//     norm_vectors_gen erfc > tests/data/rounded/erfc.txt
+//     norm_vectors_gen norm_cdf > tests/data/rounded/norm_cdf.txt
 // The arguments: the switch points of both routines +-8 ulps, the subnormal
 // band and zero threshold of phi, the midpoint family and exact squares of
 // ln phi, small integers and binary fractions, and pseudo-random arguments
@@ -87,14 +89,72 @@ std::vector<double> erf_args()
     return v;
 }
 
+std::vector<double> erfc_args()
+{
+    std::vector<double> v = {0.0, 0x1p-1074, 0x1p-1022, 0x1p-600, 0x1p-60, 0x1p-30, 0.5, 1.0, 1.5, 2.0};
+    for (int k = 3; k <= 28; ++k)
+        v.push_back(k);
+    around(v, 0x1.b39dc41e48bfdp+4, 8); /* erfc becomes +0 */
+    around(v, 0x1.7744f8f74e94bp+2, 8); /* erfc(-x) becomes 2 */
+    around(v, 0x1.ab98f20511c62p+4, 8); /* erfc crosses 2^-1022 */
+    around(v, 0x1.c5bf891b4ef6ap-55, 8); /* 2x/sqrt(pi) = 2^-54 */
+    for (int i = 1; i < 32; i += 3)     /* rows of the fast path's table */
+        around(v, i / 16.0, 2);
+    for (double b : {2.0, 3.0, 4.0, 6.0, 8.0, 12.0, 16.0, 20.0, 24.0})
+        around(v, b, 2);
+    vrqtest::Rng r(2561);
+    for (int i = 0; i < 1000; ++i)
+        v.push_back(r.uniform(0.0, 27.3));
+    for (int i = 0; i < 300; ++i)
+        v.push_back(r.uniform(26.4, 27.3));
+    for (int i = 0; i < 700; ++i)
+        v.push_back(vrqtest::log_uniform(r, -1074, 4));
+    return v;
+}
+
+std::vector<double> norm_cdf_args()
+{
+    std::vector<double> v = {0.0, 0x1p-1074, 0x1p-1022, 0x1p-600, 0x1p-60, 0x1p-30, 0.5, 1.0, 1.5, 2.0};
+    for (int k = 3; k <= 39; ++k)
+        v.push_back(k);
+    around(v, 0x1.33e21dc3f3bd8p+5, 8); /* Phi(-x) becomes +0 */
+    around(v, 0x1.095b059d67c4dp+3, 8); /* Phi(x) becomes 1 */
+    around(v, 0x1.2c27b05bf1a0bp+5, 8); /* Phi(-x) crosses 2^-1022 */
+    around(v, 0x1.40d931ff62705p-54, 8); /* x/sqrt(2 pi) = 2^-55 */
+    for (double z : {0.0625, 0.5, 2.0, 4.0, 8.0, 16.0, 24.0})
+        around(v, z * 1.4142135623730951, 2);
+    vrqtest::Rng r(2562);
+    for (int i = 0; i < 1000; ++i)
+        v.push_back(r.uniform(0.0, 38.5));
+    for (int i = 0; i < 300; ++i)
+        v.push_back(r.uniform(37.4, 38.6));
+    for (int i = 0; i < 700; ++i)
+        v.push_back(vrqtest::log_uniform(r, -1074, 5));
+    return v;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc != 2 || (std::strcmp(argv[1], "pdf") != 0 && std::strcmp(argv[1], "log_pdf") != 0 &&
-                      std::strcmp(argv[1], "erf") != 0)) {
-        std::fprintf(stderr, "usage: norm_vectors_gen pdf|log_pdf|erf\n");
+                      std::strcmp(argv[1], "erf") != 0 && std::strcmp(argv[1], "erfc") != 0 &&
+                      std::strcmp(argv[1], "norm_cdf") != 0)) {
+        std::fprintf(stderr, "usage: norm_vectors_gen pdf|log_pdf|erf|erfc|norm_cdf\n");
         return 2;
+    }
+    if (std::strcmp(argv[1], "erfc") == 0 || std::strcmp(argv[1], "norm_cdf") == 0) {
+        const bool cdf = argv[1][0] == 'n';
+        std::printf("# %s: x and the correctly rounded %s, as bit patterns (MPFR; tests/rounded/norm_vectors_gen.cpp)\n",
+                    cdf ? "vrq_norm_cdf" : "vrq_erfc", cdf ? "Phi(x)" : "erfc(x)");
+        const std::vector<double> args = cdf ? norm_cdf_args() : erfc_args();
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            const double x = i % 2 ? -args[i] : args[i];
+            const double y = cdf ? vrqtest::norm_cdf_rn(x) : vrqtest::erfc_rn(x);
+            std::printf("%016llx %016llx\n", static_cast<unsigned long long>(to_bits(x)),
+                        static_cast<unsigned long long>(to_bits(y)));
+        }
+        return 0;
     }
     if (std::strcmp(argv[1], "erf") == 0) {
         std::printf("# vrq_erf: x and the correctly rounded erf(x), as bit patterns (MPFR; tests/rounded/norm_vectors_gen.cpp)\n");

@@ -1,5 +1,6 @@
-// vrq_norm_pdf, vrq_norm_log_pdf and vrq_erf against the reference files
-// tests/data/rounded/norm_pdf.txt, norm_log_pdf.txt and erf.txt (x and the correctly
+// vrq_norm_pdf, vrq_norm_log_pdf, vrq_erf, vrq_erfc, vrq_norm_cdf and
+// vrq_norm_sf against the reference files tests/data/rounded/norm_pdf.txt,
+// norm_log_pdf.txt, erf.txt, erfc.txt and norm_cdf.txt (x and the correctly
 // rounded result as bit patterns, written from MPFR by norm_vectors_gen and
 // checked against the oracle again by rounded_norm_test on the host).  Needs
 // no MPFR, so cross builds run it too (aarch64 under qemu-user); ctest runs
@@ -51,5 +52,18 @@ TEST(RoundedNormVectors, LogPdfMatchesReference)
 }
 
 TEST(RoundedNormVectors, ErfMatchesReference) { EXPECT_GT(check_file("erf.txt", vrq_erf), 2000); }
+
+TEST(RoundedNormVectors, ErfcMatchesReference) { EXPECT_GT(check_file("erfc.txt", vrq_erfc), 2000); }
+
+TEST(RoundedNormVectors, NormCdfMatchesReference)
+{
+    EXPECT_GT(check_file("norm_cdf.txt", vrq_norm_cdf), 2000);
+}
+
+// vrq_norm_sf(x) is Phi(-x): the same file, the arguments negated.
+TEST(RoundedNormVectors, NormSfMatchesReference)
+{
+    EXPECT_GT(check_file("norm_cdf.txt", [](double x) { return vrq_norm_sf(-x); }), 2000);
+}
 
 } // namespace

@@ -31,6 +31,15 @@ void vrq_test_erf_fast1(double x, double *hi, double *lo);
 extern unsigned long long vrq_test_erf_fast1_fails;
 extern unsigned long long vrq_test_erf_fast_fails;
 extern unsigned long long vrq_test_erf_accurate_fails;
+double vrq_test_erfc(int path, double x);
+double vrq_test_norm_cdf(int path, double x);
+double vrq_test_norm_sf(int path, double x);
+double vrq_test_erfc_accurate(double x);
+double vrq_test_norm_cdf_accurate(double x);
+void vrq_test_erfc_fast(int level, int cdf, double x, double *hi, double *lo, int *e, double *eps);
+extern unsigned long long vrq_test_erfc_fast1_fails;
+extern unsigned long long vrq_test_erfc_fast_fails;
+extern unsigned long long vrq_test_erfc_accurate_fails;
 int vrq_rounded_cpu_has_fma(void);
 int vrq_rounded_uses_fma(void);
 }
@@ -47,6 +56,10 @@ struct Routine {
 inline const Routine kPdf{"vrq_norm_pdf", vrq_norm_pdf, vrq_test_norm_pdf, norm_pdf_rn};
 inline const Routine kLogPdf{"vrq_norm_log_pdf", vrq_norm_log_pdf, vrq_test_norm_log_pdf, norm_log_pdf_rn};
 inline const Routine kErf{"vrq_erf", vrq_erf, vrq_test_erf, erf_rn};
+inline const Routine kErfc{"vrq_erfc", vrq_erfc, vrq_test_erfc, erfc_rn};
+inline const Routine kCdf{"vrq_norm_cdf", vrq_norm_cdf, vrq_test_norm_cdf, norm_cdf_rn};
+inline double norm_sf_rn(double x) { return norm_cdf_rn(-x); }
+inline const Routine kSf{"vrq_norm_sf", vrq_norm_sf, vrq_test_norm_sf, norm_sf_rn};
 
 // Counts arguments and misrounded results (any path), reporting the first few.
 struct Checker {

@@ -1,0 +1,586 @@
+/* vrq_erfc, vrq_norm_cdf, vrq_norm_sf: erfc(x), Phi(x) = erfc(-x/sqrt 2)/2
+ * and 1 - Phi(x) = Phi(-x), correctly rounded to nearest (ties to even) for
+ * every double, subnormal results included.
+ *
+ * The core: erfc(z) for z >= 0 given as an unevaluated sum z0 + z1 of
+ * doubles (|z1| <= 2^-52 z0; the accurate path takes any number of parts).
+ * erfc(z) for z < 0 is 2 - erfc(-z) (result in (1, 2]); Phi(x) is the core's
+ * value at z = |x|/sqrt 2 times 1/2 (x <= 0), or 1 - that (x > 0), the
+ * factor 1/2 entering the exponent before the one rounding.
+ *
+ * Method (Ziv: a fast path with a rounding test, an accurate path where the
+ * test cannot decide).
+ *  - Fast path: erfc(z) = e^-(1 + z^2) G(z), G(z) = e^(1 + z^2) erfc(z).
+ *    The shift by 1 keeps the exponential's argument s >= 1, a multiple of
+ *    2^-52, as exp_neg_fast needs, down to z = 0.  1 + z^2 = s + vl: z0^2 =
+ *    ph + pl exactly, (sh, sl) = two_sum(1, ph), vl' = (sl + pl) + 2 z0 z1,
+ *    (s, vl) = fast_two_sum(sh, vl') (|vl| <= 2^-44); its error 2^-93.7
+ *    (three roundings below 2^-95 and z1^2 < 2^-96.2).  G by the Taylor
+ *    polynomial of degree 15 at the centre x0 of its interval (widths 1/16
+ *    on [0, 2), 1/16 of each binade to 16, 1 on [16, 28); centred at 0 on
+ *    [0, 1/16); tables from tools/gen/gen_erfc_table.py), t = z0 - x0
+ *    exact, (th, tl) = two_sum(t, z1).  Two levels: first the polynomial cut
+ *    at degree 11 in double but for a_0 + a_1 th (g_eval1), then, where its
+ *    rounding test fails (about 3 in 100 random arguments, more below 1/16),
+ *    the full polynomial with a_0..a_3 in double-double plus tl P'(th) from
+ *    its first four terms (g_eval2).  The generator derives G's relative
+ *    error operation by operation for each row and level (at most 2^-56.53
+ *    and 2^-69.05; 2^-59.24 and 2^-72.25 beyond the first row).  The
+ *    product of the two double-doubles, renormalised: 2^-72.1.  With the
+ *    exponential's 2^-71.82, each row's bound of the whole fast path is
+ *    stored beside its coefficients (at most kErfcFast1Eps = 2^-56.53 and
+ *    kErfcFastEps = 2^-68.71, the rounding test's margin included; for Phi
+ *    the argument's error 2^-104 relative adds 2^-93.4, inside them).
+ *  - The rounding test: both ends of the error interval round alike; for
+ *    results below 2^-1022 at the subnormal quantum directly (round_scaled);
+ *    2 - erfc by a fast two-sum (round_complement).
+ *  - Accurate path: z in fixed point (64 integer, 320 fraction bits); F(z) =
+ *    e^(z^2) erfc(z) by its Taylor series at the nearest node i/8 (45 terms,
+ *    the coefficients by the recurrence a_(n+1) = (2 z_i a_n + 2
+ *    a_(n-1))/(n + 1) from F(i/8) tabulated to 320 bits; the generator
+ *    bounds the whole evaluation, propagated truncations included: relative
+ *    2^-252); e^(-z^2) by exp_neg_fixed (2^-187.6); the product truncated to
+ *    256 bits and rounded once by round_to_double (subnormals included).
+ *    Relative error below 2^-184.5 in all; its own rounding test (the ends
+ *    of the error interval round alike) is counted by a test build and has
+ *    never failed.
+ *
+ * Thresholds (tools/gen/gen_erfc_table.py, checked by tests/rounded with
+ * MPFR): erfc(x) = +0 for x >= kErfcZeroFrom = 27.2258...; erfc(x) = 2 for
+ * x <= -kErfcTwoFrom = -5.8636...; Phi(x) = +0 for x <= -kCdfZeroFrom =
+ * -38.4849...; Phi(x) = 1 for x >= kCdfOneFrom = 8.2924...
+ *
+ * Edges: erfc(+-0) = 1, erfc(+inf) = +0, erfc(-inf) = 2; Phi(+-0) = 1/2,
+ * Phi(-inf) = +0, Phi(+inf) = 1; NaN gives NaN (quiet).  No invalid,
+ * divide-by-zero or overflow flag.
+ *
+ * Accuracy: correctly rounded; 0 misrounded among the arguments of
+ * tests/rounded checked with MPFR.
+ *
+ * References: A. Ziv, ACM TOMS 17 (1991) 410-423; T. J. Dekker, Numer. Math.
+ * 18 (1971) 224-242; Abramowitz and Stegun 7.1.2, 7.1.13 (erfc and its
+ * scaled form). */
+#include "platform/fp_guard.h"
+#include "rounded/arith.h"
+#include "platform/explog_fixed.h"
+#include "rounded/erf_table.h"
+#include "rounded/erfc_table.h"
+#include "rounded/exp_neg.h"
+#include <vrqwuerf/rounded.h>
+
+#include <bit>
+#include <cstdint>
+
+#if defined(VRQ_ROUNDED_TEST_HOOKS)
+extern "C" {
+unsigned long long vrq_test_erfc_fast1_fails = 0;
+unsigned long long vrq_test_erfc_fast_fails = 0;
+unsigned long long vrq_test_erfc_accurate_fails = 0;
+}
+#define VRQ_ERFC_COUNT_FAST1() (++vrq_test_erfc_fast1_fails)
+#define VRQ_ERFC_COUNT_FAST() (++vrq_test_erfc_fast_fails)
+#define VRQ_ERFC_COUNT_ACCURATE() (++vrq_test_erfc_accurate_fails)
+#else
+#define VRQ_ERFC_COUNT_FAST1() ((void)0)
+#define VRQ_ERFC_COUNT_FAST() ((void)0)
+#define VRQ_ERFC_COUNT_ACCURATE() ((void)0)
+#endif
+
+namespace {
+
+using vrq::dd::DD;
+using std::uint64_t;
+using u128 = unsigned __int128;
+namespace tb = vrq::rounded::erfc_table;
+
+inline double from_bits(uint64_t b) { return std::bit_cast<double>(b); }
+inline uint64_t to_bits(double d) { return std::bit_cast<uint64_t>(d); }
+inline double pow2(int e) { return from_bits(static_cast<uint64_t>(e + 1023) << 52); }
+
+constexpr uint64_t kAbsMask = 0x7fffffffffffffffULL;
+
+/* ---- fast path ---- */
+
+/* The row of kErfcT holding z0 (0 <= z0 < 28) and its centre x0 (0 for
+ * the first row: z0 - x0 is exact by Sterbenz's lemma only for z0 >= x0/2). */
+[[gnu::always_inline]] inline const double *g_row(double z0, double *x0)
+{
+    if (z0 < 2.0) {
+        const int i = static_cast<int>(z0 * 16.0);
+        *x0 = i == 0 ? 0.0 : (static_cast<double>(i) + 0.5) * 0.0625; /* z0 - x0 exact */
+        return tb::kErfcT[i];
+    }
+    const int k = static_cast<int>(to_bits(z0) >> 52) - 1023; /* 1 .. 4 */
+    const double base = pow2(k), w = pow2(k - 4);
+    const int j = static_cast<int>((z0 - base) * pow2(4 - k)); /* exact */
+    *x0 = base + (static_cast<double>(j) + 0.5) * w;
+    return tb::kErfcT[16 + 16 * k + j];
+}
+
+/* G(x0 + th + tl) ~ hi + lo on the row a, the double-double evaluation
+ * (relative error below the row's share of a[21]; at most 2^-69.05: the
+ * generator's bound for exactly these operations). */
+template <class A>
+[[gnu::always_inline]] inline DD g_eval2(const double *a, DD tt)
+{
+    using vrq::dd::two_sum;
+    const double th = tt.hi;
+    double q = a[19];
+    for (int n = 18; n >= 8; --n) /* a_14 .. a_4 */
+        q = A::mul_add(q, th, a[n]);
+    double yh = q, yl = 0.0;
+    for (int n = 3; n >= 0; --n) {
+        const DD p = A::two_prod(yh, th);
+        const double l = A::mul_add(yl, th, p.lo) + a[2 * n + 1];
+        const DD s = two_sum(p.hi, a[2 * n]);
+        yh = s.hi;
+        yl = s.lo + l;
+    }
+    const double d = A::mul_add(th, A::mul_add(th, A::mul_add(th, 4.0 * a[8], 3.0 * a[6]), 2.0 * a[4]), a[2]); /* ~ P'(th) */
+    return {yh, yl + tt.lo * d};
+}
+
+/* The first, cheaper evaluation (the row's share of a[20]; at most
+ * 2^-56.53): the polynomial cut at degree 11 (a short dependency chain),
+ * a_2..a_11 (hi parts) by Horner in double, a_1h th exact,
+ * a_0h + a_1h th by fast_two_sum (|a_0h| >= |a_1h th|, checked by the
+ * generator), the low parts and tl a_1h gathered in double. */
+template <class A>
+[[gnu::always_inline]] inline DD g_eval1(const double *a, DD tt)
+{
+    const double th = tt.hi;
+    double q = a[15];
+    for (int n = 14; n >= 8; --n) /* a_10 .. a_4 */
+        q = A::mul_add(q, th, a[n]);
+    q = A::mul_add(q, th, a[6]); /* a_3 */
+    q = A::mul_add(q, th, a[4]); /* a_2 */
+    const DD p = A::two_prod(a[2], th);
+    const DD s = vrq::dd::fast_two_sum(a[0], p.hi);
+    const double r1 = A::mul_add(th, q, a[3]);
+    const double r2 = A::mul_add(th, r1, (a[1] + p.lo) + tt.lo * a[2]);
+    return {s.hi, s.lo + r2};
+}
+
+/* erfc(z0 + z1) ~ 2^e (hi + lo), hi in [1, 2), |lo| <= 2^-53 hi, with
+ * relative error below eps (the row's bound, the rounding test's margin
+ * included). */
+struct Approx {
+    double hi, lo;
+    int e;
+    double eps;
+};
+
+template <class A, bool kFirst>
+[[gnu::always_inline]] inline Approx erfc_fast(double z0, double z1)
+{
+    using vrq::dd::fast_two_sum;
+    using vrq::dd::two_sum;
+    const DD zz = A::two_prod(z0, z0);
+    const DD s1 = two_sum(1.0, zz.hi);
+    const DD v = fast_two_sum(s1.hi, (s1.lo + zz.lo) + (2.0 * z0) * z1);
+    const vrq::rounded::ExpNeg x = vrq::rounded::exp_neg_fast(v.hi, v.lo);
+    double x0;
+    const double *a = g_row(z0, &x0);
+    const DD tt = two_sum(z0 - x0, z1); /* z0 - x0 exact */
+    const DD g = kFirst ? g_eval1<A>(a, tt) : g_eval2<A>(a, tt);
+    const DD p = A::two_prod(x.hi, g.hi);
+    const double cross = x.lo * g.hi + (x.hi + x.lo) * g.lo;
+    const DD r = fast_two_sum(p.hi, p.lo + cross);
+    const int j = static_cast<int>(to_bits(r.hi) >> 52) - 1023;
+    const double sc = pow2(-j);
+    return {r.hi * sc, r.lo * sc, static_cast<int>(x.k >> 9) + j, a[kFirst ? 20 : 21]};
+}
+
+/* RN(2^e (hi + lo)) for hi in [1, 2), |lo| <= 2^-52, relative error of hi +
+ * lo below eps (with 2^-100 for the test's own roundings), 2^e (hi + lo) >
+ * 2^-1076; false when the test cannot decide.  Normal results: RN(lo -+
+ * hi eps) moves by at most 2^-102 hi.  Subnormal results as in exp_neg_round:
+ * with s = 2^(e + 1022), W = s (hi + lo) < 1, the result is 2^-1022 (RN(1 +
+ * W) - 1); a = RN(1 + wh), b = (1 - a) + wh exact, c = RN(b + wl); W's error
+ * 2 eps s, the roundings of c and of c -+ E below 2^-106 + 2^-103 s each:
+ * E = 4 eps s + 2^-103 covers them. */
+[[gnu::always_inline]] inline bool round_scaled(double hi, double lo, int e, double eps, double *out)
+{
+    if (e > -1022 || (e == -1022 && hi + lo >= 1.0)) [[likely]] {
+        const double err = hi * eps;
+        const double u = hi + (lo - err), v = hi + (lo + err);
+        if (u != v)
+            return false;
+        *out = u * pow2(e);
+        return true;
+    }
+    const double s = pow2(e + 1022);
+    const double wh = hi * s, wl = lo * s; /* exact */
+    const double a = 1.0 + wh;
+    const double b = (1.0 - a) + wh;
+    const double c = b + wl;
+    const double E = 4.0 * eps * s + 0x1p-103;
+    const double u = a + (c - E), v = a + (c + E);
+    if (u != v)
+        return false;
+    *out = (u - 1.0) * 0x1p-1022; /* exact */
+    return true;
+}
+
+/* RN(2^d (2 - E)) for E = 2^e (hi + lo) = erfc(|z|) in [2^-53, 1] within eps
+ * relative, d = 0 or -1.  (dh, dl) = fast_two_sum(2, -Eh), l = RN(dl - El):
+ * error eps E + 2^-104 <= (eps + 2^-104) dh, dh >= 1. */
+[[gnu::always_inline]] inline bool round_complement(const Approx &f, int d, double eps, double *out)
+{
+    const double sc = pow2(f.e);
+    const DD t = vrq::dd::fast_two_sum(2.0, -(f.hi * sc));
+    const double l = t.lo - f.lo * sc;
+    const double err = t.hi * eps;
+    const double u = t.hi + (l - err), v = t.hi + (l + err);
+    if (u != v)
+        return false;
+    *out = u * pow2(d);
+    return true;
+}
+
+/* ---- accurate path: signed fixed point, six limbs (most significant
+ * first; the first the integer part, 320 fraction bits), two's complement
+ * modulo 2^384. ---- */
+constexpr int kL = 6;
+using Fx = uint64_t[kL];
+
+inline bool fx_neg_p(const uint64_t *a) { return (a[0] >> 63) != 0; }
+
+inline void fx_neg(uint64_t *a)
+{
+    uint64_t carry = 1;
+    for (int k = kL - 1; k >= 0; --k) {
+        const u128 t = static_cast<u128>(~a[k]) + carry;
+        a[k] = static_cast<uint64_t>(t);
+        carry = static_cast<uint64_t>(t >> 64);
+    }
+}
+
+/* a += d (signed), d finite with |d| < 2^63: its bits below 2^-320 are
+ * dropped (truncated toward zero in magnitude). */
+inline void fx_add_double(uint64_t *a, double d)
+{
+    const uint64_t bits = to_bits(d) & kAbsMask;
+    if (bits == 0)
+        return;
+    const int biased = static_cast<int>(bits >> 52);
+    const uint64_t m = (bits & 0x000fffffffffffffULL) | (biased != 0 ? 0x0010000000000000ULL : 0);
+    const int sh = (biased != 0 ? biased : 1) - 1075 + 320; /* |d| 2^320 = m 2^sh */
+    Fx t = {0, 0, 0, 0, 0, 0};
+    if (sh <= -64)
+        return;
+    if (sh < 0) {
+        t[kL - 1] = m >> (-sh);
+    } else {
+        const int limb = sh / 64, b = sh % 64; /* from the least significant */
+        t[kL - 1 - limb] = m << b;
+        if (b != 0 && limb + 1 < kL)
+            t[kL - 2 - limb] = m >> (64 - b);
+    }
+    if (d < 0)
+        vrq_fixed::sub_n<kL>(a, a, t);
+    else
+        vrq_fixed::add_n<kL>(a, a, t);
+}
+
+/* r = floor(|a| |b| 2^-320) with the sign of a b (magnitudes below 2^63). */
+inline void fx_mul(uint64_t *r, const uint64_t *a, const uint64_t *b)
+{
+    Fx x, y;
+    for (int k = 0; k < kL; ++k) {
+        x[k] = a[k];
+        y[k] = b[k];
+    }
+    const bool neg = fx_neg_p(x) != fx_neg_p(y);
+    if (fx_neg_p(x))
+        fx_neg(x);
+    if (fx_neg_p(y))
+        fx_neg(y);
+    uint64_t p[2 * kL] = {};
+    for (int i = kL - 1; i >= 0; --i) {
+        u128 carry = 0;
+        for (int j = kL - 1; j >= 0; --j) {
+            const u128 t = static_cast<u128>(x[i]) * y[j] + p[i + j + 1] + carry;
+            p[i + j + 1] = static_cast<uint64_t>(t);
+            carry = t >> 64;
+        }
+        p[i] = static_cast<uint64_t>(carry);
+    }
+    for (int k = 0; k < kL; ++k)
+        r[k] = p[k + 1];
+    if (neg)
+        fx_neg(r);
+}
+
+/* a = (a m) >> sh for a small m, then divided by dv (>= 1): each step
+ * truncates (one unit of 2^-320 each), on the magnitude. */
+inline void fx_scale(uint64_t *a, uint64_t m, int sh, uint64_t dv)
+{
+    const bool neg = fx_neg_p(a);
+    if (neg)
+        fx_neg(a);
+    u128 carry = 0;
+    for (int k = kL - 1; k >= 0; --k) {
+        const u128 t = static_cast<u128>(a[k]) * m + carry;
+        a[k] = static_cast<uint64_t>(t);
+        carry = t >> 64;
+    }
+    if (sh > 0) {
+        for (int k = kL - 1; k > 0; --k)
+            a[k] = (a[k] >> sh) | (a[k - 1] << (64 - sh));
+        a[0] >>= sh;
+    }
+    if (dv > 1) {
+        u128 rem = 0;
+        for (int k = 0; k < kL; ++k) {
+            const u128 cur = (rem << 64) | a[k];
+            a[k] = static_cast<uint64_t>(cur / dv);
+            rem = cur % dv;
+        }
+    }
+    if (neg)
+        fx_neg(a);
+}
+
+/* RN(2^d erfc(z)) (complement false) or RN(2^d (2 - erfc(z))) (true) for z
+ * = parts[0] + ... + parts[n-1] >= 0, z < 27.3, d = 0 or -1; a double
+ * approximation of z is parts[0] + parts[1].
+ *  - Z: the parts in fixed point, each truncated (one unit each).
+ *  - i = the node nearest z (from the approximation: |t| <= 1/16 + 2^-90),
+ *    t = Z - i/8; a_0 = F(i/8) truncated, a_1 = 2 z_i a_0 - 2/sqrt(pi),
+ *    a_(n+1) = (2 z_i a_n + 2 a_(n-1))/(n + 1) with 2 z_i = i/4; Horner
+ *    y = y t + a_n: F(z) within 2^-252 relative (tools/gen/gen_erfc_table.py,
+ *    node_bound, every truncation propagated).
+ *  - V = Z^2 truncated to 192 fraction bits (within 2 2^-192);
+ *    exp_neg_fixed: e^-V = M 2^eM within 2^-187.6; F truncated to 192
+ *    fraction bits (2^-186.4 relative, F > 0.0206); P = M F 2^192, Q =
+ *    floor(P 2^-192) (Q >= 2^186.4: 2^-186.4): erfc(z) = Q 2^eM within
+ *    2^-184.5 relative, below 2^9.5 units of Q (Q < 2^194).
+ *  - complement: R = 2^255 - Q 2^(eM + 254) (erfc <= 1, so the shifted Q is
+ *    below 2^254; the shift truncates one unit): 2 - erfc(z) = R 2^-254
+ *    within 2^-184.5 + 2^-254, below 2^70 units.
+ *  - The own test: the ends of the error interval (2^12 units of Q, 2^72 of
+ *    R) round alike. */
+[[gnu::noinline]] double erfc_accurate(const double *parts, int n, bool complement, int d)
+{
+    using namespace vrq_fixed;
+    namespace et = vrq::rounded::erf_table;
+    Fx Z = {0, 0, 0, 0, 0, 0};
+    for (int k = 0; k < n; ++k)
+        fx_add_double(Z, parts[k]);
+    const double za = parts[0] + parts[1];
+    const int i = static_cast<int>(za * 8.0 + 0.5);
+    Fx t;
+    for (int k = 0; k < kL; ++k)
+        t[k] = Z[k];
+    {
+        Fx node = {static_cast<uint64_t>(i >> 3), static_cast<uint64_t>(i & 7) << 61, 0, 0, 0, 0};
+        sub_n<kL>(t, t, node);
+    }
+    constexpr int kN = tb::kAccTerms;
+    uint64_t a[kN + 1][kL];
+    for (int k = 0; k < kL; ++k)
+        a[0][k] = tb::kErfcNodeF[i][k];
+    for (int k = 0; k < kL; ++k)
+        a[1][k] = a[0][k];
+    fx_scale(a[1], static_cast<uint64_t>(i), 2, 1);
+    sub_n<kL>(a[1], a[1], et::kTwoOverSqrtPi320);
+    for (int m = 1; m < kN; ++m) {
+        Fx u, w;
+        for (int k = 0; k < kL; ++k) {
+            u[k] = a[m][k];
+            w[k] = a[m - 1][k];
+        }
+        fx_scale(u, static_cast<uint64_t>(i), 2, 1);
+        add_n<kL>(w, w, w);
+        add_n<kL>(u, u, w);
+        fx_scale(u, 1, 0, static_cast<uint64_t>(m + 1));
+        for (int k = 0; k < kL; ++k)
+            a[m + 1][k] = u[k];
+    }
+    Fx y;
+    for (int k = 0; k < kL; ++k)
+        y[k] = a[kN][k];
+    for (int m = kN - 1; m >= 0; --m) {
+        fx_mul(y, y, t);
+        add_n<kL>(y, y, a[m]);
+    }
+    Fx Z2;
+    fx_mul(Z2, Z, Z);
+    const uint64_t V[4] = {Z2[0], Z2[1], Z2[2], Z2[3]};
+    uint64_t M[4];
+    const int eM = vrq::rounded::exp_neg_fixed(V, za * za, M);
+    /* P = M y' with y' = floor(F 2^192) = the top four limbs of y */
+    uint64_t P[8] = {};
+    for (int r = 3; r >= 0; --r) {
+        u128 carry = 0;
+        for (int c = 3; c >= 0; --c) {
+            const u128 tt = static_cast<u128>(M[r]) * y[c] + P[r + c + 1] + carry;
+            P[r + c + 1] = static_cast<uint64_t>(tt);
+            carry = tt >> 64;
+        }
+        P[r] = static_cast<uint64_t>(carry);
+    }
+    uint64_t Q[4] = {P[1], P[2], P[3], P[4]};
+    uint64_t X[4], lo[4], hi[4];
+    int e;
+    uint64_t err[4] = {0, 0, 0, 4096};
+    if (!complement) {
+        for (int k = 0; k < 4; ++k)
+            X[k] = Q[k];
+        e = eM + d;
+    } else {
+        int sh = eM + 254;
+        uint64_t S[4];
+        if (sh >= 0) { /* left shift: Q 2^sh < 2^254 */
+            for (int k = 0; k < 4; ++k)
+                S[k] = Q[k];
+            while (sh >= 64) {
+                S[0] = S[1];
+                S[1] = S[2];
+                S[2] = S[3];
+                S[3] = 0;
+                sh -= 64;
+            }
+            if (sh > 0) {
+                for (int k = 0; k < 3; ++k)
+                    S[k] = (S[k] << sh) | (S[k + 1] >> (64 - sh));
+                S[3] <<= sh;
+            }
+        } else {
+            shr_n<4>(S, Q, -sh);
+        }
+        const uint64_t two[4] = {0x8000000000000000ULL, 0, 0, 0};
+        sub_n<4>(X, two, S);
+        e = -254 + d;
+        err[2] = 256; /* 2^72 units */
+        err[3] = 0;
+    }
+    sub_n<4>(lo, X, err);
+    add_n<4>(hi, X, err);
+    const double result = round_to_double(X, e);
+    if (round_to_double(lo, e) != round_to_double(hi, e))
+        VRQ_ERFC_COUNT_ACCURATE();
+    return result;
+}
+
+/* ---- the routines ---- */
+
+/* RN(2^d erfc(z)) (complement false) or RN(2^d (2 - erfc(z))) from f when
+ * the rounding test decides. */
+[[gnu::always_inline]] inline bool try_round(const Approx &f, bool complement, int d, double *out)
+{
+    return complement ? round_complement(f, d, f.eps, out) : round_scaled(f.hi, f.lo, f.e + d, f.eps, out);
+}
+
+/* The core's two fast levels, then the accurate path; z = z0 + z1 >= 0,
+ * the accurate path's parts as the caller forms them (make_parts). */
+template <class A, class MakeParts>
+[[gnu::always_inline]] inline double erfc_core(double z0, double z1, bool complement, int d, MakeParts make_parts)
+{
+    double r;
+    if (try_round(erfc_fast<A, true>(z0, z1), complement, d, &r)) [[likely]]
+        return r;
+    VRQ_ERFC_COUNT_FAST1();
+    if (try_round(erfc_fast<A, false>(z0, z1), complement, d, &r)) [[likely]]
+        return r;
+    VRQ_ERFC_COUNT_FAST();
+    double parts[8];
+    const int n = make_parts(parts);
+    return erfc_accurate(parts, n, complement, d);
+}
+
+template <class A>
+[[gnu::always_inline]] inline double erfc_eval(double x)
+{
+    const double ax = from_bits(to_bits(x) & kAbsMask);
+    if (!(x < tb::kErfcZeroFrom && x > -tb::kErfcTwoFrom)) [[unlikely]] {
+        if (x >= tb::kErfcZeroFrom)
+            return 0.0;
+        return x <= -tb::kErfcTwoFrom ? 2.0 : x + x; /* NaN quieted */
+    }
+    return erfc_core<A>(ax, 0.0, x < 0, 0, [ax](double *parts) {
+        parts[0] = ax;
+        parts[1] = 0.0;
+        return 2;
+    });
+}
+
+/* Phi(x): z = |x|/sqrt 2 = z0 + z1 with z0 + z1 = two_prod(|x|, k0) +
+ * RN(|x| k1): the roundings of |x| k1 and of the sum and the omitted |x| k2
+ * give 2^-104 relative.  x <= 0: erfc(z)/2; x > 0: 1 - erfc(z)/2.  The
+ * accurate path gets z as the eight parts of the exact products |x| k_i
+ * (2^-212 relative). */
+template <class A>
+[[gnu::always_inline]] inline double cdf_eval(double x)
+{
+    if (!(x > -tb::kCdfZeroFrom && x < tb::kCdfOneFrom)) [[unlikely]] {
+        if (x <= -tb::kCdfZeroFrom)
+            return 0.0;
+        return x >= tb::kCdfOneFrom ? 1.0 : x + x; /* NaN quieted */
+    }
+    const double ax = from_bits(to_bits(x) & kAbsMask);
+    const DD p = A::two_prod(ax, tb::kInvSqrt2[0]);
+    return erfc_core<A>(p.hi, p.lo + ax * tb::kInvSqrt2[1], x > 0, -1, [ax, p](double *parts) {
+        parts[0] = p.hi;
+        parts[1] = p.lo;
+        for (int k = 1; k < 4; ++k) {
+            const DD q = A::two_prod(ax, tb::kInvSqrt2[k]);
+            parts[2 * k] = q.hi;
+            parts[2 * k + 1] = q.lo;
+        }
+        return 8;
+    });
+}
+
+VRQ_ROUNDED_INSTANCES(erfc)
+VRQ_ROUNDED_INSTANCES(cdf)
+
+} // namespace
+
+#if defined(VRQ_ROUNDED_TEST_HOOKS)
+/* path 1: the fused multiply-add instance (the caller checks the CPU), 0: without. */
+extern "C" double vrq_test_erfc(int path, double x) { return erfc_pick(path == 1, x); }
+extern "C" double vrq_test_norm_cdf(int path, double x) { return cdf_pick(path == 1, x); }
+extern "C" double vrq_test_norm_sf(int path, double x) { return cdf_pick(path == 1, -x); }
+/* The accurate path alone: erfc(x) for -kErfcTwoFrom < x < kErfcZeroFrom, and Phi(x). */
+extern "C" double vrq_test_erfc_accurate(double x)
+{
+    const double parts[2] = {__builtin_fabs(x), 0.0};
+    return erfc_accurate(parts, 2, x < 0, 0);
+}
+extern "C" double vrq_test_norm_cdf_accurate(double x)
+{
+    const double ax = __builtin_fabs(x);
+    double parts[8];
+    for (int k = 0; k < 4; ++k) {
+        const DD q = vrq::rounded::PlainArith::two_prod(ax, tb::kInvSqrt2[k]);
+        parts[2 * k] = q.hi;
+        parts[2 * k + 1] = q.lo;
+    }
+    return erfc_accurate(parts, 8, x > 0, -1);
+}
+/* The fast path's approximation erfc(|x|) ~ 2^e (hi + lo), without FMA
+ * (z = |x|, or z = |x|/sqrt 2 as Phi forms it when cdf is 1), by the first
+ * level (level 1) or the double-double one (2); *eps is the row's bound. */
+extern "C" void vrq_test_erfc_fast(int level, int cdf, double x, double *hi, double *lo, int *e, double *eps)
+{
+    using PA = vrq::rounded::PlainArith;
+    const double ax = __builtin_fabs(x);
+    double z0 = ax, z1 = 0.0;
+    if (cdf) {
+        const DD p = PA::two_prod(ax, tb::kInvSqrt2[0]);
+        z0 = p.hi;
+        z1 = p.lo + ax * tb::kInvSqrt2[1];
+    }
+    const Approx f = level == 1 ? erfc_fast<PA, true>(z0, z1) : erfc_fast<PA, false>(z0, z1);
+    *eps = f.eps;
+    *hi = f.hi;
+    *lo = f.lo;
+    *e = f.e;
+}
+#else
+extern "C" double vrq_erfc(double x) { return erfc_pick(vrq::rounded::use_fma(), x); }
+extern "C" double vrq_norm_cdf(double x) { return cdf_pick(vrq::rounded::use_fma(), x); }
+extern "C" double vrq_norm_sf(double x) { return cdf_pick(vrq::rounded::use_fma(), -x); }
+#endif
