@@ -6,6 +6,7 @@
 #include "support/run_tool.h"
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
+#include <vrqwuerf/rounded.h>
 
 #include <gtest/gtest.h>
 
