@@ -153,10 +153,14 @@ void pdf_exact(mpfr_ptr y, double x)
     mpfr_exp(y, v.v, MPFR_RNDN);
 }
 
-// log2 of f(x)'s distance to the nearest rounding boundary, in ulps of r.
+// log2 of f(x)'s distance to the nearest rounding boundary, in ulps of r
+// (-prec where f(x) is within 2^-prec of the boundary).
 double boundary_distance_log2(const Routine &rt, double x, double r)
 {
-    Num v(kDistancePrec), m(kDistancePrec), t(kDistancePrec);
+    /* f(x) to kDistancePrec bits below the ulp of x^2 too: ln phi's
+     * constant decides where x^2/2 is itself a midpoint */
+    const mpfr_prec_t prec = kDistancePrec + (std::isfinite(x) && x != 0 ? std::max(0, 2 * std::ilogb(x)) : 0);
+    Num v(prec), m(prec), t(prec);
     rt.exact(v.v, x);
     const int c = mpfr_cmp_d(v.v, r);
     if (c == 0)
@@ -169,7 +173,7 @@ double boundary_distance_log2(const Routine &rt, double x, double r)
     mpfr_abs(t.v, t.v, MPFR_RNDN);
     mpfr_div_d(t.v, t.v, std::fabs(n - r), MPFR_RNDN);
     if (mpfr_zero_p(t.v))
-        return -static_cast<double>(kDistancePrec);
+        return -static_cast<double>(prec);
     mpfr_log2(t.v, t.v, MPFR_RNDN);
     return mpfr_get_d(t.v, MPFR_RNDN);
 }
@@ -326,6 +330,8 @@ int merge(const Routine &rt, const char *dir, const char *out, const char *date)
         std::fclose(f);
     }
     closedir(d);
+    for (Case &c : cases) /* measured again: the files of an earlier build may hold other figures */
+        c.dist = boundary_distance_log2(rt, c.x, c.r);
     sort_and_keep(cases);
     FILE *f = std::fopen(out, "w");
     if (f == nullptr) {
@@ -337,13 +343,14 @@ int merge(const Routine &rt, const char *dir, const char *out, const char *date)
     std::fprintf(f, "# harvested by tests/rounded/harvest_main.cpp (scripts/harvest %s) on %s.\n", rt.name, date);
     std::fprintf(f, "# Arguments: %lld in %ld chunks (%ld .. %ld) of one seeded draw each:\n", args, chunks, lo, hi);
     std::fprintf(f, "#   %s.\n", rt.distribution);
-    std::fprintf(f, "# Candidates: every argument whose fast path's rounding test failed (%llu, %.3g of\n", fails,
+    std::fprintf(f, "# Candidates: every argument whose fast path's rounding test failed: %llu, %.3g of the\n", fails,
                  rate);
-    std::fprintf(f, "#   the arguments; instance: %s)%s%s.\n", instances.c_str(),
-                 rt.fast1_fails != nullptr ? "; the first, cheaper level failed on " : "",
-                 rt.fast1_fails != nullptr ? std::to_string(fails1).c_str() : "");
+    std::fprintf(f, "#   arguments (instance: %s)", instances.c_str());
+    if (rt.fast1_fails != nullptr)
+        std::fprintf(f, "; the first, cheaper level's test failed on %llu", fails1);
     if (rt.estimate != nullptr)
-        std::fprintf(f, "#   and per chunk the %zu nearest a boundary by the fast path's approximation.\n", kHardest);
+        std::fprintf(f, ";\n#   and per chunk the %zu nearest a boundary by the fast path's approximation", kHardest);
+    std::fprintf(f, ".\n");
     std::fprintf(f, "# Kept: the %zu nearest a rounding boundary by MPFR.  Columns: x, RN(f(x)) from MPFR,\n",
                  cases.size());
     std::fprintf(f, "#   log2 of the distance of f(x) to the nearest rounding boundary in ulps of RN(f(x)).\n");
