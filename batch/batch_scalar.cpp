@@ -8,6 +8,7 @@
 #include "batch/batch_ops.h"
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
+#include <vrqwuerf/rounded.h>
 
 namespace vrq::batch {
 namespace {

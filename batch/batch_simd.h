@@ -41,6 +41,7 @@
 #include "platform/fp_guard.h"
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
+#include <vrqwuerf/rounded.h>
 
 #include <hwy/highway.h>
 
@@ -87,6 +88,15 @@ void unary(const double *x, double *out, size_t n)
         const V r = F(d, v, ok);
         finish<S>(d, v, r, ok, out + i, n - i);
     }
+}
+
+/* A routine without a lane form: every element to the scalar routine S, in
+ * order (the correctly rounded family, batch/routines.h). */
+template <double (*S)(double)>
+void each_scalar(const double *x, double *out, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        out[i] = S(x[i]);
 }
 
 /* The same loop over packs of K vectors (batch/lanes_pack.h): K vectors'

@@ -46,7 +46,22 @@
     X(logsumexp,    nd_logsumexp,    Binary,  ufunc, LOGSUMEXP,    hv::binary<hv::logsumexp_lanes, nd_logsumexp>) \
     X(ig_cdf,       ig_cdf,          Binary,  ufunc, IG_CDF,       hv::binary<hv::ig_cdf_lanes, ::ig_cdf>) \
     X(exp,          vrq_exp,          Unary,   none,  NONE,         hv::unary<hv::exp_lanes, vrq_exp>)  \
-    X(log,          vrq_log,          Unary,   none,  NONE,         hv::unary<hv::log_lanes, vrq_log>)
+    X(log,          vrq_log,          Unary,   none,  NONE,         hv::unary<hv::log_lanes, vrq_log>) \
+    VRQ_BATCH_ROUNDED_ROUTINES(X)
+
+/* The correctly rounded family (<vrqwuerf/rounded.h>, library
+ * vrqwuerf_rounded), in the same form.  Its array forms are in the one
+ * list above on every build: vrqwuerf_rounded is built wherever the array
+ * interface is (the Windows preset included, as a static library linked
+ * into the array library and the tool, never into the DLL or the host
+ * module), so no routine exists on one build and not on another.  Their
+ * lanes hand every element to the scalar routine (hv::each_scalar): a
+ * correctly rounded result is one number, so the bits are the scalar
+ * routine's by construction.  A routine of the family is one line here. */
+#define VRQ_BATCH_ROUNDED_ROUTINES(X)                                                                  \
+    X(cr_norm_pdf,     vrq_norm_pdf,     Unary, none, NONE,      hv::each_scalar<vrq_norm_pdf>)       \
+    X(cr_norm_log_pdf, vrq_norm_log_pdf, Unary, none, NONE,      hv::each_scalar<vrq_norm_log_pdf>)   \
+    X(cr_erf,          vrq_erf,          Unary, none, NONE,      hv::each_scalar<vrq_erf>)
 /* clang-format on */
 
 #endif

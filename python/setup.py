@@ -1,9 +1,10 @@
 """Builds vrqwuerf._ufuncs against the kernel's C and C++ sources.
 
 The kernel is not compiled here: CMake builds the project's static,
-position-independent libraries (vrqwuerf_kernel, and vrqwuerf_batch when
-the sources have the array library) in the build folder with the project's
-floating-point flags, and the extension links them.  The extension's own
+position-independent libraries (vrqwuerf_kernel, and vrqwuerf_batch with
+vrqwuerf_rounded when the sources have the array library) in the build
+folder with the project's floating-point flags, and the extension links
+them.  The extension's own
 source is compiled with the same rules: no contraction into fused
 multiply-adds, no fast math.
 
@@ -121,7 +122,9 @@ class BuildWithKernel(build_ext):
         targets = ["vrqwuerf_kernel"]
         batch = has_array_library()
         if batch:
-            targets.insert(0, "vrqwuerf_batch")
+            # The array library's correctly rounded forms call into
+            # vrqwuerf_rounded.
+            targets[0:0] = ["vrqwuerf_batch", "vrqwuerf_rounded"]
         jobs = os.environ.get("VRQ_JOBS", "2")
         subprocess.check_call(["cmake", "--build", build_dir, "-j", jobs,
                                "--target", *targets])

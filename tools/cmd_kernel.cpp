@@ -30,8 +30,8 @@ namespace {
 const char kKernelHelp[] =
     "usage: vrqwuerf kernel [--bits] ROUTINE [ARGS...]\n"
     "\n"
-    "Calls a kernel routine by its C name; the routines, their arguments and\n"
-    "results:\n"
+    "Calls a routine of the kernel, the platform or the correctly rounded\n"
+    "family by its C name; the routines, their arguments and results:\n"
     VRQ_BATCH_ROUTINES(VRQ_HELP_ARRAY_ROUTINE) VRQ_TOOL_SCALAR_ROUTINES(VRQ_HELP_SCALAR_ROUTINE)
     "ARGS are taken in groups of the routine's arity, one call per group; with\n"
     "no ARGS, one call per line of standard input (arguments separated by\n"

@@ -7,6 +7,7 @@
 #include <vrqwuerf/batch.h>
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
+#include <vrqwuerf/rounded.h>
 
 #include <cstring>
 

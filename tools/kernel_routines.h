@@ -23,7 +23,8 @@ struct KernelRoutine {
 // The routines the tool calls that have no array form, X(routine, shape)
 // with the shapes of batch/routines.h; the tool's list is that file's
 // routines, then these.
-#define VRQ_TOOL_SCALAR_ROUTINES(X) X(nd_quantile_tail, Unary) X(nd_mills_cf, Counted)
+#define VRQ_TOOL_SCALAR_ROUTINES(X)                                                                \
+    X(nd_quantile_tail, Unary) X(nd_mills_cf, Counted) X(vrq_sqrt, Unary) X(vrq_half, Unary)
 
 // The table of routines, ended by an entry whose name is null.
 const KernelRoutine *kernel_routines();

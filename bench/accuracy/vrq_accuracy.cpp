@@ -22,6 +22,7 @@
 #include "peers.h"
 
 #include <vrqwuerf/kernel.h>
+#include <vrqwuerf/rounded.h>
 
 #include <algorithm>
 #include <charconv>
@@ -99,13 +100,24 @@ bool better(const Domain &d, const ErrorStats &a, const ErrorStats &b)
     return a.lost != b.lost ? a.lost < b.lost : headline(d, a) < headline(d, b);
 }
 
-// The library's contenders for a function: the kernel routine, and
-// entry_cdf through the function table for Phi (it forms Phi its own way).
+double r_erf(const Point &p) { return vrq_erf(p.a); }
+double r_pdf(const Point &p) { return vrq_norm_pdf(p.a); }
+double r_log_pdf(const Point &p) { return vrq_norm_log_pdf(p.a); }
+
+// The library's contenders for a function: the kernel routine, entry_cdf
+// through the function table for Phi (it forms Phi its own way), and the
+// correctly rounded family's routine where it has one.
 std::vector<Contender> own_contenders(Family f)
 {
     auto list = kernel_contenders(f);
     if (g_table != nullptr && f == Family::Cdf)
         list.push_back({"entry_cdf", e_cdf});
+    if (f == Family::Erf)
+        list.push_back({"vrq_erf", r_erf});
+    if (f == Family::Pdf)
+        list.push_back({"vrq_norm_pdf", r_pdf});
+    if (f == Family::LogPdf)
+        list.push_back({"vrq_norm_log_pdf", r_log_pdf});
     return list;
 }
 

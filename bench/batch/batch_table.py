@@ -58,7 +58,7 @@ def table(target, label, med):
         if case not in cases:
             cases.append(case)
     order = ["erf", "erfc", "cdf", "quantile", "quantile_log", "exp", "log", "mills", "log_tails", "log1p", "pdf",
-             "log_pdf", "cdf_diff", "logsumexp", "ig_cdf"]
+             "log_pdf", "cdf_diff", "logsumexp", "ig_cdf", "vrq_norm_pdf", "vrq_norm_log_pdf", "vrq_erf"]
     cases.sort(key=lambda c: (order.index(c.split(" ")[0]) if c.split(" ")[0] in order else 99, c))
     verdicts = []
     lines = [f"### {target}" + ("" if label == target else f" (the CPU lacks it: {label} ran)"), "",

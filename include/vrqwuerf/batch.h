@@ -4,8 +4,8 @@
  * element.
  *
  * Element i of every output, and the status an element counts, are exactly
- * what the scalar routine of <vrqwuerf/kernel.h> or <vrqwuerf/platform.h>
- * gives for element i of the inputs, bit for bit: on the scalar, sse4,
+ * what the scalar routine of <vrqwuerf/kernel.h>, <vrqwuerf/platform.h> or
+ * <vrqwuerf/rounded.h> gives for element i of the inputs, bit for bit: on the scalar, sse4,
  * avx2 and avx512 targets a NaN result has the scalar routine's sign and
  * payload too.  On neon a NaN result is a NaN whose sign and payload may
  * differ from the scalar routine's (aarch64 propagates or generates NaNs by
@@ -86,6 +86,8 @@
  *     each block of 512 elements the elements are grouped by region so that
  *     a vector runs one region's chain; NaN and L > 0 take the scalar
  *     nd_quantile_log.
+ *   vrq_norm_pdf_batch, vrq_norm_log_pdf_batch, vrq_erf_batch: the scalar
+ *     routine on each element in turn (no lane form yet).
  *
  * Stack.  Every call, on every target and for every n, uses at most
  * VRQ_BATCH_STACK_BYTES (10 KiB) of the calling thread's stack, so it runs
@@ -156,6 +158,14 @@ void ig_cdf_batch(const double *a, const double *b, double *out, size_t n);
 /* out[i] = vrq_exp(x[i]), vrq_log(x[i]). */
 void vrq_exp_batch(const double *x, double *out, size_t n);
 void vrq_log_batch(const double *x, double *out, size_t n);
+
+/* out[i] = vrq_norm_pdf(x[i]), vrq_norm_log_pdf(x[i]), vrq_erf(x[i]): the
+ * correctly rounded family (<vrqwuerf/rounded.h>; library vrqwuerf_rounded,
+ * which the array library links).  On every target each element is the
+ * scalar routine's call. */
+void vrq_norm_pdf_batch(const double *x, double *out, size_t n);
+void vrq_norm_log_pdf_batch(const double *x, double *out, size_t n);
+void vrq_erf_batch(const double *x, double *out, size_t n);
 
 /* The target in use: "scalar", "sse4", "avx2", "avx512" or "neon". */
 const char *vrq_batch_target(void);

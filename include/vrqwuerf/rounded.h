@@ -18,8 +18,9 @@
  *    multiply-add is used, made at the first call) cannot change a result.
  *    VRQWUERF_ROUNDED_FMA=0 in the environment makes that choice "without".
  *
- * The family is built on Linux (x86-64, aarch64); it is not part of the
- * Windows DLL or the host module.
+ * The family is a static library of its own (vrqwuerf_rounded) on every
+ * build; it is not part of the Windows DLL or the host module.  Its array
+ * forms are in <vrqwuerf/batch.h>.
  *
  * Compiles as C11 and as C++.
  */

@@ -10,6 +10,7 @@
 #include <vrqwuerf/batch.h>
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
+#include <vrqwuerf/rounded.h>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,9 @@ inline const Routine kRoutines[] = {
     {"ig_cdf", "ig_cdf.txt", 2, 1, scalar2<ig_cdf>, batch2<ig_cdf_batch>},
     {"vrq_exp", nullptr, 1, 1, scalar1<vrq_exp>, batch1<vrq_exp_batch>},
     {"vrq_log", nullptr, 1, 1, scalar1<vrq_log>, batch1<vrq_log_batch>},
+    {"vrq_norm_pdf", nullptr, 1, 1, scalar1<vrq_norm_pdf>, batch1<vrq_norm_pdf_batch>},
+    {"vrq_norm_log_pdf", nullptr, 1, 1, scalar1<vrq_norm_log_pdf>, batch1<vrq_norm_log_pdf_batch>},
+    {"vrq_erf", nullptr, 1, 1, scalar1<vrq_erf>, batch1<vrq_erf_batch>},
 };
 
 // splitmix64, as in the kernel dump.

@@ -6,6 +6,8 @@
 #include "support/run_tool.h"
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
+#include <vrqwuerf/rounded.h>
+#include "tools/kernel_routines.h"
 
 #include <gtest/gtest.h>
 
@@ -113,9 +115,9 @@ TEST(Tool, HelpAndVersion)
     EXPECT_EQ(version.out.rfind("vrqwuerf ", 0), 0u);
 }
 
-// Every routine of the array interface's list (batch/routines.h): the
-// kernel command's help names it, and a call prints the scalar routine's
-// status and bits.
+// Every routine of the array interface's list (batch/routines.h) and the
+// tool's routines without an array form: the kernel command's help names
+// it, and a call prints the scalar routine's status and bits.
 struct ListedRoutine {
     const char *name;
     std::string args;     // --bits arguments of one call
@@ -163,7 +165,9 @@ ListedRoutine listed(const char *name, int (*f)(double, double *, double *, doub
 TEST(Tool, KernelHelpNamesAndCallsEveryListedRoutine)
 {
 #define VRQ_TEST_LISTED(key, routine, ...) listed(#routine, routine),
-    const ListedRoutine routines[] = {VRQ_BATCH_ROUTINES(VRQ_TEST_LISTED)};
+#define VRQ_TEST_SCALAR(routine, shape) listed(#routine, routine),
+    const ListedRoutine routines[] = {VRQ_BATCH_ROUTINES(VRQ_TEST_LISTED) VRQ_TOOL_SCALAR_ROUTINES(VRQ_TEST_SCALAR)};
+#undef VRQ_TEST_SCALAR
 #undef VRQ_TEST_LISTED
     const auto help = tool("kernel --help");
     EXPECT_EQ(help.status, 0);
@@ -172,6 +176,34 @@ TEST(Tool, KernelHelpNamesAndCallsEveryListedRoutine)
         const auto call = tool(std::string("kernel --bits ") + r.name + " " + r.args);
         EXPECT_EQ(call.status, 0) << r.name << ": " << call.err;
         EXPECT_EQ(call.out, r.expected + "\n") << r.name;
+    }
+}
+
+// The correctly rounded family by name, several lines of standard input in
+// one block (its array forms): each line the correctly rounded value
+// (the values from mpmath at 400 bits, rounded to nearest with ties to even),
+// a subnormal density and the limits included.
+struct RoundedCall {
+    const char *routine;
+    const char *input;    // lines of --bits arguments
+    const char *expected; // the tool's lines
+};
+
+const RoundedCall kRoundedCalls[] = {
+    {"vrq_norm_pdf", "3fe8000000000000\nbff8000000000000\n4043000000000000\nc016000000000000\n7ff0000000000000\n",
+     "3fd345d5efad3415\n3fc0940856d21e84\n00000000845eb885\n3e7ce8ec39250975\n0000000000000000\n"},
+    {"vrq_norm_log_pdf", "3fe8000000000000\nbff8000000000000\n4043000000000000\n01a56e1fc2f8f359\nfff0000000000000\n",
+     "bff333f8e4325f5a\nc00059fc72192fad\nc0869759fc721930\nbfed67f1c864beb5\nfff0000000000000\n"},
+    {"vrq_erf", "3fe8000000000000\nbff8000000000000\n4008000000000000\nc016000000000000\n01a56e1fc2f8f359\n8000000000000000\n",
+     "3fe6c1c9759d0e5f\nbfeeea5557137ae0\n3fefffd1ac4135f9\nbfefffffffffffbe\n01a82e6d98711d3a\n8000000000000000\n"},
+};
+
+TEST(Tool, KernelGivesTheRoundedFamilysCorrectlyRoundedValues)
+{
+    for (const auto &c : kRoundedCalls) {
+        const auto run = tool(std::string("kernel --bits ") + c.routine, c.input);
+        EXPECT_EQ(run.status, 0) << c.routine << ": " << run.err;
+        EXPECT_EQ(run.out, c.expected) << c.routine;
     }
 }
 

@@ -1,0 +1,397 @@
+// rounded_harvest: hard cases of the rounded family, found in a deep run
+// outside CI (driven by scripts/harvest; built with the tests, never run by
+// ctest).
+//
+//   rounded_harvest run ROUTINE CHUNK DIR [COUNT]
+//       Draws COUNT arguments (default 10^9, about a minute on one core)
+//       from the routine's distribution, seeded by the routine's name and
+//       the chunk index, and runs each through the test build's instance
+//       (with fused multiply-add where the CPU has it).  The fast path's
+//       rounding test fails where the test build's counter of such failures
+//       moves (tests/rounded/rounded_check.h); each such argument is a
+//       candidate.  For vrq_norm_log_pdf, whose fast path (relative error
+//       below 2^-103.8) almost never fails on drawn arguments, the
+//       candidates are also the arguments nearest a rounding boundary by the
+//       fast path's own approximation, which places that boundary to about
+//       2^-50 ulp.  Every candidate gets its correctly rounded value from the
+//       MPFR oracle (tests/rounded/norm_oracle.h) and its distance to the
+//       nearest rounding boundary from MPFR at 320 bits.  The kHardest
+//       nearest candidates are written to DIR/ROUTINE/chunk-NNNNNN.txt (by a
+//       rename, so a file that exists is a finished chunk: it is skipped).
+//   rounded_harvest merge ROUTINE DIR OUT DATE
+//       Adds up the chunks of DIR/ROUTINE and writes the kHardest nearest
+//       candidates over all of them to OUT (a .hc file of tests/data/rounded)
+//       with a header saying how they were found; prints the totals.
+//
+// Distance: |f(x) - m| / |n - r|, r = RN(f(x)), n the neighbour of r on
+// f(x)'s side, m = (r + n)/2 the rounding boundary between them; written as
+// its log2 (-1 when f(x) is a double: half an ulp from both boundaries).
+#include "norm_oracle.h"
+#include "draws.h"
+#include "support/random.h"
+
+#include <mpfr.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <queue>
+#include <string>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
+
+extern "C" {
+double vrq_test_norm_pdf(int path, double x);
+double vrq_test_norm_log_pdf(int path, double x);
+void vrq_test_norm_log_pdf_fast(double x, double *s, double *vl);
+double vrq_test_erf(int path, double x);
+extern unsigned long long vrq_test_pdf_fast_fails;
+extern unsigned long long vrq_test_log_pdf_fast_fails;
+extern unsigned long long vrq_test_erf_fast1_fails;
+extern unsigned long long vrq_test_erf_fast_fails;
+int vrq_rounded_cpu_has_fma(void);
+}
+
+namespace {
+
+constexpr std::size_t kHardest = 4096;      // candidates kept per chunk and in the .hc file
+constexpr long long kDefaultCount = 1000000000LL;
+constexpr mpfr_prec_t kDistancePrec = 320;
+
+struct Num {
+    mpfr_t v;
+    explicit Num(mpfr_prec_t p) { mpfr_init2(v, p); }
+    Num(const Num &) = delete;
+    Num &operator=(const Num &) = delete;
+    ~Num() { mpfr_clear(v); }
+};
+
+// f(x) at y's precision (faithful to far below the distances written).
+void pdf_exact(mpfr_ptr y, double x);
+void log_pdf_exact(mpfr_ptr y, double x);
+void erf_exact(mpfr_ptr y, double x)
+{
+    Num a(53);
+    mpfr_set_d(a.v, x, MPFR_RNDN);
+    mpfr_erf(y, a.v, MPFR_RNDN);
+}
+
+// The distance (in ulps) to the nearest rounding boundary by the fast
+// path's approximation s + vl of ln phi(x) (the rounding is of s + vl as a
+// whole).
+double log_pdf_estimate(double x)
+{
+    double s, vl;
+    vrq_test_norm_log_pdf_fast(x, &s, &vl);
+    const double r = s + vl;
+    const double resid = (s - r) + vl; /* s - r exact: r within an ulp of s */
+    if (resid == 0.0)
+        return 0.5;
+    const double n = std::nextafter(r, resid > 0 ? INFINITY : -INFINITY);
+    const double half = (n - r) * 0.5;
+    return std::fabs(resid - half) / std::fabs(n - r);
+}
+
+struct Routine {
+    const char *name;
+    const char *file; // the .hc file's stem
+    double (*path)(int, double);
+    const unsigned long long *fast_fails;  // the last fast level's failed tests
+    const unsigned long long *fast1_fails; // a first, cheaper level's, or null
+    double (*oracle)(double);
+    void (*exact)(mpfr_ptr, double);
+    double (*estimate)(double); // null: the candidates are the failures alone
+    double uniform_to;          // half the draws: uniform on (-uniform_to, uniform_to)
+    int log_lo, log_hi;         // the other half: +-2^e (1 + u), e in [log_lo, log_hi]
+    const char *distribution;   // the same, for the header
+};
+
+const Routine kRoutines[] = {
+    {"vrq_norm_pdf", "norm_pdf", vrq_test_norm_pdf, &vrq_test_pdf_fast_fails, nullptr, vrqtest::norm_pdf_rn,
+     pdf_exact, nullptr, 38.6, -60, 5,
+     "half uniform on (-38.6, 38.6), half +-2^e (1 + u) with e uniform in [-60, 5] and u in [0, 1)"},
+    {"vrq_norm_log_pdf", "norm_log_pdf", vrq_test_norm_log_pdf, &vrq_test_log_pdf_fast_fails, nullptr,
+     vrqtest::norm_log_pdf_rn, log_pdf_exact, log_pdf_estimate, 40.0, -60, 510,
+     "half uniform on (-40, 40), half +-2^e (1 + u) with e uniform in [-60, 510] and u in [0, 1)"},
+    {"vrq_erf", "erf", vrq_test_erf, &vrq_test_erf_fast_fails, &vrq_test_erf_fast1_fails, vrqtest::erf_rn,
+     erf_exact, nullptr, 6.0, -60, 2,
+     "half uniform on (-6, 6), half +-2^e (1 + u) with e uniform in [-60, 2] and u in [0, 1)"},
+};
+
+// y = x^2/2 + ln(2 pi)/2 (x^2 exact).
+void log_pdf_negated(mpfr_ptr y, double x)
+{
+    Num c(mpfr_get_prec(y) + 16);
+    mpfr_const_pi(c.v, MPFR_RNDN);
+    mpfr_mul_2ui(c.v, c.v, 1, MPFR_RNDN);
+    mpfr_log(c.v, c.v, MPFR_RNDN);
+    mpfr_div_2ui(c.v, c.v, 1, MPFR_RNDN);
+    Num h(mpfr_get_prec(y) + 120);
+    mpfr_set_d(h.v, x, MPFR_RNDN);
+    mpfr_sqr(h.v, h.v, MPFR_RNDN);
+    mpfr_div_2ui(h.v, h.v, 1, MPFR_RNDN);
+    mpfr_add(y, h.v, c.v, MPFR_RNDN);
+}
+
+void log_pdf_exact(mpfr_ptr y, double x)
+{
+    log_pdf_negated(y, x);
+    mpfr_neg(y, y, MPFR_RNDN);
+}
+
+void pdf_exact(mpfr_ptr y, double x)
+{
+    Num v(mpfr_get_prec(y) + 16);
+    log_pdf_negated(v.v, x);
+    mpfr_neg(v.v, v.v, MPFR_RNDN);
+    mpfr_exp(y, v.v, MPFR_RNDN);
+}
+
+// log2 of f(x)'s distance to the nearest rounding boundary, in ulps of r
+// (-prec where f(x) is within 2^-prec of the boundary).
+double boundary_distance_log2(const Routine &rt, double x, double r)
+{
+    /* f(x) to kDistancePrec bits below the ulp of x^2 too: ln phi's
+     * constant decides where x^2/2 is itself a midpoint */
+    const mpfr_prec_t prec = kDistancePrec + (std::isfinite(x) && x != 0 ? std::max(0, 2 * std::ilogb(x)) : 0);
+    Num v(prec), m(prec), t(prec);
+    rt.exact(v.v, x);
+    const int c = mpfr_cmp_d(v.v, r);
+    if (c == 0)
+        return -1.0;
+    const double n = std::nextafter(r, c > 0 ? INFINITY : -INFINITY);
+    mpfr_set_d(m.v, r, MPFR_RNDN);
+    mpfr_add_d(m.v, m.v, n, MPFR_RNDN); /* exact: 2 doubles within an ulp */
+    mpfr_div_2ui(m.v, m.v, 1, MPFR_RNDN);
+    mpfr_sub(t.v, v.v, m.v, MPFR_RNDN);
+    mpfr_abs(t.v, t.v, MPFR_RNDN);
+    mpfr_div_d(t.v, t.v, std::fabs(n - r), MPFR_RNDN);
+    if (mpfr_zero_p(t.v))
+        return -static_cast<double>(prec);
+    mpfr_log2(t.v, t.v, MPFR_RNDN);
+    return mpfr_get_d(t.v, MPFR_RNDN);
+}
+
+const Routine *find_routine(const char *name)
+{
+    for (const Routine &r : kRoutines)
+        if (std::strcmp(r.name, name) == 0)
+            return &r;
+    return nullptr;
+}
+
+std::uint64_t chunk_seed(const char *name, long chunk)
+{
+    std::uint64_t h = 0xcbf29ce484222325ULL; /* FNV-1a of the name */
+    for (const char *p = name; *p != '\0'; ++p)
+        h = (h ^ static_cast<unsigned char>(*p)) * 0x100000001b3ULL;
+    std::uint64_t state = h ^ (static_cast<std::uint64_t>(chunk) * 0x9e3779b97f4a7c15ULL);
+    return vrqtest::splitmix64(state);
+}
+
+struct Case {
+    double x, r, dist;
+};
+
+void sort_and_keep(std::vector<Case> &cases)
+{
+    std::sort(cases.begin(), cases.end(), [](const Case &a, const Case &b) {
+        return a.dist != b.dist ? a.dist < b.dist : a.x < b.x;
+    });
+    cases.erase(std::unique(cases.begin(), cases.end(), [](const Case &a, const Case &b) { return a.x == b.x; }),
+                cases.end());
+    if (cases.size() > kHardest)
+        cases.resize(kHardest);
+}
+
+std::string chunk_dir(const char *dir, const Routine &rt) { return std::string(dir) + "/" + rt.name; }
+
+int run_chunk(const Routine &rt, long chunk, const char *dir, long long count)
+{
+    const std::string folder = chunk_dir(dir, rt);
+    mkdir(dir, 0777);
+    mkdir(folder.c_str(), 0777);
+    char name[64];
+    std::snprintf(name, sizeof name, "/chunk-%06ld.txt", chunk);
+    const std::string path = folder + name;
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+        std::fprintf(stderr, "%s: done already\n", path.c_str());
+        return 0;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const int instance = vrq_rounded_cpu_has_fma() ? 1 : 0;
+    vrqtest::Rng rng(chunk_seed(rt.name, chunk));
+    std::vector<double> failed;
+    // the nearest by estimate: a max-heap of (estimate, x)
+    std::priority_queue<std::pair<double, double>> nearest;
+    unsigned long long fails = 0, fails1 = 0;
+    for (long long i = 0; i < count; ++i) {
+        const double x = (i & 1) ? vrqtest::signed_log_uniform(rng, rt.log_lo, rt.log_hi)
+                                 : vrqtest::signed_uniform(rng, 0.0, rt.uniform_to);
+        const unsigned long long before = *rt.fast_fails;
+        const unsigned long long before1 = rt.fast1_fails != nullptr ? *rt.fast1_fails : 0;
+        volatile double y = rt.path(instance, x);
+        (void)y;
+        if (rt.fast1_fails != nullptr && *rt.fast1_fails != before1)
+            ++fails1;
+        if (*rt.fast_fails != before) {
+            ++fails;
+            failed.push_back(x);
+        }
+        if (rt.estimate != nullptr) {
+            const double e = rt.estimate(x);
+            if (nearest.size() < kHardest)
+                nearest.emplace(e, x);
+            else if (e < nearest.top().first) {
+                nearest.pop();
+                nearest.emplace(e, x);
+            }
+        }
+    }
+    std::vector<double> candidates = failed;
+    for (; !nearest.empty(); nearest.pop())
+        candidates.push_back(nearest.top().second);
+    std::vector<Case> cases;
+    for (double x : candidates) {
+        const double r = rt.oracle(x);
+        cases.push_back({x, r, boundary_distance_log2(rt, x, r)});
+    }
+    sort_and_keep(cases);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string tmp = path + ".tmp";
+    FILE *f = std::fopen(tmp.c_str(), "w");
+    if (f == nullptr) {
+        std::perror(tmp.c_str());
+        return 1;
+    }
+    std::fprintf(f, "# routine %s chunk %ld arguments %lld fast_fails %llu fast1_fails %llu instance %s seconds %.1f\n",
+                 rt.name, chunk, count, fails, fails1, instance ? "fma" : "plain", seconds);
+    for (const Case &c : cases)
+        std::fprintf(f, "%a %a %.3f\n", c.x, c.r, c.dist);
+    if (std::fclose(f) != 0 || std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::perror(path.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "%s: %lld arguments, %llu fast-path failures, %.1f s\n", path.c_str(), count, fails, seconds);
+    return 0;
+}
+
+int merge(const Routine &rt, const char *dir, const char *out, const char *date)
+{
+    const std::string folder = chunk_dir(dir, rt);
+    DIR *d = opendir(folder.c_str());
+    if (d == nullptr) {
+        std::perror(folder.c_str());
+        return 1;
+    }
+    std::vector<Case> cases;
+    long long args = 0;
+    unsigned long long fails = 0, fails1 = 0;
+    long chunks = 0, lo = -1, hi = -1;
+    std::string instances;
+    while (const dirent *e = readdir(d)) {
+        const std::string n = e->d_name;
+        if (n.rfind("chunk-", 0) != 0 || n.size() < 4 || n.compare(n.size() - 4, 4, ".txt") != 0)
+            continue;
+        FILE *f = std::fopen((folder + "/" + n).c_str(), "r");
+        if (f == nullptr)
+            continue;
+        char line[512];
+        while (std::fgets(line, sizeof line, f) != nullptr) {
+            if (line[0] == '#') {
+                long chunk = 0;
+                long long a = 0;
+                unsigned long long ff = 0, ff1 = 0;
+                char inst[16] = "";
+                if (std::sscanf(line, "# routine %*s chunk %ld arguments %lld fast_fails %llu fast1_fails %llu instance %15s",
+                                &chunk, &a, &ff, &ff1, inst) == 5) {
+                    ++chunks;
+                    args += a;
+                    fails += ff;
+                    fails1 += ff1;
+                    lo = (lo < 0 || chunk < lo) ? chunk : lo;
+                    hi = chunk > hi ? chunk : hi;
+                    if (instances.find(inst) == std::string::npos)
+                        instances += instances.empty() ? inst : std::string(", ") + inst;
+                }
+                continue;
+            }
+            Case c;
+            if (std::sscanf(line, "%la %la %lf", &c.x, &c.r, &c.dist) == 3)
+                cases.push_back(c);
+        }
+        std::fclose(f);
+    }
+    closedir(d);
+    for (Case &c : cases) /* measured again: the files of an earlier build may hold other figures */
+        c.dist = boundary_distance_log2(rt, c.x, c.r);
+    sort_and_keep(cases);
+    FILE *f = std::fopen(out, "w");
+    if (f == nullptr) {
+        std::perror(out);
+        return 1;
+    }
+    const double rate = args > 0 ? static_cast<double>(fails) / static_cast<double>(args) : 0.0;
+    std::fprintf(f, "# Hard cases of %s: arguments whose value lies nearest a rounding boundary,\n", rt.name);
+    std::fprintf(f, "# harvested by tests/rounded/harvest_main.cpp (scripts/harvest %s) on %s.\n", rt.name, date);
+    std::fprintf(f, "# Arguments: %lld in %ld chunks (%ld .. %ld) of one seeded draw each:\n", args, chunks, lo, hi);
+    std::fprintf(f, "#   %s.\n", rt.distribution);
+    std::fprintf(f, "# Candidates: every argument whose fast path's rounding test failed: %llu, %.3g of the\n", fails,
+                 rate);
+    std::fprintf(f, "#   arguments (instance: %s)", instances.c_str());
+    if (rt.fast1_fails != nullptr)
+        std::fprintf(f, "; the first, cheaper level's test failed on %llu", fails1);
+    if (rt.estimate != nullptr)
+        std::fprintf(f, ";\n#   and per chunk the %zu nearest a boundary by the fast path's approximation", kHardest);
+    std::fprintf(f, ".\n");
+    std::fprintf(f, "# Kept: the %zu nearest a rounding boundary by MPFR.  Columns: x, RN(f(x)) from MPFR,\n",
+                 cases.size());
+    std::fprintf(f, "#   log2 of the distance of f(x) to the nearest rounding boundary in ulps of RN(f(x)).\n");
+    for (const Case &c : cases)
+        std::fprintf(f, "%a %a %.3f\n", c.x, c.r, c.dist);
+    std::fclose(f);
+    std::printf("%s: %lld arguments in %ld chunks, fast path's test failed on %llu (%.3g)", rt.name, args, chunks,
+                fails, rate);
+    if (rt.fast1_fails != nullptr)
+        std::printf(", first level on %llu (%.3g)", fails1, args > 0 ? static_cast<double>(fails1) / args : 0.0);
+    if (!cases.empty())
+        std::printf("; hardest: x = %a, RN = %a, distance 2^%.2f ulp", cases[0].x, cases[0].r, cases[0].dist);
+    std::printf("\n");
+    return 0;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: rounded_harvest run ROUTINE CHUNK DIR [COUNT]\n"
+                         "       rounded_harvest merge ROUTINE DIR OUT DATE\n"
+                         "ROUTINE: vrq_norm_pdf, vrq_norm_log_pdf or vrq_erf\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 3)
+        return usage();
+    const Routine *rt = find_routine(argv[2]);
+    if (rt == nullptr)
+        return usage();
+    if (std::strcmp(argv[1], "run") == 0 && (argc == 5 || argc == 6)) {
+        const long chunk = std::strtol(argv[3], nullptr, 10);
+        const long long count = argc == 6 ? std::strtoll(argv[5], nullptr, 10) : kDefaultCount;
+        if (chunk < 0 || count <= 0)
+            return usage();
+        return run_chunk(*rt, chunk, argv[4], count);
+    }
+    if (std::strcmp(argv[1], "merge") == 0 && argc == 6)
+        return merge(*rt, argv[3], argv[4], argv[5]);
+    return usage();
+}
