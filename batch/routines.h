@@ -59,9 +59,12 @@
  * correctly rounded result is one number, so the bits are the scalar
  * routine's by construction.  A routine of the family is one line here. */
 #define VRQ_BATCH_ROUNDED_ROUTINES(X)                                                                  \
-    X(cr_norm_pdf,     vrq_norm_pdf,     Unary, none, NONE,      hv::each_scalar<vrq_norm_pdf>)       \
-    X(cr_norm_log_pdf, vrq_norm_log_pdf, Unary, none, NONE,      hv::each_scalar<vrq_norm_log_pdf>)   \
-    X(cr_erf,          vrq_erf,          Unary, none, NONE,      hv::each_scalar<vrq_erf>)
+    X(vrq_norm_pdf,     vrq_norm_pdf,     Unary, none, NONE, hv::each_scalar<vrq_norm_pdf>)          \
+    X(vrq_norm_log_pdf, vrq_norm_log_pdf, Unary, none, NONE, hv::each_scalar<vrq_norm_log_pdf>)      \
+    X(vrq_erf,          vrq_erf,          Unary, none, NONE, hv::each_scalar<vrq_erf>)               \
+    X(vrq_erfc,         vrq_erfc,         Unary, none, NONE, hv::each_scalar<vrq_erfc>)              \
+    X(vrq_norm_cdf,     vrq_norm_cdf,     Unary, none, NONE, hv::each_scalar<vrq_norm_cdf>)          \
+    X(vrq_norm_sf,      vrq_norm_sf,      Unary, none, NONE, hv::each_scalar<vrq_norm_sf>)
 /* clang-format on */
 
 #endif

@@ -86,7 +86,8 @@
  *     each block of 512 elements the elements are grouped by region so that
  *     a vector runs one region's chain; NaN and L > 0 take the scalar
  *     nd_quantile_log.
- *   vrq_norm_pdf_batch, vrq_norm_log_pdf_batch, vrq_erf_batch: the scalar
+ *   vrq_norm_pdf_batch, vrq_norm_log_pdf_batch, vrq_erf_batch,
+ *     vrq_erfc_batch, vrq_norm_cdf_batch, vrq_norm_sf_batch: the scalar
  *     routine on each element in turn (no lane form yet).
  *
  * Stack.  Every call, on every target and for every n, uses at most
@@ -159,13 +160,17 @@ void ig_cdf_batch(const double *a, const double *b, double *out, size_t n);
 void vrq_exp_batch(const double *x, double *out, size_t n);
 void vrq_log_batch(const double *x, double *out, size_t n);
 
-/* out[i] = vrq_norm_pdf(x[i]), vrq_norm_log_pdf(x[i]), vrq_erf(x[i]): the
- * correctly rounded family (<vrqwuerf/rounded.h>; library vrqwuerf_rounded,
- * which the array library links).  On every target each element is the
- * scalar routine's call. */
+/* out[i] = vrq_norm_pdf(x[i]), vrq_norm_log_pdf(x[i]), vrq_erf(x[i]),
+ * vrq_erfc(x[i]), vrq_norm_cdf(x[i]), vrq_norm_sf(x[i]): the correctly
+ * rounded family (<vrqwuerf/rounded.h>; library vrqwuerf_rounded, which the
+ * array library links).  On every target each element is the scalar
+ * routine's call. */
 void vrq_norm_pdf_batch(const double *x, double *out, size_t n);
 void vrq_norm_log_pdf_batch(const double *x, double *out, size_t n);
 void vrq_erf_batch(const double *x, double *out, size_t n);
+void vrq_erfc_batch(const double *x, double *out, size_t n);
+void vrq_norm_cdf_batch(const double *x, double *out, size_t n);
+void vrq_norm_sf_batch(const double *x, double *out, size_t n);
 
 /* The target in use: "scalar", "sse4", "avx2", "avx512" or "neon". */
 const char *vrq_batch_target(void);

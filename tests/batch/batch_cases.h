@@ -104,6 +104,9 @@ inline const Routine kRoutines[] = {
     {"vrq_norm_pdf", nullptr, 1, 1, scalar1<vrq_norm_pdf>, batch1<vrq_norm_pdf_batch>},
     {"vrq_norm_log_pdf", nullptr, 1, 1, scalar1<vrq_norm_log_pdf>, batch1<vrq_norm_log_pdf_batch>},
     {"vrq_erf", nullptr, 1, 1, scalar1<vrq_erf>, batch1<vrq_erf_batch>},
+    {"vrq_erfc", nullptr, 1, 1, scalar1<vrq_erfc>, batch1<vrq_erfc_batch>},
+    {"vrq_norm_cdf", nullptr, 1, 1, scalar1<vrq_norm_cdf>, batch1<vrq_norm_cdf_batch>},
+    {"vrq_norm_sf", nullptr, 1, 1, scalar1<vrq_norm_sf>, batch1<vrq_norm_sf_batch>},
 };
 
 // splitmix64, as in the kernel dump.
