@@ -7,8 +7,26 @@
 #include "support/random.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 
 namespace vrqtest {
+
+// base times VRQ_SWEEP_SCALE (a positive factor in the environment; 1
+// without it): the sweeps' counts.
+inline long sweep_count(long base)
+{
+    const char *s = std::getenv("VRQ_SWEEP_SCALE");
+    const double f = s != nullptr && *s != '\0' ? std::strtod(s, nullptr) : 1.0;
+    return static_cast<long>(static_cast<double>(base) * (f > 0 ? f : 1.0));
+}
+
+// One part of a sweep: its name, its count before scaling, its draw.
+struct SweepPart {
+    const char *name;
+    long n;
+    std::function<double(Rng &)> gen;
+};
 
 // 2^e (1 + u): e uniform in [lo, hi], then u uniform in [0, 1).
 inline double log_uniform(Rng &r, int lo, int hi)

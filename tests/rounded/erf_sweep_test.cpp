@@ -26,18 +26,8 @@ using vrqtest::from_bits;
 using vrqtest::Rng;
 using u64 = std::uint64_t;
 
-long count(long base)
-{
-    const char *s = std::getenv("VRQ_SWEEP_SCALE");
-    const double f = s != nullptr && *s != '\0' ? std::strtod(s, nullptr) : 1.0;
-    return static_cast<long>(static_cast<double>(base) * (f > 0 ? f : 1.0));
-}
-
-struct Part {
-    const char *name;
-    long n;
-    std::function<double(Rng &)> gen;
-};
+using Part = vrqtest::SweepPart;
+using vrqtest::sweep_count;
 
 TEST(RoundedErfSweep, Erf)
 {
@@ -59,7 +49,7 @@ TEST(RoundedErfSweep, Erf)
         Rng r(2540 + static_cast<u64>(p));
         Checker c(vrqtest::kErf, parts[p].name);
         const unsigned long long before = vrq_test_erf_fast_fails;
-        const long n = count(parts[p].n);
+        const long n = sweep_count(parts[p].n);
         for (long i = 0; i < n; ++i)
             c(parts[p].gen(r));
         c.finish();

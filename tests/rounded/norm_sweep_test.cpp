@@ -29,23 +29,8 @@ using vrqtest::log_uniform;
 using vrqtest::Rng;
 using u64 = std::uint64_t;
 
-double scale()
-{
-    const char *s = std::getenv("VRQ_SWEEP_SCALE");
-    if (s == nullptr || *s == '\0')
-        return 1.0;
-    const double v = std::strtod(s, nullptr);
-    return v > 0 ? v : 1.0;
-}
-
-long count(long base) { return static_cast<long>(static_cast<double>(base) * scale()); }
-
-
-struct Part {
-    const char *name;
-    long n;
-    std::function<double(Rng &)> gen;
-};
+using Part = vrqtest::SweepPart;
+using vrqtest::sweep_count;
 
 void sweep(const vrqtest::Routine &routine, const Part *parts, int nparts, u64 seed,
            unsigned long long &fast_fails, unsigned long long *accurate_fails)
@@ -55,7 +40,7 @@ void sweep(const vrqtest::Routine &routine, const Part *parts, int nparts, u64 s
         Rng r(seed + static_cast<u64>(p));
         Checker c(routine, parts[p].name);
         const unsigned long long before = fast_fails;
-        const long n = count(parts[p].n);
+        const long n = sweep_count(parts[p].n);
         for (long i = 0; i < n; ++i)
             c(parts[p].gen(r));
         c.finish();
