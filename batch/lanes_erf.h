@@ -97,9 +97,9 @@ HWY_INLINE PV<K> erf_core(Df d, const PV<K> &x, const PV<K> &y, const PM<K> &lar
     const PM<K> above4 = pk::Gt(y, hn::Set(d, kErfcTailBound));
     const PM<K> mid = pk::AndNot(above4, large);
     const PM<K> tail = pk::And(above4, used);
-    const bool any_small = !pk::AllTrue(d, large);
-    const bool any_mid = !pk::AllFalse(d, mid);
-    const bool any_tail = !pk::AllFalse(d, tail);
+    const bool any_small = !every_lane(d, large);
+    const bool any_mid = any_lane(d, mid);
+    const bool any_tail = any_lane(d, tail);
     const PV<K> yy = pk::Mul(y, y);
     const PV<K> s = pk::Neg(yy);
 
@@ -112,7 +112,7 @@ HWY_INLINE PV<K> erf_core(Df d, const PV<K> &x, const PV<K> &y, const PM<K> &lar
         return erfc_mid<K>(d, y, e);
     }
     if (!any_mid && !any_tail) { /* every lane small */
-        ok = pk::AllLanes<K>(d);
+        ok = mask_all<K>(d);
         const PV<K> z = pk::IfThenElseZero(pk::Gt(y, hn::Set(d, kErfSquareCut)), yy);
         PV<K> n = pk::Mul(hn::Set(d, A[4]), z);
         PV<K> dn = z;
@@ -124,7 +124,7 @@ HWY_INLINE PV<K> erf_core(Df d, const PV<K> &x, const PV<K> &y, const PM<K> &lar
     }
 
     /* exp(-y^2) where a lane uses it, from an argument of 0 elsewhere */
-    ok = pk::AllLanes<K>(d);
+    ok = mask_all<K>(d);
     PV<K> e = pk::Splat<K>(hn::Zero(d));
     PM<K> exp_used = mid;
     if (any_tail) {
@@ -254,7 +254,7 @@ struct ErfRoutine {
     {
         const V one = hn::Set(d, 1.0);
         const PM<K> is_one = pk::Ge(y, hn::Set(d, kErfIsOneFrom));
-        if (pk::AllFalse(d, is_one))
+        if (no_lane(d, is_one))
             return sign_of<K>(d, x, pk::Sub(one, r));
         return pk::IfThenElse(is_one, sign_of<K>(d, x, pk::Splat<K>(one)), sign_of<K>(d, x, pk::Sub(one, r)));
     }
@@ -271,7 +271,7 @@ struct ErfcRoutine {
     template <size_t K> /* every lane */
     static HWY_INLINE PM<K> used(Df d, const PV<K> & /*x*/, const PV<K> & /*y*/)
     {
-        return pk::AllLanes<K>(d);
+        return mask_all<K>(d);
     }
     template <size_t K> /* r, or 2 - r for x < 0 */
     static HWY_INLINE PV<K> large(Df d, const PV<K> &x, const PV<K> & /*y*/, const PV<K> &r)
@@ -297,7 +297,7 @@ struct CdfRoutine {
     static HWY_INLINE PV<K> large(Df d, const PV<K> &x, const PV<K> &y, const PV<K> &r)
     {
         const PM<K> positive = pk::Gt(x, hn::Zero(d));
-        if (pk::AllFalse(d, positive))
+        if (no_lane(d, positive))
             return half_lanes<K>(d, r);
         const V one = hn::Set(d, 1.0);
         const PV<K> upper = pk::Add(pk::IfThenElse(pk::Ge(y, hn::Set(d, kErfIsOneFrom)), pk::Splat<K>(one),

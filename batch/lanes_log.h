@@ -120,7 +120,7 @@ inline V log_lanes(Df d, V x, M &ok)
     /* c = 1: entries kLogOne-2 .. kLogOne */
     const M c_one = hn::RebindMask(d, hn::And(hn::Gt(ii, hn::Set(di, int64_t{kLogOne} - 3)),
                                               hn::Lt(ii, hn::Set(di, int64_t{kLogOne} + 1))));
-    if (!hn::AllFalse(d, c_one)) {
+    if (any_lane(d, c_one)) {
         const V q = hn::Add(
             hn::Add(hn::Set(d, kLogQ0), hn::Mul(z, hn::Set(d, kLogQ1))),
             hn::Mul(z2, hn::Add(hn::Add(hn::Set(d, kLogQ2), hn::Mul(z, hn::Set(d, kLogQ3))),
@@ -136,7 +136,7 @@ inline V log_lanes(Df d, V x, M &ok)
         err = hn::IfThenElse(c_one, hn::Set(d, kErrAbsOne), err);
         /* e = 0: x within 2^-9 of 1, z = x - 1 */
         const M near_one = hn::And(c_one, hn::RebindMask(d, hn::Eq(ebias, hn::Set(du, 1024))));
-        if (!hn::AllFalse(d, near_one)) {
+        if (any_lane(d, near_one)) {
             const V w = hn::Mul(z, hn::Set(d, 0x1p27));
             const V zh = hn::Sub(hn::Add(z, w), w);
             const V zl = hn::Sub(z, zh);

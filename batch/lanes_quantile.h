@@ -41,8 +41,8 @@ inline V quantile_lanes(Df d, V p, M &ok)
     const M rest = hn::Not(hn::Or(edge, refine));
 
     V r = hn::Zero(d);
-    M fitted = hn::And(rest, hn::Not(rest)); /* no lane */
-    if (!hn::AllFalse(d, rest)) {
+    M fitted = mask_none(d);
+    if (any_lane(d, rest)) {
         const M upper = hn::Gt(p, hn::Set(d, 0.5));
         const V a = hn::IfThenElse(upper, hn::Sub(hn::Set(d, 1.0), p), p);
         M log_ok;
@@ -50,7 +50,7 @@ inline V quantile_lanes(Df d, V p, M &ok)
         const V c = hn::Sub(hn::Sqrt(hn::Mul(hn::Set(d, -2.0), lg)), hn::Set(d, kC0));
         fitted = hn::And(rest, log_ok);
         const M central = hn::Gt(a, hn::Set(d, kFitBoundary));
-        if (!hn::AllFalse(d, hn::And(fitted, central))) {
+        if (any_lane(d, hn::And(fitted, central))) {
             V n = hn::Set(d, kN[7]);
             V dn = hn::Set(d, kD[7]);
             for (int k = 6; k >= 0; --k) {
@@ -60,7 +60,7 @@ inline V quantile_lanes(Df d, V p, M &ok)
             r = hn::Mul(c, hn::Div(n, dn));
         }
         const M tail_fit = hn::AndNot(central, fitted);
-        if (!hn::AllFalse(d, tail_fit)) {
+        if (any_lane(d, tail_fit)) {
             const V t = hn::Div(hn::Set(d, 1.0), c);
             V n = hn::Set(d, kP[8]);
             for (int k = 7; k >= 0; --k)
@@ -77,7 +77,7 @@ inline V quantile_lanes(Df d, V p, M &ok)
     ok = hn::Or(edge, fitted);
 
     /* The lower tail, 0 < p < 1e-16: nd_quantile_tail's refinement. */
-    if (!hn::AllFalse(d, refine)) {
+    if (any_lane(d, refine)) {
         M tail_ok;
         const V z = quantile_tail_lanes(d, p, tail_ok);
         r = hn::IfThenElse(tail_ok, z, r);
