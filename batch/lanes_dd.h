@@ -42,7 +42,7 @@ using DDFor = DDOf<std::conditional_t<pk::pack_size<A, B>() == 0, V, PV<(pk::pac
 inline VDD dd_const(Df d, vrq::dd::DD c) { return {hn::Set(d, c.hi), hn::Set(d, c.lo)}; }
 
 template <class A, class B>
-inline DDFor<A, B> dd_two_sum(const A &a, const B &b)
+HWY_INLINE DDFor<A, B> dd_two_sum(const A &a, const B &b)
 {
     const auto s = pk::Add(a, b);
     const auto bb = pk::Sub(s, a);
@@ -51,14 +51,14 @@ inline DDFor<A, B> dd_two_sum(const A &a, const B &b)
 }
 
 template <class A, class B>
-inline DDFor<A, B> dd_fast_two_sum(const A &a, const B &b)
+HWY_INLINE DDFor<A, B> dd_fast_two_sum(const A &a, const B &b)
 {
     const auto s = pk::Add(a, b);
     return {s, pk::Sub(b, pk::Sub(s, a))};
 }
 
 template <class A>
-inline DDOf<A> dd_split(Df d, const A &a)
+HWY_INLINE DDOf<A> dd_split(Df d, const A &a)
 {
     const A c = pk::Mul(hn::Set(d, vrq::dd::kSplitter), a);
     const A hi = pk::Sub(c, pk::Sub(c, a));
@@ -66,7 +66,7 @@ inline DDOf<A> dd_split(Df d, const A &a)
 }
 
 template <class A, class B>
-inline DDFor<A, B> dd_two_prod(Df d, const A &a, const B &b)
+HWY_INLINE DDFor<A, B> dd_two_prod(Df d, const A &a, const B &b)
 {
     const auto p = pk::Mul(a, b);
     const DDOf<A> as = dd_split(d, a);
@@ -79,7 +79,7 @@ inline DDFor<A, B> dd_two_prod(Df d, const A &a, const B &b)
 
 /* x + y, x a double-double, y a double. */
 template <class X, class Y>
-inline DDFor<X, Y> dd_add(const DDOf<X> &x, const Y &y)
+HWY_INLINE DDFor<X, Y> dd_add(const DDOf<X> &x, const Y &y)
 {
     const DDFor<X, Y> s = dd_two_sum(x.hi, y);
     return dd_fast_two_sum(s.hi, pk::Add(s.lo, x.lo));
@@ -87,7 +87,7 @@ inline DDFor<X, Y> dd_add(const DDOf<X> &x, const Y &y)
 
 /* x + y, both double-doubles. */
 template <class X, class Y>
-inline DDFor<X, Y> dd_add(const DDOf<X> &x, const DDOf<Y> &y)
+HWY_INLINE DDFor<X, Y> dd_add(const DDOf<X> &x, const DDOf<Y> &y)
 {
     const DDFor<X, Y> s = dd_two_sum(x.hi, y.hi);
     const DDFor<X, Y> t = dd_two_sum(x.lo, y.lo);
@@ -96,14 +96,14 @@ inline DDFor<X, Y> dd_add(const DDOf<X> &x, const DDOf<Y> &y)
 }
 
 template <class X>
-inline DDOf<X> dd_neg(const DDOf<X> &x)
+HWY_INLINE DDOf<X> dd_neg(const DDOf<X> &x)
 {
     return {pk::Neg(x.hi), pk::Neg(x.lo)};
 }
 
 /* x * y, x a double-double, y a double. */
 template <class X, class Y>
-inline DDFor<X, Y> dd_mul(Df d, const DDOf<X> &x, const Y &y)
+HWY_INLINE DDFor<X, Y> dd_mul(Df d, const DDOf<X> &x, const Y &y)
 {
     const DDFor<X, Y> p = dd_two_prod(d, x.hi, y);
     return dd_fast_two_sum(p.hi, pk::Add(p.lo, pk::Mul(x.lo, y)));
@@ -111,7 +111,7 @@ inline DDFor<X, Y> dd_mul(Df d, const DDOf<X> &x, const Y &y)
 
 /* x * y, both double-doubles (the lo * lo term dropped). */
 template <class X, class Y>
-inline DDFor<X, Y> dd_mul(Df d, const DDOf<X> &x, const DDOf<Y> &y)
+HWY_INLINE DDFor<X, Y> dd_mul(Df d, const DDOf<X> &x, const DDOf<Y> &y)
 {
     const DDFor<X, Y> p = dd_two_prod(d, x.hi, y.hi);
     return dd_fast_two_sum(p.hi, pk::Add(p.lo, pk::Add(pk::Mul(x.hi, y.lo), pk::Mul(x.lo, y.hi))));
@@ -119,7 +119,7 @@ inline DDFor<X, Y> dd_mul(Df d, const DDOf<X> &x, const DDOf<Y> &y)
 
 /* x^2 / 2 as x * (x / 2). */
 template <class X>
-inline DDOf<X> dd_half_square(Df d, const X &x)
+HWY_INLINE DDOf<X> dd_half_square(Df d, const X &x)
 {
     return dd_two_prod(d, x, pk::Mul(hn::Set(d, 0.5), x));
 }

@@ -95,7 +95,7 @@ inline V pdf_lanes(Df d, V x, M &ok)
     return r;
 }
 
-inline V log_pdf_lanes(Df d, V x, M &ok)
+HWY_INLINE V log_pdf_lanes(Df d, V x, M &ok)
 {
     using namespace vrq::pdf;
     const V minus_inf = hn::Set(d, -__builtin_inf());

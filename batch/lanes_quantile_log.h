@@ -209,11 +209,68 @@ inline PDD<K> erfcx_compensated(Df d, const PV<K> &y)
     return dd_fast_two_sum(qh, pk::Div(r.hi, dn.hi));
 }
 
-/* erfcx(y) as a double-double for y > 0.46875, in the lanes of `need`. */
+/* erfcx(y) for y > 4: (1/sqrt(pi) - P(w)/Q(w)) / y, w = 1/y^2. */
 template <size_t K>
-inline PDD<K> erfcx(Df d, const PV<K> &y, const PM<K> &need)
+HWY_INLINE PV<K> erfcx_asymptotic(Df d, const PV<K> &y)
 {
     using namespace vrq::cody;
+    const PV<K> w = pk::Div(k(d, 1.0), pk::Mul(y, y));
+    const PV<K> w2 = pk::Mul(w, w);
+    const PV<K> w4 = pk::Mul(w2, w2);
+    const PV<K> n = pk::Add(
+        pk::Mul(pk::Add(pk::Add(k(d, P[4]), pk::Mul(k(d, P[3]), w)),
+                        pk::Mul(pk::Add(k(d, P[2]), pk::Mul(k(d, P[1]), w)), w2)),
+                w),
+        pk::Mul(pk::Mul(pk::Add(k(d, P[0]), pk::Mul(k(d, P[5]), w)), w4), w));
+    const PV<K> dn = pk::Add(pk::Add(pk::Add(k(d, Q[4]), pk::Mul(k(d, Q[3]), w)),
+                                 pk::Mul(pk::Add(k(d, Q[2]), pk::Mul(k(d, Q[1]), w)), w2)),
+                         pk::Mul(pk::Add(k(d, Q[0]), w), w4));
+    return pk::Div(pk::Sub(k(d, kInvSqrtPi), pk::Div(n, dn)), y);
+}
+
+/* erfcx(y) for 1.5 < y <= 4: Cody's C/D rational in doubles, by Estrin's
+ * scheme. */
+template <size_t K>
+HWY_INLINE PV<K> erfcx_rational(Df d, const PV<K> &y)
+{
+    using namespace vrq::cody;
+    const PV<K> y2 = pk::Mul(y, y);
+    const PV<K> y4 = pk::Mul(y2, y2);
+    const PV<K> n = pk::Add(
+        pk::Add(pk::Add(pk::Add(k(d, C[7]), pk::Mul(k(d, C[6]), y)),
+                        pk::Mul(pk::Add(k(d, C[5]), pk::Mul(k(d, C[4]), y)), y2)),
+                pk::Mul(pk::Add(pk::Add(k(d, C[3]), pk::Mul(k(d, C[2]), y)),
+                                pk::Mul(pk::Add(k(d, C[1]), pk::Mul(k(d, C[0]), y)), y2)),
+                        y4)),
+        pk::Mul(k(d, C[8]), pk::Mul(y4, y4)));
+    const PV<K> dn = pk::Add(
+        pk::Add(pk::Add(pk::Add(k(d, D[7]), pk::Mul(k(d, D[6]), y)),
+                        pk::Mul(pk::Add(k(d, D[5]), pk::Mul(k(d, D[4]), y)), y2)),
+                pk::Mul(pk::Add(pk::Add(k(d, D[3]), pk::Mul(k(d, D[2]), y)),
+                                pk::Mul(pk::Add(k(d, D[1]), pk::Mul(k(d, D[0]), y)), y2)),
+                        y4)),
+        pk::Mul(y4, y4));
+    return pk::Div(n, dn);
+}
+
+/* erfcx_compensated one member at a time: eight running sums per member
+ * would spill a pack. */
+template <size_t K>
+HWY_INLINE PDD<K> erfcx_compensated_members(Df d, const PV<K> &y)
+{
+    PDD<K> e;
+    for (size_t i = 0; i < K; ++i) {
+        const PDD<1> ei = erfcx_compensated(d, PV<1>{{y.v[i]}});
+        e.hi.v[i] = ei.hi.v[0];
+        e.lo.v[i] = ei.lo.v[0];
+    }
+    return e;
+}
+
+/* erfcx(y) as a double-double for y > 0.46875, in the lanes of `need`. */
+template <size_t K>
+HWY_INLINE PDD<K> erfcx(Df d, const PV<K> &y, const PM<K> &need)
+{
     using namespace vrq::qlog;
     const PM<K> above_double = pk::Gt(y, k(d, kErfcxDoubleFrom));
     const PM<K> big = pk::And(need, pk::Gt(y, k(d, kErfcxRationalTo)));
@@ -221,48 +278,12 @@ inline PDD<K> erfcx(Df d, const PV<K> &y, const PM<K> &need)
     const PM<K> comp = pk::AndNot(above_double, need);
     PV<K> hi = zero_pack<K>(d);
     PV<K> lo = zero_pack<K>(d);
-    if (any_lane(d, big)) {
-        const PV<K> w = pk::Div(k(d, 1.0), pk::Mul(y, y));
-        const PV<K> w2 = pk::Mul(w, w);
-        const PV<K> w4 = pk::Mul(w2, w2);
-        const PV<K> n = pk::Add(
-            pk::Mul(pk::Add(pk::Add(k(d, P[4]), pk::Mul(k(d, P[3]), w)),
-                            pk::Mul(pk::Add(k(d, P[2]), pk::Mul(k(d, P[1]), w)), w2)),
-                    w),
-            pk::Mul(pk::Mul(pk::Add(k(d, P[0]), pk::Mul(k(d, P[5]), w)), w4), w));
-        const PV<K> dn = pk::Add(pk::Add(pk::Add(k(d, Q[4]), pk::Mul(k(d, Q[3]), w)),
-                                     pk::Mul(pk::Add(k(d, Q[2]), pk::Mul(k(d, Q[1]), w)), w2)),
-                             pk::Mul(pk::Add(k(d, Q[0]), w), w4));
-        hi = pk::IfThenElse(big, pk::Div(pk::Sub(k(d, kInvSqrtPi), pk::Div(n, dn)), y), hi);
-    }
-    if (any_lane(d, dbl)) {
-        const PV<K> y2 = pk::Mul(y, y);
-        const PV<K> y4 = pk::Mul(y2, y2);
-        const PV<K> n = pk::Add(
-            pk::Add(pk::Add(pk::Add(k(d, C[7]), pk::Mul(k(d, C[6]), y)),
-                            pk::Mul(pk::Add(k(d, C[5]), pk::Mul(k(d, C[4]), y)), y2)),
-                    pk::Mul(pk::Add(pk::Add(k(d, C[3]), pk::Mul(k(d, C[2]), y)),
-                                    pk::Mul(pk::Add(k(d, C[1]), pk::Mul(k(d, C[0]), y)), y2)),
-                            y4)),
-            pk::Mul(k(d, C[8]), pk::Mul(y4, y4)));
-        const PV<K> dn = pk::Add(
-            pk::Add(pk::Add(pk::Add(k(d, D[7]), pk::Mul(k(d, D[6]), y)),
-                            pk::Mul(pk::Add(k(d, D[5]), pk::Mul(k(d, D[4]), y)), y2)),
-                    pk::Mul(pk::Add(pk::Add(k(d, D[3]), pk::Mul(k(d, D[2]), y)),
-                                    pk::Mul(pk::Add(k(d, D[1]), pk::Mul(k(d, D[0]), y)), y2)),
-                            y4)),
-            pk::Mul(y4, y4));
-        hi = pk::IfThenElse(dbl, pk::Div(n, dn), hi);
-    }
+    if (any_lane(d, big))
+        hi = pk::IfThenElse(big, erfcx_asymptotic(d, y), hi);
+    if (any_lane(d, dbl))
+        hi = pk::IfThenElse(dbl, erfcx_rational(d, y), hi);
     if (any_lane(d, comp)) {
-        /* one member at a time: eight running sums per member would spill
-         * a pack */
-        PDD<K> e;
-        for (size_t i = 0; i < K; ++i) {
-            const PDD<1> ei = erfcx_compensated(d, PV<1>{{y.v[i]}});
-            e.hi.v[i] = ei.hi.v[0];
-            e.lo.v[i] = ei.lo.v[0];
-        }
+        const PDD<K> e = erfcx_compensated_members(d, y);
         hi = pk::IfThenElse(comp, e.hi, hi);
         lo = pk::IfThenElse(comp, e.lo, lo);
     }
