@@ -39,7 +39,7 @@ using PM = Pack<M, K>;
 
 /* Every lane set; no lane set. */
 HWY_INLINE M mask_all(Df d) { return hn::FirstN(d, hn::Lanes(d)); }
-HWY_INLINE M mask_none(Df d) { return hn::FirstN(d, 0); }
+HWY_INLINE M mask_none(Df d) { return hn::MaskFromVec(hn::Zero(d)); }
 template <size_t K>
 HWY_INLINE PM<K> mask_all(Df d)
 {
