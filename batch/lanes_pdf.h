@@ -2,7 +2,7 @@
  * logarithm on the lanes, nd_pdf's and nd_log_pdf's chains in every lane
  * (internal; compiled once per target through batch_simd.h).
  *
- * Method.  x^2/2 exactly as a double-double (half_square on the lanes,
+ * Method.  x^2/2 exactly as a double-double (dd_half_square,
  * batch/lanes_dd.h) in every lane.  ln phi: -x^2/2 - ln sqrt(2 pi) in
  * double-double rounded once, -inf above 2^513 or where x^2/2 overflows,
  * x + x for NaN.  phi: for |x| < 2^-20 the double-double (1 - x^2/2) /
