@@ -73,11 +73,11 @@ HWY_INLINE auto zip(F f, const A &...a)
     }
 }
 
-#define VRQ_PACK_OP(Name)                                                                  \
-    template <class... A>                                                                  \
-    HWY_INLINE auto Name(const A &...a)                                                    \
-    {                                                                                      \
-        return zip([](const auto &...x) { return hn::Name(x...); }, a...);                \
+#define VRQ_PACK_OP(Name)                                                                              \
+    template <class... A>                                                                              \
+    HWY_INLINE auto Name(const A &...a)                                                                \
+    {                                                                                                  \
+        return zip([](const auto &...x) __attribute__((always_inline)) { return hn::Name(x...); }, a...); \
     }
 VRQ_PACK_OP(Add)
 VRQ_PACK_OP(Sub)
