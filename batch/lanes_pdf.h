@@ -68,15 +68,15 @@ inline V pdf_lanes(Df d, V x, M &ok)
     const M inside = hn::Lt(ax, zero_from);
     V r = hn::IfThenElse(hn::Ge(ax, zero_from), zero, hn::Add(x, x));
     ok = mask_all(d);
-    const VDD h = dd_half_square(d, ax);
+    const VDD minus_h = dd_neg(dd_half_square(d, ax));
     const M series = hn::And(inside, hn::Lt(ax, hn::Set(d, kSeriesBelow)));
     if (any_lane(d, series)) {
-        const VDD v = dd_mul(d, dd_add(dd_neg(h), hn::Set(d, 1.0)), dd_const(d, vrq::dd::kInvSqrt2Pi));
+        const VDD v = dd_mul(d, dd_add(minus_h, hn::Set(d, 1.0)), dd_const(d, vrq::dd::kInvSqrt2Pi));
         r = hn::IfThenElse(series, hn::Add(v.hi, v.lo), r);
     }
     const M main = hn::AndNot(series, inside);
     if (any_lane(d, main)) {
-        VDD e = dd_add(dd_neg(h), dd_neg(dd_const(d, vrq::dd::kLnSqrt2Pi)));
+        VDD e = dd_add(minus_h, dd_neg(dd_const(d, vrq::dd::kLnSqrt2Pi)));
         const M scaled = hn::And(main, hn::Lt(e.hi, hn::Set(d, kScaledBelow)));
         if (any_lane(d, scaled)) {
             const VDD raise = dd_mul(d, dd_const(d, vrq::dd::kLn2), hn::Set(d, kScaleSteps));
