@@ -58,10 +58,10 @@ namespace vrq::batch::HWY_NAMESPACE {
 template <double (*S)(double)>
 HWY_NOINLINE void finish(Df d, V x, V r, M ok, double *out, size_t count)
 {
-    Spilled sp;
-    spill(d, x, r, ok, sp);
+    Spilled<> sp;
+    spill(d, {x}, {r}, ok, sp);
     for (size_t i = 0; i < count && i < hn::Lanes(d); ++i)
-        out[i] = (sp.ok[i] != 0) ? sp.r[i] : S(sp.x[i]);
+        out[i] = (sp.ok[i] != 0) ? sp.r[0][i] : S(sp.x[0][i]);
 }
 
 template <V (*F)(Df, V, M &), double (*S)(double)>
@@ -74,7 +74,7 @@ void unary(const double *x, double *out, size_t n)
         const V v = hn::LoadU(d, x + i);
         M ok;
         const V r = F(d, v, ok);
-        if (HWY_LIKELY(hn::AllTrue(d, ok)))
+        if (HWY_LIKELY(every_lane(d, ok)))
             hn::StoreU(r, d, out + i);
         else
             finish<S>(d, v, r, ok, out + i, lanes);
@@ -114,7 +114,7 @@ void unary_pack(const double *x, double *out, size_t n)
             v.v[k] = hn::LoadU(d, x + i + k * lanes);
         PM<K> ok;
         const PV<K> r = F(d, v, ok);
-        if (HWY_LIKELY(pk::AllTrue(d, ok))) {
+        if (HWY_LIKELY(every_lane(d, ok))) {
             for (size_t k = 0; k < K; ++k)
                 hn::StoreU(r.v[k], d, out + i + k * lanes);
         } else {
@@ -200,7 +200,7 @@ HWY_NOINLINE void packs_in_place(Df d, double *buf, size_t count)
             v.v[k] = hn::LoadU(d, buf + i + k * lanes);
         PM<K> ok;
         const PV<K> r = F(d, v, ok);
-        if (HWY_LIKELY(pk::AllTrue(d, ok))) {
+        if (HWY_LIKELY(every_lane(d, ok))) {
             for (size_t k = 0; k < K; ++k)
                 hn::StoreU(r.v[k], d, buf + i + k * lanes);
         } else {
@@ -352,7 +352,7 @@ HWY_NOINLINE void large_two_stages(Df d, double *buf, size_t count, double *e, u
     /* Stage one.  A masked tail lane that does not take the exponential
      * (unused, or beyond erfc's zero or the exponential's guard) gets e = 0,
      * which makes its erfc_tail +0, as the scalar routine's. */
-    M all_ok = hn::FirstN(d, lanes);
+    M all_ok = mask_all(d);
     for (size_t i = 0; i < count; i += kPack * lanes) {
         PV<kPack> x;
         PV<kPack> y;
@@ -376,7 +376,7 @@ HWY_NOINLINE void large_two_stages(Df d, double *buf, size_t count, double *e, u
             all_ok = hn::And(all_ok, ok.v[k]);
         }
     }
-    const bool every_ok = hn::AllTrue(d, all_ok);
+    const bool every_ok = every_lane(d, all_ok);
     /* Stage two: packs of kStagePack, the last elements in packs of kPack
      * (stage one's, so that no pack reads an e that stage one did not
      * write, and at most kPack vectors of a block's buffer are padding). */
@@ -418,13 +418,13 @@ inline Large large_kind(Df d, const double *x, size_t count, bool mid, bool tail
     if (!tail)
         return Large::kMixed;
     const size_t lanes = hn::Lanes(d);
-    M plain = hn::FirstN(d, lanes);
+    M plain = mask_all(d);
     for (size_t j = 0; j < count; j += lanes) {
         const PV<1> xv{{hn::LoadU(d, x + j)}};
         const PV<1> y{{R::y(d, xv.v[0])}};
         plain = hn::And(plain, hn::And(R::used(d, xv, y).v[0], hn::Le(y.v[0], hn::Set(d, kErfcTailNarrow))));
     }
-    return hn::AllTrue(d, plain) ? Large::kTail : Large::kTailMasked;
+    return every_lane(d, plain) ? Large::kTail : Large::kTailMasked;
 }
 
 /* One block's grouped work on x[0 .. nv vectors), on buffers of its own:
@@ -487,8 +487,8 @@ void erf_family(const double *x, double *out, size_t n)
         const size_t nv = m / lanes;   /* whole vectors; the rest after them */
         uint8_t bits[kGroupBlock / 2]; /* each vector's large lanes, one byte */
         size_t large = 0;
-        M beyond = hn::FirstN(d, 0); /* lanes above 4 (or NaN) */
-        M within = hn::FirstN(d, 0); /* lanes up to 4 (or NaN) */
+        M beyond = mask_none(d); /* lanes above 4 (or NaN) */
+        M within = mask_none(d); /* lanes up to 4 (or NaN) */
         for (size_t v = 0; v < nv; ++v) {
             const V y = R::y(d, hn::LoadU(d, x + i0 + v * lanes));
             const M large_lanes = hn::Gt(y, hn::Set(d, kErfSmallBound));
@@ -497,8 +497,8 @@ void erf_family(const double *x, double *out, size_t n)
             within = hn::Or(within, hn::Not(hn::Gt(y, hn::Set(d, kErfcTailBound))));
             large += static_cast<size_t>(__builtin_popcount(bits[v]));
         }
-        const bool mid = hn::AllFalse(d, beyond);   /* every large lane is mid */
-        const bool tail = hn::AllFalse(d, within); /* every lane is above 4 */
+        const bool mid = no_lane(d, beyond);   /* every large lane is mid */
+        const bool tail = no_lane(d, within); /* every lane is above 4 */
         const Large kind = (large != 0 && large == nv * lanes) ? large_kind<R>(d, x + i0, large, mid, tail)
                                                                 : Large::kMixed;
         if (kind == Large::kMixed && (large == 0 || large == nv * lanes)) { /* one branch: no grouping */
@@ -543,17 +543,17 @@ size_t counted(const double *x, double *out, size_t n)
         const V v = load_block(d, x + i, count, buf);
         M ok;
         const V r = F(d, v, ok);
-        if (HWY_LIKELY(count == lanes && hn::AllTrue(d, ok))) {
+        if (HWY_LIKELY(count == lanes && every_lane(d, ok))) {
             hn::StoreU(r, d, out + i);
             continue;
         }
-        Spilled sp;
-        spill(d, v, r, ok, sp);
+        Spilled<> sp;
+        spill(d, {v}, {r}, ok, sp);
         for (size_t j = 0; j < count; ++j) {
             if (sp.ok[j] != 0)
-                out[i + j] = sp.r[j];
+                out[i + j] = sp.r[0][j];
             else
-                nonzero += (S(sp.x[j], &out[i + j]) != 0) ? 1 : 0;
+                nonzero += (S(sp.x[0][j], &out[i + j]) != 0) ? 1 : 0;
         }
     }
     return nonzero;
@@ -572,25 +572,21 @@ size_t log_tails_loop(const double *x, double *lower, double *upper, double *den
         V lo, up, de;
         M ok;
         F(d, v, lo, up, de, ok);
-        if (HWY_LIKELY(count == lanes && hn::AllTrue(d, ok))) {
+        if (HWY_LIKELY(count == lanes && every_lane(d, ok))) {
             hn::StoreU(lo, d, lower + i);
             hn::StoreU(up, d, upper + i);
             hn::StoreU(de, d, density + i);
             continue;
         }
-        Spilled sp; /* sp.r: the lower tail */
-        alignas(64) double ups[kMaxLanes];
-        alignas(64) double des[kMaxLanes];
-        spill(d, v, lo, ok, sp);
-        hn::Store(up, d, ups);
-        hn::Store(de, d, des);
+        Spilled<1, 3> sp; /* sp.r: the lower tail, the upper tail, the density */
+        spill(d, {v}, {lo, up, de}, ok, sp);
         for (size_t j = 0; j < count; ++j) {
             if (sp.ok[j] != 0) {
-                lower[i + j] = sp.r[j];
-                upper[i + j] = ups[j];
-                density[i + j] = des[j];
+                lower[i + j] = sp.r[0][j];
+                upper[i + j] = sp.r[1][j];
+                density[i + j] = sp.r[2][j];
             } else {
-                nonzero += tails_one<S>(sp.x[j], &lower[i + j], &upper[i + j], &density[i + j]);
+                nonzero += tails_one<S>(sp.x[0][j], &lower[i + j], &upper[i + j], &density[i + j]);
             }
         }
     }
@@ -633,26 +629,19 @@ void many(const double *const *in, double *out, size_t n)
             x[k] = load_block(d, in[k] + i, count, buf[k]);
         V r[1];
         const M ok = F(d, x, r);
-        if (HWY_LIKELY(count == lanes && hn::AllTrue(d, ok))) {
+        if (HWY_LIKELY(count == lanes && every_lane(d, ok))) {
             hn::StoreU(r[0], d, out + i);
             continue;
         }
-        alignas(64) double xs[NI][kMaxLanes];
-        alignas(64) double rs[kMaxLanes];
-        alignas(64) double oks[kMaxLanes];
-        for (size_t k = 0; k < NI; ++k)
-            hn::Store(x[k], d, xs[k]);
-        hn::Store(r[0], d, rs);
-        hn::Store(hn::VecFromMask(d, ok), d, oks);
+        Spilled<NI, 1> sp;
+        spill(d, x, r, ok, sp);
         for (size_t j = 0; j < count; ++j) {
-            uint64_t bits;
-            __builtin_memcpy(&bits, &oks[j], sizeof bits);
-            if (bits != 0) {
-                out[i + j] = rs[j];
+            if (sp.ok[j] != 0) {
+                out[i + j] = sp.r[0][j];
             } else {
                 Args<NI> a;
                 for (size_t k = 0; k < NI; ++k)
-                    a.a[k] = xs[k][j];
+                    a.a[k] = sp.x[k][j];
                 out[i + j] = call_args(S, a);
             }
         }

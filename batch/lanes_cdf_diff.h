@@ -37,7 +37,7 @@ inline M cdf_diff_lanes(Df d, const V *in, V *out)
     const V zero = hn::Zero(d);
     const M far = hn::Ge(hn::Abs(hn::Sub(a, b)), hn::Set(d, kCloseBound));
     V r = zero;
-    if (!hn::AllFalse(d, far)) {
+    if (any_lane(d, far)) {
         const M upper = hn::And(hn::Gt(a, zero), hn::Gt(b, zero));
         const V x1 = hn::IfThenElseZero(far, hn::IfThenElse(upper, hn::Neg(b), a));
         const V x2 = hn::IfThenElseZero(far, hn::IfThenElse(upper, hn::Neg(a), b));
@@ -47,7 +47,7 @@ inline M cdf_diff_lanes(Df d, const V *in, V *out)
         r = hn::Sub(patch_lanes<nd_cdf>(d, x1, p.v[0], ok2.v[0]), patch_lanes<nd_cdf>(d, x2, p.v[1], ok2.v[1]));
     }
     const M close = hn::Not(far);
-    if (!hn::AllFalse(d, close)) {
+    if (any_lane(d, close)) {
         const V sixth = hn::Set(d, kSixth);
         const V minus_half = hn::Set(d, kMinusHalf);
         const V s = hn::Mul(b, b);
@@ -65,7 +65,7 @@ inline M cdf_diff_lanes(Df d, const V *in, V *out)
         r = hn::IfThenElse(close, hn::IfThenZeroElse(to_zero, series), r);
     }
     out[0] = r;
-    return all_lanes(d);
+    return mask_all(d);
 }
 
 } // namespace vrq::batch::HWY_NAMESPACE

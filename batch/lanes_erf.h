@@ -72,6 +72,79 @@ HWY_INLINE PM<K> erfc_tail_exp(Df d, const PV<K> &y, const PV<K> &s)
     return pk::And(pk::Le(y, hn::Set(d, kErfcZeroCut)), pk::Ge(s, hn::Set(d, kExpNormalFloor)));
 }
 
+/* erf_small(x, y) in every lane: Cody's A/B rational of z = y^2 (z = 0
+ * for y <= 4.2e-16), for a pack all of whose lanes are small. */
+template <size_t K>
+HWY_INLINE PV<K> erf_small_only(Df d, const PV<K> &x, const PV<K> &y, const PV<K> &yy)
+{
+    using namespace vrq::cody;
+    const PV<K> z = pk::IfThenElseZero(pk::Gt(y, hn::Set(d, kErfSquareCut)), yy);
+    PV<K> n = pk::Mul(hn::Set(d, A[4]), z);
+    PV<K> dn = z;
+    for (int i = 0; i < 3; ++i) {
+        n = pk::Mul(pk::Add(n, hn::Set(d, A[i])), z);
+        dn = pk::Mul(pk::Add(dn, hn::Set(d, B[i])), z);
+    }
+    return pk::Div(pk::Mul(x, pk::Add(n, hn::Set(d, A[3]))), pk::Add(dn, hn::Set(d, B[3])));
+}
+
+/* exp(-y^2) (s = -y^2) in the lanes that use it (exp_used: the mid lanes and
+ * the tail lanes within erfc_tail_exp), from an argument of 0 elsewhere;
+ * ok is false where the exponential left its fast path. */
+template <size_t K>
+HWY_INLINE PV<K> erf_exp_where_used(Df d, const PV<K> &y, const PV<K> &s, const PM<K> &mid, const PM<K> &tail,
+                                    bool any_mid, bool any_tail, PM<K> &exp_used, PM<K> &ok)
+{
+    ok = mask_all<K>(d);
+    exp_used = mid;
+    if (any_tail) {
+        exp_used = pk::Or(mid, pk::And(tail, erfc_tail_exp<K>(d, y, s)));
+        PM<K> exp_ok;
+        const PV<K> e = exp_pack<K, false>(d, pk::IfThenElseZero(exp_used, s), exp_ok);
+        ok = pk::Or(exp_ok, pk::Not(exp_used));
+        return e;
+    }
+    if (any_mid) {
+        PM<K> exp_ok; /* arguments in [-16, 0]: the exponential's fast range */
+        const PV<K> e = exp_pack<K, true>(d, pk::IfThenElseZero(mid, s), exp_ok);
+        ok = pk::Or(exp_ok, pk::Not(mid));
+        return e;
+    }
+    return pk::Splat<K>(hn::Zero(d));
+}
+
+/* The small and mid lanes' shared pair of Horner chains (see erf_core):
+ * erf_small(x, y) in the small lanes, exp(-y^2) C(y) / D(y) in the mid
+ * lanes (e = exp(-y^2)). */
+template <size_t K>
+HWY_INLINE PV<K> erf_small_mid(Df d, const PV<K> &x, const PV<K> &y, const PV<K> &yy, const PV<K> &e,
+                               const PM<K> &mid, bool any_mid)
+{
+    using namespace vrq::cody;
+    /* each lane's coefficient: mid ? cm : cs */
+    const auto coef = [&](double cm, double cs) { return pk::IfThenElse(mid, hn::Set(d, cm), hn::Set(d, cs)); };
+    const PV<K> z = pk::IfThenElseZero(pk::Gt(y, hn::Set(d, kErfSquareCut)), yy);
+    PV<K> n = pk::Mul(hn::Set(d, A[4]), z);
+    PV<K> dn = z;
+    PV<K> v = z;
+    if (any_mid) {
+        PV<K> cn = pk::Mul(hn::Set(d, C[8]), y);
+        PV<K> cd = y;
+        for (int i = 0; i < 4; ++i) {
+            cn = pk::Mul(pk::Add(cn, hn::Set(d, C[i])), y);
+            cd = pk::Mul(pk::Add(cd, hn::Set(d, D[i])), y);
+        }
+        n = pk::IfThenElse(mid, cn, n);
+        dn = pk::IfThenElse(mid, cd, dn);
+        v = pk::IfThenElse(mid, y, z);
+    }
+    for (int i = 0; i < 3; ++i) {
+        n = pk::Mul(pk::Add(n, coef(C[4 + i], A[i])), v);
+        dn = pk::Mul(pk::Add(dn, coef(D[4 + i], B[i])), v);
+    }
+    return pk::Div(pk::Mul(pk::IfThenElse(mid, e, x), pk::Add(n, coef(C[7], A[3]))), pk::Add(dn, coef(D[7], B[3])));
+}
+
 /* The branches of erf_small and erfc_large (normal/erfc_core.h) on a pack.
  * Each lane, by y = |x|, takes
  *   y <= 0.46875 or NaN (small): erf_small(x, y), Cody's A/B rational
@@ -88,87 +161,35 @@ HWY_INLINE PM<K> erfc_tail_exp(Df d, const PV<K> &y, const PV<K> &s)
  * (C, D and y, or A, B and z), the final numerator factor being exp(-y^2) or
  * x.  Each lane thus runs exactly its own branch's operations, and a pack
  * that mixes the two branches pays one chain and one division.  A branch no
- * lane of the pack takes is not evaluated. */
+ * lane of the pack takes is not evaluated; a pack all of one branch runs
+ * that branch's chain alone, with no per-lane choice of coefficients. */
 template <size_t K>
 HWY_INLINE PV<K> erf_core(Df d, const PV<K> &x, const PV<K> &y, const PM<K> &large,
                           const PM<K> &used, PM<K> &ok)
 {
-    using namespace vrq::cody;
     const PM<K> above4 = pk::Gt(y, hn::Set(d, kErfcTailBound));
     const PM<K> mid = pk::AndNot(above4, large);
     const PM<K> tail = pk::And(above4, used);
-    const bool any_small = !pk::AllTrue(d, large);
-    const bool any_mid = !pk::AllFalse(d, mid);
-    const bool any_tail = !pk::AllFalse(d, tail);
+    const bool any_small = !every_lane(d, large);
+    const bool any_mid = any_lane(d, mid);
+    const bool any_tail = any_lane(d, tail);
     const PV<K> yy = pk::Mul(y, y);
     const PV<K> s = pk::Neg(yy);
-
-    /* A pack all of one branch runs that branch's chain alone, with no
-     * per-lane choice of coefficients. */
-    if (!any_small && !any_tail) { /* every lane mid */
-        PM<K> exp_ok; /* arguments in [-16, 0]: the exponential's fast range */
-        const PV<K> e = exp_pack<K, true>(d, s, exp_ok);
-        ok = exp_ok;
+    if (!any_small && !any_tail) { /* every lane mid; arguments in [-16, 0]: the exponential's fast range */
+        const PV<K> e = exp_pack<K, true>(d, s, ok);
         return erfc_mid<K>(d, y, e);
     }
     if (!any_mid && !any_tail) { /* every lane small */
-        ok = pk::AllLanes<K>(d);
-        const PV<K> z = pk::IfThenElseZero(pk::Gt(y, hn::Set(d, kErfSquareCut)), yy);
-        PV<K> n = pk::Mul(hn::Set(d, A[4]), z);
-        PV<K> dn = z;
-        for (int i = 0; i < 3; ++i) {
-            n = pk::Mul(pk::Add(n, hn::Set(d, A[i])), z);
-            dn = pk::Mul(pk::Add(dn, hn::Set(d, B[i])), z);
-        }
-        return pk::Div(pk::Mul(x, pk::Add(n, hn::Set(d, A[3]))), pk::Add(dn, hn::Set(d, B[3])));
+        ok = mask_all<K>(d);
+        return erf_small_only<K>(d, x, y, yy);
     }
-
-    /* exp(-y^2) where a lane uses it, from an argument of 0 elsewhere */
-    ok = pk::AllLanes<K>(d);
-    PV<K> e = pk::Splat<K>(hn::Zero(d));
-    PM<K> exp_used = mid;
-    if (any_tail) {
-        exp_used = pk::Or(mid, pk::And(tail, erfc_tail_exp<K>(d, y, s)));
-        PM<K> exp_ok;
-        e = exp_pack<K, false>(d, pk::IfThenElseZero(exp_used, s), exp_ok);
-        ok = pk::Or(exp_ok, pk::Not(exp_used));
-    } else if (any_mid) {
-        PM<K> exp_ok; /* arguments in [-16, 0]: the exponential's fast range */
-        e = exp_pack<K, true>(d, pk::IfThenElseZero(mid, s), exp_ok);
-        ok = pk::Or(exp_ok, pk::Not(mid));
-    }
-
+    PM<K> exp_used;
+    const PV<K> e = erf_exp_where_used<K>(d, y, s, mid, tail, any_mid, any_tail, exp_used, ok);
     PV<K> result = pk::Splat<K>(hn::Zero(d));
-    if (any_small || any_mid) {
-        /* each lane's coefficient: mid ? cm : cs */
-        const auto coef = [&](double cm, double cs) {
-            return pk::IfThenElse(mid, hn::Set(d, cm), hn::Set(d, cs));
-        };
-        const PV<K> z = pk::IfThenElseZero(pk::Gt(y, hn::Set(d, kErfSquareCut)), yy);
-        PV<K> n = pk::Mul(hn::Set(d, A[4]), z);
-        PV<K> dn = z;
-        PV<K> v = z;
-        if (any_mid) {
-            PV<K> cn = pk::Mul(hn::Set(d, C[8]), y);
-            PV<K> cd = y;
-            for (int i = 0; i < 4; ++i) {
-                cn = pk::Mul(pk::Add(cn, hn::Set(d, C[i])), y);
-                cd = pk::Mul(pk::Add(cd, hn::Set(d, D[i])), y);
-            }
-            n = pk::IfThenElse(mid, cn, n);
-            dn = pk::IfThenElse(mid, cd, dn);
-            v = pk::IfThenElse(mid, y, z);
-        }
-        for (int i = 0; i < 3; ++i) {
-            n = pk::Mul(pk::Add(n, coef(C[4 + i], A[i])), v);
-            dn = pk::Mul(pk::Add(dn, coef(D[4 + i], B[i])), v);
-        }
-        result = pk::Div(pk::Mul(pk::IfThenElse(mid, e, x), pk::Add(n, coef(C[7], A[3]))),
-                         pk::Add(dn, coef(D[7], B[3])));
-    }
-    if (any_tail) {
+    if (any_small || any_mid)
+        result = erf_small_mid<K>(d, x, y, yy, e, mid, any_mid);
+    if (any_tail)
         result = pk::IfThenElse(tail, pk::IfThenElseZero(exp_used, erfc_tail<K>(d, y, e)), result);
-    }
     return result;
 }
 
@@ -254,7 +275,7 @@ struct ErfRoutine {
     {
         const V one = hn::Set(d, 1.0);
         const PM<K> is_one = pk::Ge(y, hn::Set(d, kErfIsOneFrom));
-        if (pk::AllFalse(d, is_one))
+        if (no_lane(d, is_one))
             return sign_of<K>(d, x, pk::Sub(one, r));
         return pk::IfThenElse(is_one, sign_of<K>(d, x, pk::Splat<K>(one)), sign_of<K>(d, x, pk::Sub(one, r)));
     }
@@ -271,7 +292,7 @@ struct ErfcRoutine {
     template <size_t K> /* every lane */
     static HWY_INLINE PM<K> used(Df d, const PV<K> & /*x*/, const PV<K> & /*y*/)
     {
-        return pk::AllLanes<K>(d);
+        return mask_all<K>(d);
     }
     template <size_t K> /* r, or 2 - r for x < 0 */
     static HWY_INLINE PV<K> large(Df d, const PV<K> &x, const PV<K> & /*y*/, const PV<K> &r)
@@ -297,7 +318,7 @@ struct CdfRoutine {
     static HWY_INLINE PV<K> large(Df d, const PV<K> &x, const PV<K> &y, const PV<K> &r)
     {
         const PM<K> positive = pk::Gt(x, hn::Zero(d));
-        if (pk::AllFalse(d, positive))
+        if (no_lane(d, positive))
             return half_lanes<K>(d, r);
         const V one = hn::Set(d, 1.0);
         const PV<K> upper = pk::Add(pk::IfThenElse(pk::Ge(y, hn::Set(d, kErfIsOneFrom)), pk::Splat<K>(one),

@@ -52,8 +52,8 @@ inline M ig_cdf_lanes(Df d, const V *in, V *out)
      * x for d > 4 (x at or above the floor), exp(2b) otherwise. */
     V x = zero;
     V ratio = zero;
-    M above_floor = hn::Lt(one, one); /* no lane */
-    if (!hn::AllFalse(d, tail)) {
+    M above_floor = mask_none(d);
+    if (any_lane(d, tail)) {
         const V u = hn::Mul(dv, dv);
         const V z = hn::Div(one, u);
         x = hn::Neg(hn::Sub(hn::Sub(u, b), b));
@@ -64,11 +64,11 @@ inline M ig_cdf_lanes(Df d, const V *in, V *out)
     const V ex = vrq_exp_lanes(d, hn::IfThenElse(hn::And(tail, above_floor), x,
                                                 hn::IfThenElseZero(inner, hn::Add(b, b))));
     V e = zero;
-    if (!hn::AllFalse(d, tail)) {
+    if (any_lane(d, tail)) {
         const V term = hn::Mul(hn::Sub(hn::Set(d, vrq::cody::kInvSqrtPi), ratio), hn::Div(ex, dv));
         e = hn::Mul(hn::IfThenElseZero(above_floor, term), hn::Set(d, 0.5));
     }
-    if (!hn::AllFalse(d, inner)) {
+    if (any_lane(d, inner)) {
         const V ec = exact_lanes<erfc_one, nd_erfc>(d, hn::IfThenElseZero(inner, dv));
         e = hn::IfThenElse(inner, half_lanes<1>(d, PV<1>{{hn::Mul(ex, ec)}}).v[0], e);
     }

@@ -58,18 +58,32 @@ namespace vrq::batch::HWY_NAMESPACE {
 using DU = hn::RebindToUnsigned<Df>;
 using VU = hn::Vec<DU>;
 
-inline V log_lanes(Df d, V x, M &ok)
+/* log_reduce's results on the lanes: the entry i, e + 1024 and e (as a
+ * double), the table's l1 and l2 for the entry, z = c y - 1. */
+struct LogReduced {
+    VI i;
+    VU ebias;
+    V e;
+    V l1;
+    V l2;
+    V z;
+};
+
+/* The value h + l of log_fast with its error bound err, per lane. */
+struct LogValue {
+    V h;
+    V l;
+    V err;
+};
+
+/* log_reduce on the lanes of a positive normal x (other lanes give
+ * harmless values that the rounding test's mask discards). */
+HWY_INLINE LogReduced log_reduce_lanes(Df d, V x)
 {
     using namespace vrq_log_tables;
     using namespace log_fast_consts;
     const DI di;
     const DU du;
-    /* positive normal x: bits in [0x0010000000000000, 0x7ff0000000000000) */
-    const VI ixs = hn::BitCast(di, x);
-    const auto normal = hn::And(hn::Gt(ixs, hn::Set(di, 0x000fffffffffffffLL)),
-                                hn::Lt(ixs, hn::Set(di, 0x7ff0000000000000LL)));
-
-    /* log_reduce: entry i, e (as e + 1024, then as a double), z */
     const VU ix = hn::BitCast(du, x);
     const VU tmp = hn::Sub(ix, hn::Set(du, kOff));
     const VU idx = hn::And(hn::ShiftRight<43>(tmp), hn::Set(du, 511));
@@ -99,61 +113,84 @@ inline V log_lanes(Df d, V x, M &ok)
         l2s[k] = kLogT[is[k]].l2;
     }
     const V c = hn::Load(d, cs);
-    const V l1 = hn::Load(d, l1s);
-    const V l2 = hn::Load(d, l2s);
-    const V one = hn::Set(d, 1.0);
-    const V z = hn::Add(hn::Sub(hn::Mul(c, yh), one), hn::Mul(c, yl));
+    const V z = hn::Add(hn::Sub(hn::Mul(c, yh), hn::Set(d, 1.0)), hn::Mul(c, yl));
+    return {ii, ebias, ed, hn::Load(d, l1s), hn::Load(d, l2s), z};
+}
 
-    /* log_fast, c != 1 */
-    const V z2 = hn::Mul(z, z);
-    const V ln2hi = hn::Set(d, kLn2Hi);
-    const V ln2lo = hn::Set(d, kLn2Lo);
-    const V H = hn::Add(hn::Mul(ed, ln2hi), l1); /* exact */
+/* log_fast for c != 1. */
+HWY_INLINE LogValue log_fast_general(Df d, const LogReduced &r, V z2)
+{
+    using namespace vrq_log_tables;
+    using namespace log_fast_consts;
+    const V z = r.z;
+    const V H = hn::Add(hn::Mul(r.e, hn::Set(d, kLn2Hi)), r.l1); /* exact */
     const V p = hn::Mul(
         z2, hn::Add(hn::Add(hn::Set(d, kLogP2), hn::Mul(z, hn::Set(d, kLogP3))),
                     hn::Mul(z2, hn::Add(hn::Add(hn::Set(d, kLogP4), hn::Mul(z, hn::Set(d, kLogP5))),
                                         hn::Mul(z2, hn::Set(d, kLogP6))))));
-    V h = hn::Add(H, z);
-    V l = hn::Add(hn::Add(hn::Add(hn::Sub(H, h), z), hn::Add(l2, hn::Mul(ed, ln2lo))), p);
-    V err = hn::Set(d, kErrAbs);
+    const V h = hn::Add(H, z);
+    const V l = hn::Add(hn::Add(hn::Add(hn::Sub(H, h), z), hn::Add(r.l2, hn::Mul(r.e, hn::Set(d, kLn2Lo)))), p);
+    return {h, l, hn::Set(d, kErrAbs)};
+}
 
-    /* c = 1: entries kLogOne-2 .. kLogOne */
-    const M c_one = hn::RebindMask(d, hn::And(hn::Gt(ii, hn::Set(di, int64_t{kLogOne} - 3)),
-                                              hn::Lt(ii, hn::Set(di, int64_t{kLogOne} + 1))));
-    if (!hn::AllFalse(d, c_one)) {
-        const V q = hn::Add(
-            hn::Add(hn::Set(d, kLogQ0), hn::Mul(z, hn::Set(d, kLogQ1))),
-            hn::Mul(z2, hn::Add(hn::Add(hn::Set(d, kLogQ2), hn::Mul(z, hn::Set(d, kLogQ3))),
-                                hn::Mul(z2, hn::Add(hn::Set(d, kLogQ4), hn::Mul(z, hn::Set(d, kLogQ5)))))));
-        const V half = hn::Set(d, -0.5);
-        /* e != 0 */
-        const V H1 = hn::Mul(ed, ln2hi);
-        const V p1 = hn::Mul(z2, hn::Add(half, hn::Mul(z, q)));
-        const V h1 = hn::Add(H1, z);
-        const V l1e = hn::Add(hn::Add(hn::Add(hn::Sub(H1, h1), z), hn::Mul(ed, ln2lo)), p1);
-        h = hn::IfThenElse(c_one, h1, h);
-        l = hn::IfThenElse(c_one, l1e, l);
-        err = hn::IfThenElse(c_one, hn::Set(d, kErrAbsOne), err);
-        /* e = 0: x within 2^-9 of 1, z = x - 1 */
-        const M near_one = hn::And(c_one, hn::RebindMask(d, hn::Eq(ebias, hn::Set(du, 1024))));
-        if (!hn::AllFalse(d, near_one)) {
-            const V w = hn::Mul(z, hn::Set(d, 0x1p27));
-            const V zh = hn::Sub(hn::Add(z, w), w);
-            const V zl = hn::Sub(z, zh);
-            const V a = hn::Mul(half, hn::Mul(zh, zh));
-            const V b = hn::Mul(half, hn::Mul(zl, hn::Add(z, zh)));
-            const V tail = hn::Mul(hn::Mul(z2, z), q);
-            const V h0 = hn::Add(z, a);
-            const V l0 = hn::Add(hn::Add(hn::Sub(z, h0), a), hn::Add(b, tail));
-            h = hn::IfThenElse(near_one, h0, h);
-            l = hn::IfThenElse(near_one, l0, l);
-            err = hn::IfThenElse(near_one, hn::Mul(hn::Abs(h0), hn::Set(d, kErrRel)), err);
-        }
+/* log_fast for c = 1 into the lanes of c_one of f: e != 0, and within it
+ * e = 0 (x within 2^-9 of 1, z = x - 1). */
+HWY_INLINE void log_fast_c_one(Df d, const LogReduced &r, V z2, M c_one, LogValue &f)
+{
+    using namespace vrq_log_tables;
+    using namespace log_fast_consts;
+    const DU du;
+    const V z = r.z;
+    const V q = hn::Add(
+        hn::Add(hn::Set(d, kLogQ0), hn::Mul(z, hn::Set(d, kLogQ1))),
+        hn::Mul(z2, hn::Add(hn::Add(hn::Set(d, kLogQ2), hn::Mul(z, hn::Set(d, kLogQ3))),
+                            hn::Mul(z2, hn::Add(hn::Set(d, kLogQ4), hn::Mul(z, hn::Set(d, kLogQ5)))))));
+    const V half = hn::Set(d, -0.5);
+    /* e != 0 */
+    const V H1 = hn::Mul(r.e, hn::Set(d, kLn2Hi));
+    const V p1 = hn::Mul(z2, hn::Add(half, hn::Mul(z, q)));
+    const V h1 = hn::Add(H1, z);
+    const V l1e = hn::Add(hn::Add(hn::Add(hn::Sub(H1, h1), z), hn::Mul(r.e, hn::Set(d, kLn2Lo))), p1);
+    f.h = hn::IfThenElse(c_one, h1, f.h);
+    f.l = hn::IfThenElse(c_one, l1e, f.l);
+    f.err = hn::IfThenElse(c_one, hn::Set(d, kErrAbsOne), f.err);
+    /* e = 0 */
+    const M near_one = hn::And(c_one, hn::RebindMask(d, hn::Eq(r.ebias, hn::Set(du, 1024))));
+    if (any_lane(d, near_one)) {
+        const V w = hn::Mul(z, hn::Set(d, 0x1p27));
+        const V zh = hn::Sub(hn::Add(z, w), w);
+        const V zl = hn::Sub(z, zh);
+        const V a = hn::Mul(half, hn::Mul(zh, zh));
+        const V b = hn::Mul(half, hn::Mul(zl, hn::Add(z, zh)));
+        const V tail = hn::Mul(hn::Mul(z2, z), q);
+        const V h0 = hn::Add(z, a);
+        const V l0 = hn::Add(hn::Add(hn::Sub(z, h0), a), hn::Add(b, tail));
+        f.h = hn::IfThenElse(near_one, h0, f.h);
+        f.l = hn::IfThenElse(near_one, l0, f.l);
+        f.err = hn::IfThenElse(near_one, hn::Mul(hn::Abs(h0), hn::Set(d, kErrRel)), f.err);
     }
+}
 
+HWY_INLINE V log_lanes(Df d, V x, M &ok)
+{
+    using namespace vrq_log_tables;
+    using namespace log_fast_consts;
+    const DI di;
+    /* positive normal x: bits in [0x0010000000000000, 0x7ff0000000000000) */
+    const VI ixs = hn::BitCast(di, x);
+    const auto normal = hn::And(hn::Gt(ixs, hn::Set(di, 0x000fffffffffffffLL)),
+                                hn::Lt(ixs, hn::Set(di, 0x7ff0000000000000LL)));
+    const LogReduced r = log_reduce_lanes(d, x);
+    const V z2 = hn::Mul(r.z, r.z);
+    LogValue f = log_fast_general(d, r, z2);
+    /* c = 1: entries kLogOne-2 .. kLogOne */
+    const M c_one = hn::RebindMask(d, hn::And(hn::Gt(r.i, hn::Set(di, int64_t{kLogOne} - 3)),
+                                              hn::Lt(r.i, hn::Set(di, int64_t{kLogOne} + 1))));
+    if (any_lane(d, c_one))
+        log_fast_c_one(d, r, z2, c_one, f);
     /* the rounding test */
-    const V u = hn::Add(h, hn::Sub(l, err));
-    const V v = hn::Add(h, hn::Add(l, err));
+    const V u = hn::Add(f.h, hn::Sub(f.l, f.err));
+    const V v = hn::Add(f.h, hn::Add(f.l, f.err));
     ok = hn::And(hn::RebindMask(d, normal), hn::Eq(u, v));
     return u;
 }

@@ -38,14 +38,14 @@ inline V log1p_lanes(Df d, V x)
     const V one = hn::Set(d, 1.0);
     const M direct = hn::Gt(hn::Abs(x), hn::Set(d, kDirectBound));
     V r = hn::Zero(d);
-    if (!hn::AllTrue(d, direct)) {
+    if (!every_lane(d, direct)) {
         const V z = hn::Div(x, hn::Add(hn::Mul(hn::Set(d, 0.5), x), one));
         const V w = hn::Mul(z, z);
         const V num = hn::Add(hn::Mul(w, hn::Set(d, kNum1)), hn::Set(d, kNum0));
         const V den = hn::Add(hn::Mul(w, hn::Set(d, kDen1)), one);
         r = hn::Add(z, hn::Mul(hn::Mul(w, z), hn::Div(num, den)));
     }
-    if (!hn::AllFalse(d, direct))
+    if (any_lane(d, direct))
         r = hn::IfThenElse(direct, vrq_log_lanes(d, hn::IfThenElse(direct, hn::Add(x, one), one)), r);
     return r;
 }
@@ -53,7 +53,7 @@ inline V log1p_lanes(Df d, V x)
 /* nd_log1p as a row of the array loop: every lane ok. */
 inline V log1p_row(Df d, V x, M &ok)
 {
-    ok = hn::FirstN(d, hn::Lanes(d));
+    ok = mask_all(d);
     return log1p_lanes(d, x);
 }
 
@@ -74,14 +74,14 @@ inline void log_tails_lanes(Df d, V x, V &lower, V &upper, V &density, M &ok)
     const V ld = hn::Sub(hn::Mul(hn::Mul(hn::Set(d, -0.5), x), x), hn::Set(d, vrq::kLogSqrt2Pi));
     const V ax = hn::Abs(x);
     const M cf = hn::Ge(ax, hn::Set(d, vrq::kMillsSwitch));
-    M failed = hn::Lt(one, one); /* no lane */
+    M failed = mask_none(d);
     V s = hn::Zero(d);
-    if (!hn::AllFalse(d, cf)) {
+    if (any_lane(d, cf)) {
         const V m = mills_cf_lanes(d, ax, cf, failed);
         s = hn::Add(vrq_log_lanes(d, hn::IfThenElse(cf, m, one)), ld);
     }
     const M inner = hn::Not(cf); /* |x| < 5 or NaN */
-    if (!hn::AllFalse(d, inner)) {
+    if (any_lane(d, inner)) {
         const V y = hn::Mul(hn::IfThenElseZero(inner, ax), hn::Set(d, vrq::kInvSqrt2));
         M erfc_ok;
         const V e = patch_lanes<nd_erfc>(d, y, erfc_one(d, y, erfc_ok), erfc_ok);

@@ -32,7 +32,7 @@ inline M logsumexp_lanes(Df d, const V *in, V *out)
     const V diff = hn::IfThenElseZero(apart, hn::IfThenElse(gt, hn::Sub(b, a), hn::Sub(a, b)));
     const V sum = hn::Add(m, log1p_lanes(d, vrq_exp_lanes(d, diff)));
     out[0] = hn::IfThenElse(apart, sum, hn::Add(a, hn::Set(d, vrq::kLn2)));
-    return all_lanes(d);
+    return mask_all(d);
 }
 
 } // namespace vrq::batch::HWY_NAMESPACE

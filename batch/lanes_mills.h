@@ -58,7 +58,7 @@ inline V mills_cf_lanes(Df d, V x, M active, M &failed)
         /* converged (or NaN): !(|m - previous| > tol m) */
         const M going = hn::Gt(hn::Abs(hn::Sub(m, previous)), hn::Mul(tol, m));
         running = hn::And(running, going);
-        if (hn::AllFalse(d, running)) {
+        if (no_lane(d, running)) {
             failed = running;
             return out;
         }
@@ -82,16 +82,16 @@ inline V mills_lanes(Df d, V x, M &ok)
 {
     const V zero = hn::Zero(d);
     const M cf = hn::Ge(x, hn::Set(d, vrq::kMillsSwitch));
-    M failed = hn::Lt(zero, zero); /* no lane */
+    M failed = mask_none(d);
     V r = zero;
-    if (!hn::AllFalse(d, cf))
+    if (any_lane(d, cf))
         r = mills_cf_lanes(d, x, cf, failed);
     const M rest = hn::Not(cf); /* x < 5 or NaN */
-    if (!hn::AllFalse(d, rest)) {
+    if (any_lane(d, rest)) {
         const V arg = hn::Add(hn::Mul(hn::Mul(hn::Set(d, 0.5), x), x), hn::Set(d, vrq::kLogSqrt2Pi));
         V e = vrq_exp_lanes(d, hn::IfThenElseZero(rest, arg));
         const M near = hn::And(rest, hn::Ge(x, hn::Set(d, vrq::kMillsCut)));
-        if (!hn::AllFalse(d, near)) {
+        if (any_lane(d, near)) {
             const V neg = hn::Neg(hn::IfThenElseZero(near, x));
             M cdf_ok;
             const V c = patch_lanes<nd_cdf>(d, neg, cdf_one(d, neg, cdf_ok), cdf_ok);

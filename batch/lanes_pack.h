@@ -10,7 +10,8 @@
  * of the single-vector chain: the bits do not depend on K.
  *
  * An operand that is a plain vector, a tag or a pointer is used as is for
- * every member of the pack (constants from hn::Set, Highway's tags). */
+ * every member of the pack (constants from hn::Set, Highway's tags).  The
+ * pack type itself is batch/lanes.h's. */
 #ifndef VRQWUERF_BATCH_LANES_PACK_H
 #define VRQWUERF_BATCH_LANES_PACK_H
 
@@ -21,16 +22,6 @@
 #include <stddef.h>
 
 namespace vrq::batch::HWY_NAMESPACE {
-
-template <class T, size_t K>
-struct Pack {
-    T v[K];
-};
-
-template <size_t K>
-using PV = Pack<V, K>;
-template <size_t K>
-using PM = Pack<M, K>;
 
 namespace pk {
 
@@ -65,24 +56,28 @@ HWY_INLINE const T &pick(const T &x, size_t /*k*/)
     return x;
 }
 
-/* f applied member by member. */
+/* f applied member by member; with no pack among the operands, f itself
+ * (so a routine written over packs also runs on plain vectors). */
 template <class F, class... A>
 HWY_INLINE auto zip(F f, const A &...a)
 {
     constexpr size_t K = pack_size<A...>();
-    static_assert(K > 0, "at least one operand must be a pack");
-    using R = decltype(f(pick(a, 0)...));
-    Pack<R, K> r;
-    for (size_t k = 0; k < K; ++k)
-        r.v[k] = f(pick(a, k)...);
-    return r;
+    if constexpr (K == 0) {
+        return f(a...);
+    } else {
+        using R = decltype(f(pick(a, 0)...));
+        Pack<R, K> r;
+        for (size_t k = 0; k < K; ++k)
+            r.v[k] = f(pick(a, k)...);
+        return r;
+    }
 }
 
-#define VRQ_PACK_OP(Name)                                                                  \
-    template <class... A>                                                                  \
-    HWY_INLINE auto Name(const A &...a)                                                    \
-    {                                                                                      \
-        return zip([](const auto &...x) { return hn::Name(x...); }, a...);                \
+#define VRQ_PACK_OP(Name)                                                                              \
+    template <class... A>                                                                              \
+    HWY_INLINE auto Name(const A &...a)                                                                \
+    {                                                                                                  \
+        return zip([](const auto &...x) __attribute__((always_inline)) { return hn::Name(x...); }, a...); \
     }
 VRQ_PACK_OP(Add)
 VRQ_PACK_OP(Sub)
@@ -119,24 +114,6 @@ HWY_INLINE Pack<T, K> ShiftRight(const Pack<T, K> &a)
     return zip([](const T &x) { return hn::ShiftRight<kBits>(x); }, a);
 }
 
-/* Reductions over every lane of every member. */
-template <class D, size_t K>
-HWY_INLINE bool AllFalse(D d, const Pack<M, K> &m)
-{
-    M any = m.v[0];
-    for (size_t k = 1; k < K; ++k)
-        any = hn::Or(any, m.v[k]);
-    return hn::AllFalse(d, any);
-}
-template <class D, size_t K>
-HWY_INLINE bool AllTrue(D d, const Pack<M, K> &m)
-{
-    M all = m.v[0];
-    for (size_t k = 1; k < K; ++k)
-        all = hn::And(all, m.v[k]);
-    return hn::AllTrue(d, all);
-}
-
 /* v in every member. */
 template <size_t K, class T>
 HWY_INLINE Pack<T, K> Splat(const T &v)
@@ -144,16 +121,6 @@ HWY_INLINE Pack<T, K> Splat(const T &v)
     Pack<T, K> r;
     for (size_t k = 0; k < K; ++k)
         r.v[k] = v;
-    return r;
-}
-
-/* Every lane set. */
-template <size_t K>
-HWY_INLINE Pack<M, K> AllLanes(Df d)
-{
-    Pack<M, K> r;
-    for (size_t k = 0; k < K; ++k)
-        r.v[k] = hn::FirstN(d, hn::Lanes(d));
     return r;
 }
 

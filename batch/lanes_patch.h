@@ -26,19 +26,19 @@ namespace vrq::batch::HWY_NAMESPACE {
 template <double (*S)(double)>
 HWY_NOINLINE V patch_lanes_scalar(Df d, V x, V r, M ok)
 {
-    Spilled sp;
-    spill(d, x, r, ok, sp);
+    Spilled<> sp;
+    spill(d, {x}, {r}, ok, sp);
     for (size_t i = 0; i < hn::Lanes(d); ++i) {
         if (sp.ok[i] == 0)
-            sp.r[i] = S(sp.x[i]);
+            sp.r[0][i] = S(sp.x[0][i]);
     }
-    return hn::Load(d, sp.r);
+    return hn::Load(d, sp.r[0]);
 }
 
 template <double (*S)(double)>
 inline V patch_lanes(Df d, V x, V r, M ok)
 {
-    if (HWY_LIKELY(hn::AllTrue(d, ok)))
+    if (HWY_LIKELY(every_lane(d, ok)))
         return r;
     return patch_lanes_scalar<S>(d, x, r, ok);
 }
@@ -67,9 +67,6 @@ inline V exact_lanes(Df d, V x)
     const V r = F(d, x, ok);
     return patch_lanes<S>(d, x, r, ok);
 }
-
-/* Every lane set. */
-inline M all_lanes(Df d) { return hn::FirstN(d, hn::Lanes(d)); }
 
 } // namespace vrq::batch::HWY_NAMESPACE
 

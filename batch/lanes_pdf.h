@@ -2,7 +2,7 @@
  * logarithm on the lanes, nd_pdf's and nd_log_pdf's chains in every lane
  * (internal; compiled once per target through batch_simd.h).
  *
- * Method.  x^2/2 exactly as a double-double (half_square on the lanes,
+ * Method.  x^2/2 exactly as a double-double (dd_half_square,
  * batch/lanes_dd.h) in every lane.  ln phi: -x^2/2 - ln sqrt(2 pi) in
  * double-double rounded once, -inf above 2^513 or where x^2/2 overflows,
  * x + x for NaN.  phi: for |x| < 2^-20 the double-double (1 - x^2/2) /
@@ -38,10 +38,10 @@ inline V scale_down_lanes(Df d, VDD s)
     const V zero = hn::Zero(d);
     const V r = hn::Mul(s.hi, hn::Set(d, kUnscale));
     const M normal = hn::Ge(r, hn::Set(d, kMinNormal));
-    if (hn::AllTrue(d, normal))
+    if (every_lane(d, normal))
         return r;
     const V err = hn::Sub(s.hi, hn::Mul(r, hn::Set(d, kRescale)));
-    const VDD t = two_sum_lanes(err, s.lo);
+    const VDD t = dd_two_sum(err, s.lo);
     const V hq = hn::Set(d, kHalfQuantum);
     const V mhq = hn::Neg(hq);
     const V q = hn::Set(d, kQuantum);
@@ -67,45 +67,45 @@ inline V pdf_lanes(Df d, V x, M &ok)
     const V zero_from = hn::Set(d, kZeroFrom);
     const M inside = hn::Lt(ax, zero_from);
     V r = hn::IfThenElse(hn::Ge(ax, zero_from), zero, hn::Add(x, x));
-    ok = all_lanes(d);
-    const VDD h = half_square_lanes(d, ax);
+    ok = mask_all(d);
+    const VDD minus_h = dd_neg(dd_half_square(d, ax));
     const M series = hn::And(inside, hn::Lt(ax, hn::Set(d, kSeriesBelow)));
-    if (!hn::AllFalse(d, series)) {
-        const VDD v = mul_lanes(d, add_lanes(neg_lanes(h), hn::Set(d, 1.0)), dd_const(d, vrq::dd::kInvSqrt2Pi));
+    if (any_lane(d, series)) {
+        const VDD v = dd_mul(d, dd_add(minus_h, hn::Set(d, 1.0)), dd_const(d, vrq::dd::kInvSqrt2Pi));
         r = hn::IfThenElse(series, hn::Add(v.hi, v.lo), r);
     }
     const M main = hn::AndNot(series, inside);
-    if (!hn::AllFalse(d, main)) {
-        VDD e = add_lanes(neg_lanes(h), neg_lanes(dd_const(d, vrq::dd::kLnSqrt2Pi)));
+    if (any_lane(d, main)) {
+        VDD e = dd_add(minus_h, dd_neg(dd_const(d, vrq::dd::kLnSqrt2Pi)));
         const M scaled = hn::And(main, hn::Lt(e.hi, hn::Set(d, kScaledBelow)));
-        if (!hn::AllFalse(d, scaled)) {
-            const VDD raise = mul_lanes(d, dd_const(d, vrq::dd::kLn2), hn::Set(d, kScaleSteps));
-            const VDD er = add_lanes(e, raise);
+        if (any_lane(d, scaled)) {
+            const VDD raise = dd_mul(d, dd_const(d, vrq::dd::kLn2), hn::Set(d, kScaleSteps));
+            const VDD er = dd_add(e, raise);
             e = {hn::IfThenElse(scaled, er.hi, e.hi), hn::IfThenElse(scaled, er.lo, e.lo)};
         }
         M exp_ok;
         const V y = exp_lanes(d, hn::IfThenElseZero(main, e.hi), exp_ok);
         ok = hn::And(ok, hn::Or(exp_ok, hn::Not(main)));
-        const VDD v = two_sum_lanes(y, hn::Mul(y, e.lo));
+        const VDD v = dd_two_sum(y, hn::Mul(y, e.lo));
         V m = hn::Add(v.hi, v.lo);
-        if (!hn::AllFalse(d, scaled))
+        if (any_lane(d, scaled))
             m = hn::IfThenElse(scaled, scale_down_lanes(d, v), m);
         r = hn::IfThenElse(main, m, r);
     }
     return r;
 }
 
-inline V log_pdf_lanes(Df d, V x, M &ok)
+HWY_INLINE V log_pdf_lanes(Df d, V x, M &ok)
 {
     using namespace vrq::pdf;
     const V minus_inf = hn::Set(d, -__builtin_inf());
     const V ax = hn::Abs(x);
     const V bound = hn::Set(d, kMinusInfFrom);
     const V edge = hn::IfThenElse(hn::Gt(ax, bound), minus_inf, hn::Add(x, x));
-    const VDD h = half_square_lanes(d, ax);
-    const VDD s = add_lanes(neg_lanes(h), neg_lanes(dd_const(d, vrq::dd::kLnSqrt2Pi)));
+    const VDD h = dd_half_square(d, ax);
+    const VDD s = dd_add(dd_neg(h), dd_neg(dd_const(d, vrq::dd::kLnSqrt2Pi)));
     const V r = hn::IfThenElse(hn::Gt(h.hi, hn::Set(d, __DBL_MAX__)), minus_inf, hn::Add(s.hi, s.lo));
-    ok = all_lanes(d);
+    ok = mask_all(d);
     return hn::IfThenElse(hn::Le(ax, bound), r, edge);
 }
 

@@ -30,7 +30,34 @@
 
 namespace vrq::batch::HWY_NAMESPACE {
 
-inline V quantile_lanes(Df d, V p, M &ok)
+/* vrq::qfit's central fit at c by Horner's rule, as nd_quantile. */
+HWY_INLINE V central_fit_horner(Df d, V c)
+{
+    using namespace vrq::qfit;
+    V n = hn::Set(d, kN[7]);
+    V dn = hn::Set(d, kD[7]);
+    for (int k = 6; k >= 0; --k) {
+        n = hn::Add(hn::Mul(n, c), hn::Set(d, kN[k]));
+        dn = hn::Add(hn::Mul(dn, c), hn::Set(d, kD[k]));
+    }
+    return hn::Mul(c, hn::Div(n, dn));
+}
+
+/* vrq::qfit's tail fit at c by Horner's rule in t = 1/c, as nd_quantile. */
+HWY_INLINE V tail_fit_horner(Df d, V c)
+{
+    using namespace vrq::qfit;
+    const V t = hn::Div(hn::Set(d, 1.0), c);
+    V n = hn::Set(d, kP[8]);
+    for (int k = 7; k >= 0; --k)
+        n = hn::Add(hn::Mul(n, t), hn::Set(d, kP[k]));
+    V dn = hn::Add(t, hn::Set(d, kQ[6]));
+    for (int k = 5; k >= 0; --k)
+        dn = hn::Add(hn::Mul(dn, t), hn::Set(d, kQ[k]));
+    return hn::Div(hn::Mul(c, n), dn);
+}
+
+HWY_INLINE V quantile_lanes(Df d, V p, M &ok)
 {
     using namespace vrq::qfit;
     const M zero_or_nan = hn::Or(hn::Eq(p, hn::Zero(d)), hn::Not(hn::Eq(p, p)));
@@ -41,8 +68,8 @@ inline V quantile_lanes(Df d, V p, M &ok)
     const M rest = hn::Not(hn::Or(edge, refine));
 
     V r = hn::Zero(d);
-    M fitted = hn::And(rest, hn::Not(rest)); /* no lane */
-    if (!hn::AllFalse(d, rest)) {
+    M fitted = mask_none(d);
+    if (any_lane(d, rest)) {
         const M upper = hn::Gt(p, hn::Set(d, 0.5));
         const V a = hn::IfThenElse(upper, hn::Sub(hn::Set(d, 1.0), p), p);
         M log_ok;
@@ -50,26 +77,11 @@ inline V quantile_lanes(Df d, V p, M &ok)
         const V c = hn::Sub(hn::Sqrt(hn::Mul(hn::Set(d, -2.0), lg)), hn::Set(d, kC0));
         fitted = hn::And(rest, log_ok);
         const M central = hn::Gt(a, hn::Set(d, kFitBoundary));
-        if (!hn::AllFalse(d, hn::And(fitted, central))) {
-            V n = hn::Set(d, kN[7]);
-            V dn = hn::Set(d, kD[7]);
-            for (int k = 6; k >= 0; --k) {
-                n = hn::Add(hn::Mul(n, c), hn::Set(d, kN[k]));
-                dn = hn::Add(hn::Mul(dn, c), hn::Set(d, kD[k]));
-            }
-            r = hn::Mul(c, hn::Div(n, dn));
-        }
+        if (any_lane(d, hn::And(fitted, central)))
+            r = central_fit_horner(d, c);
         const M tail_fit = hn::AndNot(central, fitted);
-        if (!hn::AllFalse(d, tail_fit)) {
-            const V t = hn::Div(hn::Set(d, 1.0), c);
-            V n = hn::Set(d, kP[8]);
-            for (int k = 7; k >= 0; --k)
-                n = hn::Add(hn::Mul(n, t), hn::Set(d, kP[k]));
-            V dn = hn::Add(t, hn::Set(d, kQ[6]));
-            for (int k = 5; k >= 0; --k)
-                dn = hn::Add(hn::Mul(dn, t), hn::Set(d, kQ[k]));
-            r = hn::IfThenElse(tail_fit, hn::Div(hn::Mul(c, n), dn), r);
-        }
+        if (any_lane(d, tail_fit))
+            r = hn::IfThenElse(tail_fit, tail_fit_horner(d, c), r);
         r = hn::IfThenElse(upper, r, hn::Neg(r));
     }
     r = hn::IfThenElse(zero_or_nan, hn::Set(d, vrq::kQuantileAtZero), r);
@@ -77,7 +89,7 @@ inline V quantile_lanes(Df d, V p, M &ok)
     ok = hn::Or(edge, fitted);
 
     /* The lower tail, 0 < p < 1e-16: nd_quantile_tail's refinement. */
-    if (!hn::AllFalse(d, refine)) {
+    if (any_lane(d, refine)) {
         M tail_ok;
         const V z = quantile_tail_lanes(d, p, tail_ok);
         r = hn::IfThenElse(tail_ok, z, r);

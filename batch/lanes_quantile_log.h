@@ -5,9 +5,10 @@
  * Method.  normal/nd_quantile_log.cpp's chain in every lane, with its
  * constants (normal/quantile_log_coeffs.h, normal/quantile_fit.h,
  * normal/cody_erf.h): the same operations on the same operands in the same
- * order, double-double steps by batch/lanes_dd.h (Dekker's split and exact
- * product, as the scalar helpers; no fused multiply-add).  Its regions and
- * branches become masks, and a chain no lane needs is not evaluated:
+ * order, double-double steps by batch/lanes_dd.h on packs (Dekker's split
+ * and exact product, as the scalar helpers; no fused multiply-add).  Its
+ * regions and branches become masks, and a chain no lane needs is not
+ * evaluated:
  *   - centre, -1.84 <= L <= -0.16: d = L + ln 2 as a double-double, the
  *     start from the reverted series (|d| <= 1e-3) or the tail start (on L
  *     below the median, on ln(1 - e^L) above it), one Newton step on
@@ -50,8 +51,6 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include <type_traits>
-
 namespace vrq::batch::HWY_NAMESPACE {
 
 namespace qlog_lanes {
@@ -62,17 +61,6 @@ template <size_t K>
 inline PV<K> zero_pack(Df d)
 {
     return pk::Splat<K>(hn::Zero(d));
-}
-
-template <size_t K>
-inline PV<K> to_pack(const V &x)
-{
-    return pk::Splat<K>(x);
-}
-template <size_t K>
-inline const PV<K> &to_pack(const PV<K> &x)
-{
-    return x;
 }
 
 template <size_t K>
@@ -98,92 +86,6 @@ inline PV<K> vrq_exp_pack(Df d, const PV<K> &x)
     for (size_t i = 0; i < K; ++i)
         r.v[i] = vrq_exp_lanes(d, x.v[i]);
     return r;
-}
-
-/* batch/lanes_dd.h's double-double steps on packs, the same operations in
- * the same order (an operand may be a plain vector: a constant). */
-template <class T>
-struct DDOf {
-    T hi;
-    T lo;
-};
-template <size_t K>
-using PDD = DDOf<PV<K>>;
-
-template <class A, class B>
-inline auto dd_two_sum(const A &a, const B &b)
-{
-    const auto s = pk::Add(a, b);
-    const auto bb = pk::Sub(s, a);
-    const auto e = pk::Add(pk::Sub(a, pk::Sub(s, bb)), pk::Sub(b, bb));
-    return DDOf<std::decay_t<decltype(s)>>{s, e};
-}
-
-template <class A, class B>
-inline auto dd_fast_two_sum(const A &a, const B &b)
-{
-    const auto s = pk::Add(a, b);
-    return DDOf<std::decay_t<decltype(s)>>{s, pk::Sub(b, pk::Sub(s, a))};
-}
-
-template <size_t K>
-inline PDD<K> dd_split(Df d, const PV<K> &a)
-{
-    const PV<K> c = pk::Mul(hn::Set(d, vrq::dd::kSplitter), a);
-    const PV<K> hi = pk::Sub(c, pk::Sub(c, a));
-    return {hi, pk::Sub(a, hi)};
-}
-
-template <size_t K, class A, class B>
-inline PDD<K> dd_two_prod(Df d, const A &a0, const B &b0)
-{
-    const PV<K> &a = to_pack<K>(a0);
-    const PV<K> &b = to_pack<K>(b0);
-    const PV<K> p = pk::Mul(a, b);
-    const PDD<K> as = dd_split<K>(d, a);
-    const PDD<K> bs = dd_split<K>(d, b);
-    const PV<K> e = pk::Add(pk::Add(pk::Add(pk::Sub(pk::Mul(as.hi, bs.hi), p), pk::Mul(as.hi, bs.lo)),
-                                    pk::Mul(as.lo, bs.hi)),
-                            pk::Mul(as.lo, bs.lo));
-    return {p, e};
-}
-
-/* x + y, x a double-double, y a double. */
-template <class X, size_t K>
-inline PDD<K> dd_add(const X &x, const PV<K> &y)
-{
-    const auto s = dd_two_sum(x.hi, y);
-    return dd_fast_two_sum(s.hi, pk::Add(s.lo, x.lo));
-}
-
-/* x + y, both double-doubles. */
-template <size_t K>
-inline PDD<K> dd_add(const PDD<K> &x, const PDD<K> &y)
-{
-    const PDD<K> s = dd_two_sum(x.hi, y.hi);
-    const PDD<K> t = dd_two_sum(x.lo, y.lo);
-    const PDD<K> u = dd_fast_two_sum(s.hi, pk::Add(s.lo, t.hi));
-    return dd_fast_two_sum(u.hi, pk::Add(u.lo, t.lo));
-}
-
-template <size_t K>
-inline PDD<K> dd_neg(const PDD<K> &x)
-{
-    return {pk::Neg(x.hi), pk::Neg(x.lo)};
-}
-
-/* x * y, x a double-double, y a double. */
-template <size_t K, class X>
-inline PDD<K> dd_mul(Df d, const X &x, const PV<K> &y)
-{
-    const PDD<K> p = dd_two_prod<K>(d, x.hi, y);
-    return dd_fast_two_sum(p.hi, pk::Add(p.lo, pk::Mul(x.lo, y)));
-}
-
-template <size_t K>
-inline PDD<K> dd_half_square(Df d, const PV<K> &x)
-{
-    return dd_two_prod<K>(d, x, pk::Mul(hn::Set(d, 0.5), x));
 }
 
 /* vrq::qfit::central_estrin(c) */
@@ -264,18 +166,18 @@ inline PV<K> tail_start(Df d, const PV<K> &l, const PM<K> &need)
     const PM<K> asym = pk::And(need, pk::Lt(l, k(d, kFitDownTo)));
     const PM<K> fit = pk::AndNot(asym, need);
     PV<K> r = zero_pack<K>(d);
-    if (!pk::AllFalse(d, fit)) {
+    if (any_lane(d, fit)) {
         const PV<K> lf = pk::IfThenElse(fit, l, k(d, -1.0));
         const PV<K> c = pk::Sub(sqrt_pack(pk::Mul(k(d, -2.0), lf)), k(d, vrq::qfit::kC0));
         const PM<K> central = pk::Gt(lf, k(d, kLnFitBoundary));
         const PM<K> cm = pk::And(fit, central);
         const PM<K> tm = pk::AndNot(central, fit);
-        if (!pk::AllFalse(d, cm))
+        if (any_lane(d, cm))
             r = pk::IfThenElse(cm, central_fit(d, c), r);
-        if (!pk::AllFalse(d, tm))
+        if (any_lane(d, tm))
             r = pk::IfThenElse(tm, tail_fit(d, c), r);
     }
-    if (!pk::AllFalse(d, asym))
+    if (any_lane(d, asym))
         r = pk::IfThenElse(asym, asymptotic_start(d, pk::IfThenElse(asym, l, k(d, -200.0))), r);
     return r;
 }
@@ -291,11 +193,11 @@ inline PDD<K> erfcx_compensated(Df d, const PV<K> &y)
     PV<K> dh = pk::Splat<K>(k(d, 1.0));
     PV<K> dl = zero_pack<K>(d);
     for (int i = 0; i < 8; ++i) {
-        const PDD<K> np = dd_two_prod<K>(d, nh, y);
+        const PDD<K> np = dd_two_prod(d, nh, y);
         const PDD<K> ns = dd_two_sum(np.hi, k(d, C[i]));
         nl = pk::Add(pk::Mul(nl, y), pk::Add(np.lo, ns.lo));
         nh = ns.hi;
-        const PDD<K> dp = dd_two_prod<K>(d, dh, y);
+        const PDD<K> dp = dd_two_prod(d, dh, y);
         const PDD<K> ds = dd_two_sum(dp.hi, k(d, D[i]));
         dl = pk::Add(pk::Mul(dl, y), pk::Add(dp.lo, ds.lo));
         dh = ds.hi;
@@ -303,15 +205,72 @@ inline PDD<K> erfcx_compensated(Df d, const PV<K> &y)
     const PDD<K> n = dd_fast_two_sum(nh, nl);
     const PDD<K> dn = dd_fast_two_sum(dh, dl);
     const PV<K> qh = pk::Div(n.hi, dn.hi);
-    const PDD<K> r = dd_add(n, dd_neg(dd_mul<K>(d, dn, qh)));
+    const PDD<K> r = dd_add(n, dd_neg(dd_mul(d, dn, qh)));
     return dd_fast_two_sum(qh, pk::Div(r.hi, dn.hi));
+}
+
+/* erfcx(y) for y > 4: (1/sqrt(pi) - P(w)/Q(w)) / y, w = 1/y^2. */
+template <size_t K>
+HWY_INLINE PV<K> erfcx_asymptotic(Df d, const PV<K> &y)
+{
+    using namespace vrq::cody;
+    const PV<K> w = pk::Div(k(d, 1.0), pk::Mul(y, y));
+    const PV<K> w2 = pk::Mul(w, w);
+    const PV<K> w4 = pk::Mul(w2, w2);
+    const PV<K> n = pk::Add(
+        pk::Mul(pk::Add(pk::Add(k(d, P[4]), pk::Mul(k(d, P[3]), w)),
+                        pk::Mul(pk::Add(k(d, P[2]), pk::Mul(k(d, P[1]), w)), w2)),
+                w),
+        pk::Mul(pk::Mul(pk::Add(k(d, P[0]), pk::Mul(k(d, P[5]), w)), w4), w));
+    const PV<K> dn = pk::Add(pk::Add(pk::Add(k(d, Q[4]), pk::Mul(k(d, Q[3]), w)),
+                                 pk::Mul(pk::Add(k(d, Q[2]), pk::Mul(k(d, Q[1]), w)), w2)),
+                         pk::Mul(pk::Add(k(d, Q[0]), w), w4));
+    return pk::Div(pk::Sub(k(d, kInvSqrtPi), pk::Div(n, dn)), y);
+}
+
+/* erfcx(y) for 1.5 < y <= 4: Cody's C/D rational in doubles, by Estrin's
+ * scheme. */
+template <size_t K>
+HWY_INLINE PV<K> erfcx_rational(Df d, const PV<K> &y)
+{
+    using namespace vrq::cody;
+    const PV<K> y2 = pk::Mul(y, y);
+    const PV<K> y4 = pk::Mul(y2, y2);
+    const PV<K> n = pk::Add(
+        pk::Add(pk::Add(pk::Add(k(d, C[7]), pk::Mul(k(d, C[6]), y)),
+                        pk::Mul(pk::Add(k(d, C[5]), pk::Mul(k(d, C[4]), y)), y2)),
+                pk::Mul(pk::Add(pk::Add(k(d, C[3]), pk::Mul(k(d, C[2]), y)),
+                                pk::Mul(pk::Add(k(d, C[1]), pk::Mul(k(d, C[0]), y)), y2)),
+                        y4)),
+        pk::Mul(k(d, C[8]), pk::Mul(y4, y4)));
+    const PV<K> dn = pk::Add(
+        pk::Add(pk::Add(pk::Add(k(d, D[7]), pk::Mul(k(d, D[6]), y)),
+                        pk::Mul(pk::Add(k(d, D[5]), pk::Mul(k(d, D[4]), y)), y2)),
+                pk::Mul(pk::Add(pk::Add(k(d, D[3]), pk::Mul(k(d, D[2]), y)),
+                                pk::Mul(pk::Add(k(d, D[1]), pk::Mul(k(d, D[0]), y)), y2)),
+                        y4)),
+        pk::Mul(y4, y4));
+    return pk::Div(n, dn);
+}
+
+/* erfcx_compensated one member at a time: eight running sums per member
+ * would spill a pack. */
+template <size_t K>
+HWY_INLINE PDD<K> erfcx_compensated_members(Df d, const PV<K> &y)
+{
+    PDD<K> e;
+    for (size_t i = 0; i < K; ++i) {
+        const PDD<1> ei = erfcx_compensated(d, PV<1>{{y.v[i]}});
+        e.hi.v[i] = ei.hi.v[0];
+        e.lo.v[i] = ei.lo.v[0];
+    }
+    return e;
 }
 
 /* erfcx(y) as a double-double for y > 0.46875, in the lanes of `need`. */
 template <size_t K>
-inline PDD<K> erfcx(Df d, const PV<K> &y, const PM<K> &need)
+HWY_INLINE PDD<K> erfcx(Df d, const PV<K> &y, const PM<K> &need)
 {
-    using namespace vrq::cody;
     using namespace vrq::qlog;
     const PM<K> above_double = pk::Gt(y, k(d, kErfcxDoubleFrom));
     const PM<K> big = pk::And(need, pk::Gt(y, k(d, kErfcxRationalTo)));
@@ -319,48 +278,12 @@ inline PDD<K> erfcx(Df d, const PV<K> &y, const PM<K> &need)
     const PM<K> comp = pk::AndNot(above_double, need);
     PV<K> hi = zero_pack<K>(d);
     PV<K> lo = zero_pack<K>(d);
-    if (!pk::AllFalse(d, big)) {
-        const PV<K> w = pk::Div(k(d, 1.0), pk::Mul(y, y));
-        const PV<K> w2 = pk::Mul(w, w);
-        const PV<K> w4 = pk::Mul(w2, w2);
-        const PV<K> n = pk::Add(
-            pk::Mul(pk::Add(pk::Add(k(d, P[4]), pk::Mul(k(d, P[3]), w)),
-                            pk::Mul(pk::Add(k(d, P[2]), pk::Mul(k(d, P[1]), w)), w2)),
-                    w),
-            pk::Mul(pk::Mul(pk::Add(k(d, P[0]), pk::Mul(k(d, P[5]), w)), w4), w));
-        const PV<K> dn = pk::Add(pk::Add(pk::Add(k(d, Q[4]), pk::Mul(k(d, Q[3]), w)),
-                                     pk::Mul(pk::Add(k(d, Q[2]), pk::Mul(k(d, Q[1]), w)), w2)),
-                             pk::Mul(pk::Add(k(d, Q[0]), w), w4));
-        hi = pk::IfThenElse(big, pk::Div(pk::Sub(k(d, kInvSqrtPi), pk::Div(n, dn)), y), hi);
-    }
-    if (!pk::AllFalse(d, dbl)) {
-        const PV<K> y2 = pk::Mul(y, y);
-        const PV<K> y4 = pk::Mul(y2, y2);
-        const PV<K> n = pk::Add(
-            pk::Add(pk::Add(pk::Add(k(d, C[7]), pk::Mul(k(d, C[6]), y)),
-                            pk::Mul(pk::Add(k(d, C[5]), pk::Mul(k(d, C[4]), y)), y2)),
-                    pk::Mul(pk::Add(pk::Add(k(d, C[3]), pk::Mul(k(d, C[2]), y)),
-                                    pk::Mul(pk::Add(k(d, C[1]), pk::Mul(k(d, C[0]), y)), y2)),
-                            y4)),
-            pk::Mul(k(d, C[8]), pk::Mul(y4, y4)));
-        const PV<K> dn = pk::Add(
-            pk::Add(pk::Add(pk::Add(k(d, D[7]), pk::Mul(k(d, D[6]), y)),
-                            pk::Mul(pk::Add(k(d, D[5]), pk::Mul(k(d, D[4]), y)), y2)),
-                    pk::Mul(pk::Add(pk::Add(k(d, D[3]), pk::Mul(k(d, D[2]), y)),
-                                    pk::Mul(pk::Add(k(d, D[1]), pk::Mul(k(d, D[0]), y)), y2)),
-                            y4)),
-            pk::Mul(y4, y4));
-        hi = pk::IfThenElse(dbl, pk::Div(n, dn), hi);
-    }
-    if (!pk::AllFalse(d, comp)) {
-        /* one member at a time: eight running sums per member would spill
-         * a pack */
-        PDD<K> e;
-        for (size_t i = 0; i < K; ++i) {
-            const PDD<1> ei = erfcx_compensated(d, PV<1>{{y.v[i]}});
-            e.hi.v[i] = ei.hi.v[0];
-            e.lo.v[i] = ei.lo.v[0];
-        }
+    if (any_lane(d, big))
+        hi = pk::IfThenElse(big, erfcx_asymptotic(d, y), hi);
+    if (any_lane(d, dbl))
+        hi = pk::IfThenElse(dbl, erfcx_rational(d, y), hi);
+    if (any_lane(d, comp)) {
+        const PDD<K> e = erfcx_compensated_members(d, y);
         hi = pk::IfThenElse(comp, e.hi, hi);
         lo = pk::IfThenElse(comp, e.lo, lo);
     }
@@ -373,13 +296,13 @@ template <size_t K>
 inline PV<K> upper_tail_step(Df d, const PV<K> &t, const PDD<K> &target, const PM<K> &need)
 {
     using namespace vrq::qlog;
-    const PDD<K> y = dd_mul<K>(d, dd_const(d, vrq::dd::kInvSqrt2), t);
+    const PDD<K> y = dd_mul(d, dd_const(d, vrq::dd::kInvSqrt2), t);
     const PDD<K> e = erfcx(d, y.hi, need);
     const PV<K> inv_e = pk::Div(k(d, 1.0), e.hi);
     const PV<K> le = pk::Add(vrq_log_pack<K>(d, e.hi),
                          pk::Add(pk::Mul(e.lo, inv_e),
                                  pk::Mul(y.lo, pk::Sub(pk::Mul(k(d, 2.0), y.hi), pk::Mul(k(d, kTwoOverSqrtPi), inv_e)))));
-    const PDD<K> h = dd_half_square<K>(d, t);
+    const PDD<K> h = dd_half_square(d, t);
     const PDD<K> a = dd_two_sum(pk::Neg(h.hi), pk::Neg(target.hi));
     const PDD<K> b = dd_two_sum(le, k(d, -vrq::dd::kLn2.hi));
     const PV<K> lo = pk::Sub(pk::Sub(pk::Add(a.lo, b.lo), pk::Add(h.lo, target.lo)), k(d, vrq::dd::kLn2.lo));
@@ -394,7 +317,7 @@ inline PDD<K> minus_expm1(Df d, const PV<K> &L)
     using namespace vrq::qlog;
     const PM<K> linear = pk::Gt(L, k(d, kExpm1LinearAbove));
     PDD<K> out = {pk::Neg(L), zero_pack<K>(d)};
-    if (pk::AllTrue(d, linear))
+    if (every_lane(d, linear))
         return out;
     const PV<K> x = pk::IfThenElse(linear, k(d, -0.1), L); /* no subnormal squares */
     const PV<K> x2 = pk::Mul(x, x);
@@ -411,7 +334,7 @@ inline PDD<K> minus_expm1(Df d, const PV<K> &L)
     const PV<K> f8b = pk::Add(f89, pk::Mul(fab, x2));
     PV<K> r = pk::Add(pk::Add(f03, pk::Mul(f47, x4)), pk::Mul(f8b, x8));
     r = pk::Mul(r, pk::Mul(x2, x));
-    const PDD<K> s = dd_add(dd_add(dd_half_square<K>(d, x), x), r);
+    const PDD<K> s = dd_add(dd_add(dd_half_square(d, x), x), r);
     out.hi = pk::IfThenElse(linear, out.hi, pk::Neg(s.hi));
     out.lo = pk::IfThenElse(linear, out.lo, pk::Neg(s.lo));
     return out;
@@ -422,7 +345,7 @@ template <size_t K>
 inline PV<K> centre_residual(Df d, const PV<K> &z, const PDD<K> &dd)
 {
     using namespace vrq::qlog;
-    const PDD<K> z2 = dd_two_prod<K>(d, z, z);
+    const PDD<K> z2 = dd_two_prod(d, z, z);
     const PV<K> z4 = pk::Mul(z2.hi, z2.hi);
     const PV<K> z8 = pk::Mul(z4, z4);
     const PV<K> z16 = pk::Mul(z8, z8);
@@ -440,8 +363,8 @@ inline PV<K> centre_residual(Df d, const PV<K> &z, const PDD<K> &dd)
     const PV<K> e8a = pk::Add(e4[0], pk::Mul(e4[1], z8));
     const PV<K> e8b = pk::Add(e4[2], pk::Mul(e4[3], z8));
     const PV<K> p = pk::Add(e8a, pk::Mul(e8b, z16));
-    const PDD<K> a = dd_two_prod<K>(d, k(d, kG1.hi), z);
-    const PDD<K> b = dd_two_prod<K>(d, k(d, kG2.hi), z2.hi);
+    const PDD<K> a = dd_two_prod(d, k(d, kG1.hi), z);
+    const PDD<K> b = dd_two_prod(d, k(d, kG2.hi), z2.hi);
     const PDD<K> s = dd_two_sum(pk::Sub(a.hi, dd.hi), b.hi);
     const PV<K> lo = pk::Add(
         pk::Sub(pk::Add(pk::Add(pk::Add(a.lo, pk::Mul(k(d, kG1.lo), z)), pk::Add(b.lo, pk::Mul(k(d, kG2.hi), z2.lo))),
@@ -473,7 +396,7 @@ inline PV<K> far_tail(Df d, const PV<K> &L)
     using namespace vrq::qlog;
     const PV<K> a = pk::Mul(pk::Neg(L), k(d, kFarScaleDown));
     const PV<K> sh = sqrt_pack(a);
-    const PDD<K> sq = dd_two_prod<K>(d, sh, sh);
+    const PDD<K> sq = dd_two_prod(d, sh, sh);
     const PV<K> sl = pk::Div(pk::Sub(pk::Sub(a, sq.hi), sq.lo), pk::Mul(k(d, 2.0), sh));
     const PV<K> w = pk::Add(k(d, kFarLogShift), vrq_log_pack<K>(d, sh));
     const PV<K> t = pk::Add(sh, pk::Sub(sl, pk::Div(pk::Mul(w, k(d, kFarInvScale)), sh)));
@@ -494,7 +417,7 @@ HWY_NOINLINE void upper_start(Df d, const PV<K> &L, const PM<K> &up, PV<K> &l_up
     l_up = vrq_log_pack<K>(d, q.hi);
     PV<K> fix = pk::Div(q.lo, q.hi);
     const PM<K> refine = pk::And(up, pk::Ge(q.hi, k(d, kLogFixFrom)));
-    if (!pk::AllFalse(d, refine)) {
+    if (any_lane(d, refine)) {
         const PV<K> w = vrq_exp_pack<K>(d, pk::IfThenElseZero(refine, l_up));
         fix = pk::IfThenElse(refine, pk::Add(fix, pk::Div(pk::Sub(q.hi, w), w)), fix);
     }
@@ -513,7 +436,7 @@ HWY_NOINLINE void centre_start(Df d, const PV<K> &L, const PM<K> &cen, PDD<K> &d
     const PM<K> below = pk::Lt(dd.hi, zero_pack<K>(d));
     cneg = pk::AndNot(series, pk::And(cen, below));
     cpos = pk::AndNot(series, pk::AndNot(below, cen));
-    if (!pk::AllFalse(d, cpos)) {
+    if (any_lane(d, cpos)) {
         const PV<K> e = vrq_exp_pack<K>(d, pk::IfThenElse(cpos, L, k(d, -0.5)));
         l_pos = vrq_log_pack<K>(d, pk::Sub(k(d, 1.0), e));
     }
@@ -583,31 +506,31 @@ HWY_NOINLINE PV<K> quantile_log_pack(Df d, const PV<K> &L, PM<K> &ok)
      * refined double-double. */
     PV<K> l_up = zero;
     PDD<K> lq = {zero, zero};
-    if (!pk::AllFalse(d, up))
+    if (any_lane(d, up))
         qlog_lanes::upper_start(d, L, up, l_up, lq);
 
     /* The centre's d = L + ln 2 and its three starts. */
-    PM<K> series = pk::And(cen, pk::Not(cen)); /* no lane */
+    PM<K> series = mask_none<K>(d);
     PM<K> cneg = series;
     PM<K> cpos = series;
     PDD<K> dd = {zero, zero};
     PV<K> l_pos = zero;
-    if (!pk::AllFalse(d, cen))
+    if (any_lane(d, cen))
         qlog_lanes::centre_start(d, L, cen, dd, series, cneg, cpos, l_pos);
 
     /* The tail start, each lane on its own l. */
     const PM<K> tail = pk::Or(up, low);
     const PM<K> need = pk::Or(tail, pk::Or(cneg, cpos));
     PV<K> t0 = zero;
-    if (!pk::AllFalse(d, need)) {
+    if (any_lane(d, need)) {
         const PV<K> l = pk::IfThenElse(up, l_up, pk::IfThenElse(cpos, l_pos, L));
         t0 = qlog_lanes::tail_start_step(d, l, need);
     }
 
-    if (!pk::AllFalse(d, cen))
+    if (any_lane(d, cen))
         r = pk::IfThenElse(cen, qlog_lanes::centre_result(d, dd, cen, series, cneg, t0), r);
 
-    if (!pk::AllFalse(d, tail)) {
+    if (any_lane(d, tail)) {
         const PV<K> t = pk::IfThenElse(tail, t0, k(d, 1.0));
         const PDD<K> target = {pk::IfThenElse(up, lq.hi, pk::IfThenElse(low, L, k(d, -1.0))),
                             pk::IfThenElseZero(up, lq.lo)};
@@ -615,7 +538,7 @@ HWY_NOINLINE PV<K> quantile_log_pack(Df d, const PV<K> &L, PM<K> &ok)
         r = pk::IfThenElse(up, s, pk::IfThenElse(low, pk::Neg(s), r));
     }
 
-    if (!pk::AllFalse(d, far))
+    if (any_lane(d, far))
         r = pk::IfThenElse(far, qlog_lanes::far_tail_step(d, pk::IfThenElse(far, L, k(d, -0x1p70))), r);
     return r;
 }
@@ -693,8 +616,6 @@ inline void quantile_log_array(const double *x, double *out, size_t n)
             const size_t count = start[g + 1] - start[g];
             for (size_t k = 0; k < count; k += step) {
                 alignas(64) double xs[K * kMaxLanes];
-                alignas(64) double rs[K * kMaxLanes] = {};
-                alignas(64) double oks[K * kMaxLanes];
                 const size_t used = (count - k < step) ? count - k : step;
                 for (size_t j = 0; j < step; ++j)
                     xs[j] = x[i0 + idx[(j < used) ? k + j : 0]];
@@ -703,14 +624,11 @@ inline void quantile_log_array(const double *x, double *out, size_t n)
                     v.v[i] = hn::Load(d, xs + i * lanes);
                 PM<K> ok;
                 const PV<K> r = quantile_log_pack<K>(d, v, ok);
-                for (size_t i = 0; i < K; ++i) {
-                    hn::Store(r.v[i], d, rs + i * lanes);
-                    hn::Store(hn::VecFromMask(d, ok.v[i]), d, oks + i * lanes);
-                }
-                for (size_t j = 0; j < used; ++j) {
-                    uint64_t bits;
-                    __builtin_memcpy(&bits, &oks[j], sizeof bits);
-                    out[i0 + idx[k + j]] = (bits != 0) ? rs[j] : nd_quantile_log(xs[j]);
+                for (size_t i = 0; i < K && i * lanes < used; ++i) {
+                    Spilled<> sp;
+                    spill(d, {v.v[i]}, {r.v[i]}, ok.v[i], sp);
+                    for (size_t j = 0; j < lanes && i * lanes + j < used; ++j)
+                        out[i0 + idx[k + i * lanes + j]] = (sp.ok[j] != 0) ? sp.r[0][j] : nd_quantile_log(sp.x[0][j]);
                 }
             }
         }

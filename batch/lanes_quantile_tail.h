@@ -66,7 +66,7 @@ inline V quantile_tail_lanes(Df d, V p, M &ok)
     /* Passes 1 .. kTailPassLimit - 1; the last pass always ends in the
      * fallback, so the lanes still running after these are left to the
      * scalar routine. */
-    for (int k = 1; k < vrq::kTailPassLimit && !hn::AllFalse(d, running); ++k) {
+    for (int k = 1; k < vrq::kTailPassLimit && any_lane(d, running); ++k) {
         /* nd_log_tails(z) for z <= -5: its Mills ratio branch */
         const V ld = hn::Sub(hn::Mul(hn::Mul(half, z), z), log_sqrt_2pi);
         const V ax = hn::Abs(z);

@@ -7,7 +7,11 @@
  * (T. J. Dekker, "A floating-point technique for extending the available
  * precision", Numer. Math. 18 (1971) 224-242; D. E. Knuth, TAOCP vol. 2,
  * 4.2.2).  two_prod is exact when neither operand exceeds 2^996 in
- * magnitude and the product's low part does not underflow. */
+ * magnitude and the product's low part does not underflow.
+ *
+ * The array interface's lanes take the same steps from batch/lanes_dd.h,
+ * written once over vectors and packs; this plain-double form stays the
+ * kernel's own, since the kernel is built without the vector library. */
 #ifndef VRQWUERF_NORMAL_DOUBLE_DOUBLE_H
 #define VRQWUERF_NORMAL_DOUBLE_DOUBLE_H
 
