@@ -69,6 +69,7 @@
 #include <vrqwuerf/rounded.h>
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #if defined(VRQ_ROUNDED_TEST_HOOKS)
@@ -129,7 +130,7 @@ template <class A>
     for (int n = 18; n >= 8; --n) /* a_14 .. a_4 */
         q = A::mul_add(q, th, a[n]);
     double yh = q, yl = 0.0;
-    for (int n = 3; n >= 0; --n) {
+    for (std::ptrdiff_t n = 3; n >= 0; --n) {
         const DD p = A::two_prod(yh, th);
         const double l = A::mul_add(yl, th, p.lo) + a[2 * n + 1];
         const DD s = two_sum(p.hi, a[2 * n]);
@@ -369,7 +370,8 @@ inline void fx_scale(uint64_t *a, uint64_t m, int sh, uint64_t dv)
     for (int k = 0; k < n; ++k)
         fx_add_double(Z, parts[k]);
     const double za = parts[0] + parts[1];
-    const int i = static_cast<int>(za * 8.0 + 0.5);
+    /* the nearest node i/8 (za >= 0; at a tie either node serves) */
+    const int i = static_cast<int>(za * 8.0 + 0.5); // NOLINT(bugprone-incorrect-roundings)
     Fx t;
     for (int k = 0; k < kL; ++k)
         t[k] = Z[k];
@@ -394,7 +396,7 @@ inline void fx_scale(uint64_t *a, uint64_t m, int sh, uint64_t dv)
         fx_scale(u, static_cast<uint64_t>(i), 2, 1);
         add_n<kL>(w, w, w);
         add_n<kL>(u, u, w);
-        fx_scale(u, 1, 0, static_cast<uint64_t>(m + 1));
+        fx_scale(u, 1, 0, static_cast<uint64_t>(m) + 1);
         for (int k = 0; k < kL; ++k)
             a[m + 1][k] = u[k];
     }
@@ -524,7 +526,7 @@ template <class A>
     return erfc_core<A>(p.hi, p.lo + ax * tb::kInvSqrt2[1], x > 0, -1, [ax, p](double *parts) {
         parts[0] = p.hi;
         parts[1] = p.lo;
-        for (int k = 1; k < 4; ++k) {
+        for (std::size_t k = 1; k < 4; ++k) {
             const DD q = A::two_prod(ax, tb::kInvSqrt2[k]);
             parts[2 * k] = q.hi;
             parts[2 * k + 1] = q.lo;
