@@ -44,6 +44,8 @@
 #include <vrqwuerf/rounded.h>
 
 #include <atomic>
+#include <bit>
+#include <cstdint>
 
 #if defined(__x86_64__)
 #define VRQ_ROUNDED_HAS_FMA_INSTANCE 1
@@ -59,6 +61,11 @@
 namespace vrq::rounded {
 
 using vrq::dd::DD;
+
+/* Bit patterns in and out of doubles, and 2^e for a normal exponent e. */
+inline double from_bits(std::uint64_t b) { return std::bit_cast<double>(b); }
+inline std::uint64_t to_bits(double d) { return std::bit_cast<std::uint64_t>(d); }
+inline double pow2(std::int64_t e) { return from_bits(static_cast<std::uint64_t>(e + 1023) << 52); }
 
 /* Exact products with fused multiply-add: a b = p + e for |a b| <= DBL_MAX
  * whenever e does not underflow (the caller's ranges guarantee both). */

@@ -78,8 +78,8 @@ using std::uint64_t;
 using u128 = unsigned __int128;
 namespace tb = vrq::rounded::erf_table;
 
-inline double from_bits(uint64_t b) { return std::bit_cast<double>(b); }
-inline uint64_t to_bits(double d) { return std::bit_cast<uint64_t>(d); }
+using vrq::rounded::from_bits;
+using vrq::rounded::to_bits;
 
 constexpr uint64_t kSignMask = 0x8000000000000000ULL;
 constexpr double kAccurateBelow = 0x1p-900;

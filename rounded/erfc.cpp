@@ -94,9 +94,9 @@ using std::uint64_t;
 using u128 = unsigned __int128;
 namespace tb = vrq::rounded::erfc_table;
 
-inline double from_bits(uint64_t b) { return std::bit_cast<double>(b); }
-inline uint64_t to_bits(double d) { return std::bit_cast<uint64_t>(d); }
-inline double pow2(int e) { return from_bits(static_cast<uint64_t>(e + 1023) << 52); }
+using vrq::rounded::from_bits;
+using vrq::rounded::to_bits;
+using vrq::rounded::pow2;
 
 constexpr uint64_t kAbsMask = 0x7fffffffffffffffULL;
 

@@ -42,7 +42,6 @@ using exp_fast_consts::kSplit27; /* (r + kSplit27) - kSplit27: r rounded to a mu
 /* The accurate path's error bound in units of 2^-192 of the fixed-point
  * 1 + f in [1, 2]: 2^-187.6 relative is below 21.2 units. */
 inline constexpr std::uint64_t kAccErrUnits = 32;
-inline double pow2(std::int64_t e) { return std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52); }
 } // namespace exp_neg_detail
 
 /* Absolute error bound for hi + lo in [0.9993, 2), rounding test included:
@@ -98,7 +97,6 @@ inline constexpr double kExpNegErr = 0x1.8p-71;
  * decides (returns true and sets *result); -1076 <= e <= -2. */
 [[gnu::always_inline]] inline bool exp_neg_round(const ExpNeg &f, double *result)
 {
-    using exp_neg_detail::pow2;
     const std::int64_t e = f.k >> 9;
     if (e > -1022 || (e == -1022 && f.hi + f.lo >= 1.0)) [[likely]] {
         const double u = f.hi + (f.lo - kExpNegErr), v = f.hi + (f.lo + kExpNegErr);

@@ -72,8 +72,8 @@ constexpr double kFastErrRel = 0x1p-103;
 constexpr double kTinyBelow = 0x1p-60;
 constexpr double kHugeAbove = 0x1p511;
 
-inline double from_bits(uint64_t b) { return std::bit_cast<double>(b); }
-inline uint64_t to_bits(double d) { return std::bit_cast<uint64_t>(d); }
+using vrq::rounded::from_bits;
+using vrq::rounded::to_bits;
 
 /* V = s + vl, for |x| <= 2^511 (h exact above 2^-510; below, the product
  * may lose bits under 2^-1070, no weight against V >= 0.918).

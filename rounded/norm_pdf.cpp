@@ -66,8 +66,8 @@ using vrq::dd::DD;
 using vrq::rounded::ExpNeg;
 using std::uint64_t;
 
-inline double from_bits(uint64_t b) { return std::bit_cast<double>(b); }
-inline uint64_t to_bits(double d) { return std::bit_cast<uint64_t>(d); }
+using vrq::rounded::from_bits;
+using vrq::rounded::to_bits;
 
 /* The fast path for 0 <= ax < kPdfZeroFrom: x^2/2 = h.hi + h.lo exactly,
  * V = s + vl, and e^-V by exp_neg_fast (rounded/exp_neg.h).
