@@ -13,12 +13,11 @@ ROUNDED_NAMES = {"erf": "vrq_erf", "erfc": "vrq_erfc", "erfinv": "vrq_erfinv",
                  "log_ndtr": "vrq_norm_log_cdf", "ndtri": "vrq_norm_quantile",
                  "ndtri_exp": "vrq_norm_quantile_log"}
 
-ROUNDED_DATA = Path(os.environ.get(
-    "VRQWUERF_ROUNDED_DATA",
-    Path(__file__).resolve().parents[2] / "tests" / "data" / "rounded"))
-
 VECTORS = Path(os.environ.get(
     "VRQWUERF_VECTORS", Path(__file__).resolve().parents[2] / "tests" / "data" / "vectors"))
+
+# MPFR's correctly rounded results (tests/data/rounded), beside the vectors.
+ROUNDED_DATA = Path(os.environ.get("VRQWUERF_ROUNDED_DATA", VECTORS.parent / "rounded"))
 
 
 def vector_lines(name):
