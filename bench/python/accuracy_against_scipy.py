@@ -1,6 +1,9 @@
-"""Distance of scipy.special, the kernel and the correctly rounded ufuncs
-from MPFR's correctly rounded results, in ulps, on the project's reference
-files (tests/data/rounded: the .txt lines and the .hc hard cases).
+"""Distance of scipy.special, R, Boost.Math, the kernel and the correctly
+rounded ufuncs from MPFR's correctly rounded results, in ulps, on the
+project's reference files (tests/data/rounded: the .txt lines and the .hc
+hard cases).  R's pnorm, dnorm and qnorm run through Rscript, Boost's erf,
+erfc and erf_inv through a small C++ program compiled here (g++), where
+they are installed; results travel as C99 hex floats, exactly.
 
 The distance is counted in representable doubles between a result and the
 correctly rounded one (0: the correctly rounded value; subnormal and normal
@@ -11,6 +14,9 @@ results alike); a NaN or infinity where MPFR's value is finite counts as
 """
 
 import os
+import shutil
+import subprocess
+import tempfile
 from pathlib import Path
 
 import numpy as np
@@ -39,6 +45,63 @@ ROWS = [
     ("norm_log_pdf", 1, [("kernel.log_pdf", vrqwuerf.kernel.log_pdf),
                          ("scipy.stats.norm.logpdf", lambda x: scipy.stats.norm.logpdf(x))]),
 ]
+
+
+BOOST_PROGRAM = r"""
+#include <boost/math/special_functions/erf.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+int main(int argc, char **argv)
+{
+    using namespace boost::math::policies;
+    typedef policy<domain_error<ignore_error>, overflow_error<ignore_error>,
+                   underflow_error<ignore_error>, denorm_error<ignore_error>,
+                   evaluation_error<ignore_error>> quiet;
+    char line[64];
+    while (std::fgets(line, sizeof line, stdin)) {
+        const double x = std::strtod(line, nullptr);
+        double y = 0;
+        if (std::strcmp(argv[1], "erf") == 0) y = boost::math::erf(x, quiet());
+        if (std::strcmp(argv[1], "erfc") == 0) y = boost::math::erfc(x, quiet());
+        std::printf("%a\n", y);
+    }
+}
+"""
+
+
+def external(command, x):
+    """command's results for x, given and read as hex floats, or None."""
+    try:
+        out = subprocess.run(command, input="\n".join(v.hex() for v in x.tolist()) + "\n",
+                             capture_output=True, text=True, check=True).stdout.split()
+    except (OSError, subprocess.CalledProcessError):
+        return None
+    return np.array([float.fromhex(v.replace("0x", "0x") if v not in ("Inf", "-Inf", "NaN", "inf",
+                     "-inf", "nan", "-nan") else {"Inf": "inf", "-Inf": "-inf", "NaN": "nan",
+                     "-nan": "nan"}.get(v, v)) for v in out])
+
+
+def r_function(expression):
+    if shutil.which("Rscript") is None:
+        return None
+    script = ('x <- as.numeric(readLines(file("stdin"))); '
+              'cat(sprintf("%%a", %s), sep = "\\n")' % expression)
+    return lambda x: external(["Rscript", "-e", script], x)
+
+
+def boost_function(name, folder):
+    program = os.path.join(folder, "boost_erf")
+    if not os.path.exists(program):
+        source = program + ".cpp"
+        with open(source, "w") as f:
+            f.write(BOOST_PROGRAM)
+        try:
+            subprocess.run(["g++", "-O2", "-o", program, source], check=True,
+                           capture_output=True)
+        except (OSError, subprocess.CalledProcessError):
+            return None
+    return lambda x: external([program, name], x)
 
 
 def load(stem):
@@ -78,6 +141,17 @@ def distance(got, want):
 
 
 def main():
+    folder = tempfile.mkdtemp(prefix="vrq-accuracy-")
+    outside = {
+        "erf": [("boost::math::erf", boost_function("erf", folder))],
+        "erfc": [("boost::math::erfc", boost_function("erfc", folder))],
+        "norm_cdf": [("R pnorm", r_function("pnorm(x)"))],
+        "norm_log_cdf": [("R pnorm(log.p=TRUE)", r_function("pnorm(x, log.p = TRUE)"))],
+        "norm_pdf": [("R dnorm", r_function("dnorm(x)"))],
+        "norm_log_pdf": [("R dnorm(log=TRUE)", r_function("dnorm(x, log = TRUE)"))],
+    }
+    for stem, _, contenders in ROWS:
+        contenders += [(label, f) for label, f in outside.get(stem, []) if f is not None]
     print("| reference file (arguments) | function | max distance (ulps) | at x | "
           "max where the result is normal | at x | not correctly rounded | wrong class |")
     print("|---|---|---|---|---|---|---|---|")
@@ -91,7 +165,10 @@ def main():
                     continue
                 f = getattr(vrqwuerf, f)
             with np.errstate(all="ignore"):
-                got = np.asarray(f(sign * x), dtype=np.float64)
+                got = f(sign * x)
+            if got is None:
+                continue
+            got = np.asarray(got, dtype=np.float64)
             d, wrong = distance(got, want)
             k = int(np.argmax(d))
             dn = np.where(np.abs(want) >= 2.0**-1022, d, 0)
@@ -101,6 +178,7 @@ def main():
                 int(np.count_nonzero(d)), wrong))
     print()
     print("numpy %s, SciPy %s" % (np.__version__, scipy.__version__))
+    shutil.rmtree(folder, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -13,7 +13,8 @@ da = pytest.importorskip("dask.array")
 def test_single_output_ufuncs_stay_lazy_and_keep_the_chunks():
     x = np.linspace(-38, 9, 10_000)
     dx = da.from_array(x, chunks=1_500)
-    for ufunc in [kernel.erf, kernel.erfc, kernel.cdf, kernel.mills, kernel.log1p]:
+    for ufunc in [kernel.erf, kernel.erfc, kernel.cdf, kernel.mills, kernel.log1p, vrqwuerf.erf,
+                  vrqwuerf.ndtr]:
         lazy = ufunc(dx)
         assert isinstance(lazy, da.Array)
         assert lazy.chunks == dx.chunks
