@@ -94,8 +94,10 @@ EDGES = {
     "erfcinv": [0.0, 2.0, NAN, -1.0, 3.0, INF, -INF, -5e-324, 2 + 2**-51],
 }
 
-# Where this package's sign of zero is the exact value's and SciPy's is not.
-SIGN_OF_ZERO_DIFFERS = {("erfinv", -0.0)}
+# Zeros whose sign SciPy gives otherwise: erfinv(-0) is -0 (erfinv is odd;
+# SciPy 1.10 answers +0); ln Phi(+inf) = ln 1 is an exact zero (SciPy
+# answers -0, the sign of ln Phi(x) below 0 for finite x).
+SIGN_OF_ZERO_DIFFERS = {("erfinv", -0.0), ("log_ndtr", INF)}
 
 
 @pytest.mark.parametrize("name", sorted(ROUNDED_NAMES))
@@ -126,13 +128,15 @@ def test_values_close_to_scipy_on_ordinary_arguments():
     x = np.linspace(-20, 8, 20001)
     p = np.linspace(1e-6, 1 - 1e-6, 20001)
     y = np.linspace(-0.999, 0.999, 20001)
-    cases = [("erf", x / 3), ("erfc", x / 3), ("ndtr", x), ("log_ndtr", x), ("ndtri", p),
-             ("ndtri_exp", np.log(p)), ("erfinv", y), ("erfcinv", y + 1)]
-    for name, args in cases:
+    # ndtri_exp forms exp(y) first, so its error is absolute near z = 0.
+    cases = [("erf", x / 3, 0), ("erfc", x / 3, 0), ("ndtr", x, 0), ("log_ndtr", x, 0),
+             ("ndtri", p, 0), ("ndtri_exp", np.log(p), 1e-15), ("erfinv", y, 0),
+             ("erfcinv", y + 1, 0)]
+    for name, args, atol in cases:
         if hasattr(vrqwuerf, name):
             got = getattr(vrqwuerf, name)(args)
             want = getattr(sc, name)(args)
-            assert np.allclose(got, want, rtol=1e-12, atol=1e-300), name
+            assert np.allclose(got, want, rtol=1e-12, atol=max(atol, 1e-300)), name
 
 
 @pytest.mark.parametrize("name", sorted(ROUNDED_NAMES))

@@ -34,12 +34,15 @@ RuntimeWarning: the routines leave the caller's floating-point flags as
 they found them.
 """
 
+from importlib.metadata import version as _version
+
 from . import _ufuncs, kernel
 from ._mixture import ConvergenceWarning, mixture_cdf, mixture_quantile
 from ._norm import norm
 from .kernel import cdf_diff, ig_cdf, logsumexp
 
-__version__ = "0.1.0"
+#: The version of the installed distribution (setup.cfg).
+__version__ = _version("vrqwuerf")
 
 # The correctly rounded family under scipy.special's names: the routines of
 # the table (batch/routines.h) that src/ufuncs.c pairs with a SciPy name.
