@@ -77,9 +77,7 @@ def external(command, x):
                              capture_output=True, text=True, check=True).stdout.split()
     except (OSError, subprocess.CalledProcessError):
         return None
-    return np.array([float.fromhex(v.replace("0x", "0x") if v not in ("Inf", "-Inf", "NaN", "inf",
-                     "-inf", "nan", "-nan") else {"Inf": "inf", "-Inf": "-inf", "NaN": "nan",
-                     "-nan": "nan"}.get(v, v)) for v in out])
+    return np.array([float.fromhex(v) for v in out])  # hex floats, Inf and NaN
 
 
 def r_function(expression):

@@ -48,7 +48,7 @@
     "  erf [-6, 6]: max 3.71 ulp at x = 0.476083103838838\n"                            \
     VRQ_DOC_COMMON                                                                      \
     "\n"                                                                                \
-    "See also: erfc, cdf; scipy.special.erf.\n"
+    "See also: erfc, cdf; vrqwuerf.erf (correctly rounded); scipy.special.erf.\n"
 
 #define VRQ_DOC_ERFC                                                                    \
     "Complementary error function, 1 - erf(x).\n"                                       \
@@ -83,7 +83,7 @@
     "value is subnormal and the result is 0.\n"                                         \
     VRQ_DOC_COMMON                                                                      \
     "\n"                                                                                \
-    "See also: erf, cdf; scipy.special.erfc.\n"
+    "See also: erf, cdf; vrqwuerf.erfc (correctly rounded); scipy.special.erfc.\n"
 
 #define VRQ_DOC_CDF                                                                     \
     "Standard normal distribution function Phi.\n"                                      \
@@ -117,7 +117,8 @@
     "The rounding of x/sqrt(2) grows like x squared in ulps.\n"                         \
     VRQ_DOC_COMMON                                                                      \
     "\n"                                                                                \
-    "See also: quantile, log_tails, cdf_diff; scipy.special.ndtr.\n"
+    "See also: quantile, log_tails, cdf_diff; vrqwuerf.ndtr (correctly rounded);\n"     \
+    "scipy.special.ndtr.\n"
 
 #define VRQ_DOC_QUANTILE                                                                \
     "Standard normal quantile, the inverse of cdf.\n"                                   \
@@ -160,7 +161,7 @@
     "p = 0.5001.\n"                                                                     \
     VRQ_DOC_COMMON                                                                      \
     "\n"                                                                                \
-    "See also: cdf; scipy.special.ndtri.\n"
+    "See also: cdf; vrqwuerf.ndtri (correctly rounded); scipy.special.ndtri.\n"
 
 #define VRQ_DOC_LOG1P                                                                   \
     "Natural logarithm of 1 + x.\n"                                                     \
