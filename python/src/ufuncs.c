@@ -90,6 +90,41 @@ static int contiguous(char *const *args, const npy_intp *steps, int count)
     return 1;
 }
 
+/* True when an output overlaps an input other than as the same elements
+ * (same address, same step): a reduction (the accumulator's step is 0) or
+ * an accumulation (the input runs one element behind the output), whose
+ * elements depend on the ones before, so the loop goes one element at a
+ * time, never through the array interface or in blocks.  Elementwise calls
+ * on overlapping arrays reach the loop as copies (numpy's overlap rule) or
+ * in place.  Element sizes up to a double's. */
+static int overlapping(char *const *args, npy_intp n, const npy_intp *steps, int nin, int nout)
+{
+    if (n <= 1)
+        return 0;
+    for (int o = nin; o < nin + nout; ++o)
+        for (int i = 0; i < nin; ++i) {
+            if (steps[o] == 0)
+                return 1; /* every result to one place: a reduction */
+            if (args[i] == args[o] && steps[i] == steps[o])
+                continue;
+            uintptr_t a0 = (uintptr_t)args[i], a1 = a0 + (uintptr_t)((n - 1) * steps[i]);
+            uintptr_t b0 = (uintptr_t)args[o], b1 = b0 + (uintptr_t)((n - 1) * steps[o]);
+            if (a0 > a1) {
+                const uintptr_t t = a0;
+                a0 = a1;
+                a1 = t;
+            }
+            if (b0 > b1) {
+                const uintptr_t t = b0;
+                b0 = b1;
+                b1 = t;
+            }
+            if (a0 < b1 + sizeof(double) && b0 < a1 + sizeof(double))
+                return 1;
+        }
+    return 0;
+}
+
 /* ---- the routines of batch/routines.h, one loop per shape ---------------
  *
  * A loop whose operands suit the array interface calls it and returns: the
@@ -121,7 +156,8 @@ static VRQ_FP_BODY void unary_body(char **args, npy_intp n, const npy_intp *step
 static void unary_loop(char **args, npy_intp const *dimensions, npy_intp const *steps, void *data)
 {
     const unary_routine *r = (const unary_routine *)data;
-    if (r->batch != NULL && contiguous(args, steps, 2)) {
+    if (r->batch != NULL && contiguous(args, steps, 2) &&
+        !overlapping(args, dimensions[0], steps, 1, 1)) {
         r->batch((const double *)(void *)args[0], (double *)(void *)args[1], (size_t)dimensions[0]);
         return;
     }
@@ -152,7 +188,8 @@ static void counted_loop(char **args, npy_intp const *dimensions, npy_intp const
                          void *data)
 {
     const counted_routine *r = (const counted_routine *)data;
-    if (r->batch != NULL && contiguous(args, steps, 2)) {
+    if (r->batch != NULL && contiguous(args, steps, 2) &&
+        !overlapping(args, dimensions[0], steps, 1, 1)) {
         (void)r->batch((const double *)(void *)args[0], (double *)(void *)args[1],
                        (size_t)dimensions[0]);
         return;
@@ -188,7 +225,8 @@ static VRQ_FP_BODY void tails_body(char **args, npy_intp n, const npy_intp *step
 static void tails_loop(char **args, npy_intp const *dimensions, npy_intp const *steps, void *data)
 {
     const tails_routine *r = (const tails_routine *)data;
-    if (r->batch != NULL && contiguous(args, steps, 4)) {
+    if (r->batch != NULL && contiguous(args, steps, 4) &&
+        !overlapping(args, dimensions[0], steps, 1, 3)) {
         (void)r->batch((const double *)(void *)args[0], (double *)(void *)args[1],
                        (double *)(void *)args[2], (double *)(void *)args[3], (size_t)dimensions[0]);
         return;
@@ -215,7 +253,8 @@ static VRQ_FP_BODY void binary_body(char **args, npy_intp n, const npy_intp *ste
 static void binary_loop(char **args, npy_intp const *dimensions, npy_intp const *steps, void *data)
 {
     const binary_routine *r = (const binary_routine *)data;
-    if (r->batch != NULL && contiguous(args, steps, 3)) {
+    if (r->batch != NULL && contiguous(args, steps, 3) &&
+        !overlapping(args, dimensions[0], steps, 2, 1)) {
         r->batch((const double *)(void *)args[0], (const double *)(void *)args[1],
                  (double *)(void *)args[2], (size_t)dimensions[0]);
         return;
@@ -244,7 +283,8 @@ static void ternary_loop(char **args, npy_intp const *dimensions, npy_intp const
                          void *data)
 {
     const ternary_routine *r = (const ternary_routine *)data;
-    if (r->batch != NULL && contiguous(args, steps, 4)) {
+    if (r->batch != NULL && contiguous(args, steps, 4) &&
+        !overlapping(args, dimensions[0], steps, 3, 1)) {
         r->batch((const double *)(void *)args[0], (const double *)(void *)args[1],
                  (const double *)(void *)args[2], (double *)(void *)args[3], (size_t)dimensions[0]);
         return;
@@ -301,8 +341,9 @@ static VRQ_FP_BODY void single_body(char **args, npy_intp n, const npy_intp *ste
         inner_steps[k] = (npy_intp)sizeof(double);
         p[k] = args[k];
     }
-    for (npy_intp from = 0; from < n; from += VRQ_PY_BLOCK) {
-        npy_intp m = n - from < VRQ_PY_BLOCK ? n - from : VRQ_PY_BLOCK;
+    const npy_intp block = overlapping(args, n, steps, s->nin, s->nout) ? 1 : VRQ_PY_BLOCK;
+    for (npy_intp from = 0; from < n; from += block) {
+        npy_intp m = n - from < block ? n - from : block;
         for (int k = 0; k < s->nin; ++k)
             for (npy_intp i = 0; i < m; ++i) {
                 float f;

@@ -102,6 +102,26 @@ def test_broadcasting_matches_elementwise_calls():
         assert same_bits(got, reference(ufunc, *args)[0])
 
 
+@pytest.mark.parametrize("dtype", [np.float64, np.float32])
+def test_reduce_accumulate_and_outer_follow_the_elements(dtype):
+    """A reduction and an accumulation feed each result into the next call,
+    in both loops."""
+    x = np.array([1.0, 2.0, 3.0, -40.0, 700.0, 0.5, 2.5, -1.0, 3.0], dtype=dtype)
+    step = lambda a, b: kernel.logsumexp(dtype(a), dtype(b))
+    acc = [x[0]]
+    for v in x[1:]:
+        acc.append(step(acc[-1], v))
+    acc = np.array(acc, dtype=dtype)
+    got = kernel.logsumexp.accumulate(x)
+    assert got.dtype == dtype and np.array_equal(got.view(np.uint8), acc.view(np.uint8))
+    assert bits(kernel.logsumexp.reduce(x)) == bits(acc[-1])
+    grid = np.tile(x, (300, 1))
+    assert np.array_equal(bits(kernel.logsumexp.reduce(grid, axis=1)), bits(np.full(300, acc[-1])))
+    assert np.array_equal(bits(kernel.logsumexp.reduce(grid.T, axis=0)), bits(np.full(300, acc[-1])))
+    outer = kernel.logsumexp.outer(x, x[::-1])
+    assert np.array_equal(bits(outer), bits(kernel.logsumexp(x[:, None], x[None, ::-1])))
+
+
 def test_out_and_where():
     x = np.linspace(-9, 9, 101)
     out = np.full(101, 7.0)
