@@ -316,7 +316,9 @@ VRQ_BATCH_ROUTINES(VRQ_PY_RECORD)
  * Every ufunc's float32 loop: blocks of elements widened to float64 in
  * buffers, the ufunc's float64 loop run on them (contiguous and aligned, so
  * through the array interface where it has the routine), the results
- * rounded to float32.  The buffers take 4 KiB of stack. */
+ * rounded to float32; one element at a time where an output overlaps an
+ * input (overlapping: reductions, accumulations).  The buffers take 4 KiB
+ * of stack. */
 
 #define VRQ_PY_BLOCK 128
 #define VRQ_PY_MAX_ARGS 4
