@@ -338,10 +338,10 @@ static VRQ_FP_BODY void single_body(char **args, npy_intp n, const npy_intp *ste
     npy_intp inner_steps[VRQ_PY_MAX_ARGS];
     char *p[VRQ_PY_MAX_ARGS];
     const int nargs = s->nin + s->nout;
-    for (int k = 0; k < nargs; ++k) {
+    for (int k = 0; k < VRQ_PY_MAX_ARGS; ++k) {
         inner[k] = (char *)buffer[k];
         inner_steps[k] = (npy_intp)sizeof(double);
-        p[k] = args[k];
+        p[k] = k < nargs ? args[k] : inner[k];
     }
     const npy_intp block = overlapping(args, n, steps, s->nin, s->nout) ? 1 : VRQ_PY_BLOCK;
     for (npy_intp from = 0; from < n; from += block) {
