@@ -713,9 +713,11 @@
 #define VRQ_DOC_NORM_COMMON                                                             \
     "\n"                                                                                \
     "Arguments broadcast together; out= and where= as for any ufunc.  The\n"            \
-    "result is correctly rounded for the exact standardised argument\n"                 \
-    "(x - loc) / scale, not for a rounded one (docs/rounded.md), where loc and\n"       \
-    "scale are finite and scale > 0.  scipy.stats' argument rules come first:\n"        \
+    "distribution functions and densities are correctly rounded for the exact\n"        \
+    "standardised argument (x - loc) / scale, not for a rounded one\n"                  \
+    "(docs/rounded.md), where loc and scale are finite and scale > 0; the\n"            \
+    "quantiles are loc + scale * z for the exact standard quantile z, as\n"             \
+    "vrq_qnorm forms it.  scipy.stats' argument rules come first:\n"                    \
     "scale <= 0 or nan gives nan (R's point mass at scale = 0 is not taken), a\n"       \
     "standardised point that is nan in SciPy's arithmetic (x - loc nan, or\n"           \
     "infinite with scale = inf) gives nan; for the quantiles, with loc or scale\n"      \

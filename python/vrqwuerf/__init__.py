@@ -15,8 +15,9 @@ Two families:
 
   and ``norm``, scipy.stats.norm's methods with loc and scale (cdf, sf,
   logcdf, logsf, ppf, isf, pdf, logpdf, and ilogcdf, ilogsf: the quantiles
-  from log probabilities), correctly rounded for the exact standardisation
-  (x - loc) / scale.  Only these: no rvs, fit or moments.
+  from log probabilities); the distribution functions and densities are
+  correctly rounded for the exact standardisation (x - loc) / scale.  Only
+  these: no rvs, fit or moments.
 
 - ``vrqwuerf.kernel``: the host's arithmetic, bit for bit the C kernel
   (erf, erfc, cdf, quantile, quantile_log, pdf, log_pdf, log_tails, mills,

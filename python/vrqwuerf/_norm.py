@@ -29,6 +29,24 @@ _METHODS = {
 }
 
 
+# The log quantiles, which scipy.stats.norm does not have.
+_SCIPY = {
+    "ilogcdf": "scipy.stats.norm has no such method: the argument order and\n"
+               "edge values of its ppf at q = exp(y)",
+    "ilogsf": "scipy.stats.norm has no such method: the argument order and\n"
+              "edge values of its isf at q = exp(y)",
+}
+
+
+_QUANTILES = ("ppf", "isf", "ilogcdf", "ilogsf")
+_ACCURACY = ("Correctly rounded for the\n"
+             "exact standardisation (x - loc) / scale: the standardised argument is not\n"
+             "rounded first.")
+_ACCURACY_QUANTILE = ("loc + scale * z for the\n"
+                      "exact standard quantile z, as vrq_qnorm forms it (its accuracy,\n"
+                      "cancellation included: <vrqwuerf/rounded.h>).")
+
+
 def _method(method):
     """The function of (argument, loc=0, scale=1) behind norm.<method>."""
     argument, title, value = _METHODS[method]
@@ -51,14 +69,13 @@ def _method(method):
         "%s of the normal distribution: %s.\n\n"
         "    norm.%s(%s, loc=0, scale=1, *, out=None, where=True)\n"
         "    norm(loc, scale).%s(%s, *, out=None, where=True)\n\n"
-        "The name, argument order and edge values of scipy.stats.norm%s (scale <= 0\n"
+        "%s (scale <= 0\n"
         "or nan gives nan).  loc and scale broadcast with %s; out= and where= as\n"
-        "for a ufunc; float32 arguments give float32.  Correctly rounded for the\n"
-        "exact standardisation (x - loc) / scale: the standardised argument is not\n"
-        "rounded first.\n\n%s"
+        "for a ufunc; float32 arguments give float32.  %s\n\n%s"
         % (title, value, method, argument, method, argument,
-           "." + method if method in ("cdf", "sf", "logcdf", "logsf", "ppf", "isf", "pdf",
-                                      "logpdf") else "'s ppf and isf", argument, detail))
+           _SCIPY.get(method, "The name, argument order and edge values of "
+                      "scipy.stats.norm.%s" % method), argument,
+           _ACCURACY_QUANTILE if method in _QUANTILES else _ACCURACY, detail))
     return body
 
 
