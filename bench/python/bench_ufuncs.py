@@ -4,7 +4,10 @@ Each contender fills the same preallocated output (out=) from the same
 10**6 contiguous float64 arguments.  The calls of all contenders of a row
 are interleaved, repeated, and each contender's median time is taken;
 numpy's exp on the same arguments is timed alongside as a yardstick.  The
-ratio is scipy.special's time over ours (above 1: ours is faster).
+ratio is scipy.special's time over ours (above 1: ours is faster).  Rows:
+the correctly rounded ufuncs of the top level (those this build has), the
+kernel's (vrqwuerf.kernel), and vrqwuerf.norm's methods with scalar loc
+and scale against the bare ufunc of the same function (where built).
 
     env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE \\
         build/python/venv/bin/python bench/python/bench_ufuncs.py \\
@@ -43,23 +46,47 @@ def log_uniform_log_p(lo, hi, seed):
 
 def rows():
     """(ours, name, peer, peer name, arguments, description, target ratio)."""
-    r = [
-        (vrqwuerf.erf, "erf", sc.erf, "erf", uniform(-2, 2, 1), "[−2, 2]", 3.0),
-        (vrqwuerf.erfc, "erfc", sc.erfc, "erfc", uniform(-2, 2, 2), "[−2, 2]", 3.0),
-        (vrqwuerf.cdf, "cdf", sc.ndtr, "ndtr", uniform(-2, 2, 3), "[−2, 2]", 3.0),
-        (vrqwuerf.cdf, "cdf", sc.ndtr, "ndtr", uniform(-37, -8, 4), "[−37, −8]", 2.0),
-        (vrqwuerf.quantile, "quantile", sc.ndtri, "ndtri", uniform(0.02, 0.98, 5),
-         "[0.02, 0.98]", 2.0),
+    k = vrqwuerf.kernel
+    r = []
+    rounded = [
+        ("erf", sc.erf, "erf", uniform(-2, 2, 1), "[−2, 2]", 3.0),
+        ("erfc", sc.erfc, "erfc", uniform(-2, 2, 2), "[−2, 2]", 3.0),
+        ("ndtr", sc.ndtr, "ndtr", uniform(-2, 2, 3), "[−2, 2]", 3.0),
+        ("ndtr", sc.ndtr, "ndtr", uniform(-37, -8, 4), "[−37, −8]", 3.0),
+        ("log_ndtr", sc.log_ndtr, "log_ndtr", uniform(-2, 2, 3), "[−2, 2]", 1.5),
+        ("log_ndtr", sc.log_ndtr, "log_ndtr", uniform(-37, -8, 4), "[−37, −8]", 1.5),
+        ("ndtri", sc.ndtri, "ndtri", uniform(0.02, 0.98, 5), "[0.02, 0.98]", 1.5),
+        ("ndtri_exp", sc.ndtri_exp, "ndtri_exp", np.log(uniform(0.02, 0.98, 6)),
+         "ln p, p in [0.02, 0.98]", 1.0),
+        ("erfinv", sc.erfinv, "erfinv", uniform(-0.9, 0.9, 9), "[−0.9, 0.9]", 1.0),
     ]
-    if hasattr(vrqwuerf, "quantile_log"):
-        r += [
-            (vrqwuerf.quantile_log, "quantile_log", sc.ndtri_exp, "ndtri_exp",
-             np.log(uniform(0.02, 0.98, 6)), "ln p, p in [0.02, 0.98]", 1.0),
-            (vrqwuerf.quantile_log, "quantile_log", sc.ndtri_exp, "ndtri_exp",
-             log_uniform_log_p(37, 1e5, 7), "−ln p in [37, 1e5]", 1.0),
-            (vrqwuerf.quantile_log, "quantile_log", sc.ndtri_exp, "ndtri_exp",
-             log_uniform_log_p(1e-300, 1e-10, 8), "−ln p in [1e-300, 1e-10]", 1.0),
-        ]
+    for name, peer, peer_name, x, where, target in rounded:
+        if hasattr(vrqwuerf, name):
+            r.append((getattr(vrqwuerf, name), name, peer, peer_name, x, where, target))
+    r += [
+        (k.erf, "kernel.erf", sc.erf, "erf", uniform(-2, 2, 1), "[−2, 2]", 3.0),
+        (k.erfc, "kernel.erfc", sc.erfc, "erfc", uniform(-2, 2, 2), "[−2, 2]", 3.0),
+        (k.cdf, "kernel.cdf", sc.ndtr, "ndtr", uniform(-2, 2, 3), "[−2, 2]", 3.0),
+        (k.cdf, "kernel.cdf", sc.ndtr, "ndtr", uniform(-37, -8, 4), "[−37, −8]", 2.0),
+        (k.quantile, "kernel.quantile", sc.ndtri, "ndtri", uniform(0.02, 0.98, 5),
+         "[0.02, 0.98]", 2.0),
+        (k.quantile_log, "kernel.quantile_log", sc.ndtri_exp, "ndtri_exp",
+         np.log(uniform(0.02, 0.98, 6)), "ln p, p in [0.02, 0.98]", 1.0),
+        (k.quantile_log, "kernel.quantile_log", sc.ndtri_exp, "ndtri_exp",
+         log_uniform_log_p(37, 1e5, 7), "−ln p in [37, 1e5]", 1.0),
+        (k.quantile_log, "kernel.quantile_log", sc.ndtri_exp, "ndtri_exp",
+         log_uniform_log_p(1e-300, 1e-10, 8), "−ln p in [1e-300, 1e-10]", 1.0),
+    ]
+    # norm's methods with scalar loc and scale against the bare ufunc: the
+    # target is at most 1.5 times its time.
+    bare = [("cdf", "ndtr", uniform(-2, 2, 3)), ("logcdf", "log_ndtr", uniform(-37, -8, 4)),
+            ("ppf", "ndtri", uniform(0.02, 0.98, 5))]
+    for method, name, x in bare:
+        if method in vrqwuerf._ufuncs.norm and hasattr(vrqwuerf, name):
+            ufunc = vrqwuerf._ufuncs.norm[method]
+            r.append(((lambda u: lambda x, out: u(x, 0.0, 1.0, out=out))(ufunc),
+                      "norm.%s(x, 0, 1)" % method, getattr(vrqwuerf, name),
+                      "vrqwuerf.%s (bare)" % name, x, "as the bare ufunc", 1 / 1.5))
     return r
 
 
@@ -85,7 +112,7 @@ def measure(repeat):
             [lambda: ours(x, out=out), lambda: peer(x, out=out), lambda: np.exp(x, out=out)],
             repeat)
         ratio = t_peer / t_ours
-        lines.append("| %s | %s | %s | %.2f | %.2f | %.2f | **%.2f×** | ≥ %g× | %s |" % (
+        lines.append("| %s | %s | %s | %.2f | %.2f | %.2f | **%.2f×** | ≥ %.3g× | %s |" % (
             name, peer_name, where, t_ours * 1e9 / N, t_peer * 1e9 / N, t_exp * 1e9 / N,
             ratio, target, "met" if ratio >= target else "**missed**"))
     return lines

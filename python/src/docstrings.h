@@ -1,22 +1,27 @@
 /*
  * The help texts of the ufuncs and functions of vrqwuerf._ufuncs.  numpy
  * writes the call signature line itself; each text gives what is computed,
- * the domain, the edge values and the accuracy measured against MPFR at 256
- * bits (docs/accuracy.md): per domain the largest error found over 201,001
- * points (200,000 random points and a grid of 1,001) and the probes, quoted
- * in the form that accuracy_statements_test checks against the measured
- * table.
+ * the domain, the edge values and the accuracy.  The kernel's (VRQ_DOC_ERF
+ * to VRQ_DOC_LOG_PDF) quote the accuracy measured against MPFR at 256 bits
+ * (docs/accuracy.md): per domain the largest error found over 201,001
+ * points (200,000 random points and a grid of 1,001) and the probes, in the
+ * form that accuracy_statements_test checks against the measured table.
+ * The correctly rounded family's (VRQ_DOC_ROUNDED_*) say so with the
+ * evidence of docs/rounded.md; the location-scale forms' (VRQ_DOC_NORM_*)
+ * name the C routine that answers.
  */
 #ifndef VRQWUERF_PYTHON_DOCSTRINGS_H
 #define VRQWUERF_PYTHON_DOCSTRINGS_H
 
 #define VRQ_DOC_COMMON                                                                  \
     "\n"                                                                                \
-    "float32 and integer inputs are evaluated at their float64 value; the\n"           \
-    "result is float64.  The floating-point flags and mode of the calling\n"           \
-    "thread are left as they were: no input raises a RuntimeWarning, even\n"           \
-    "under ``np.errstate(all='raise')``.  Every result is the same bit\n"              \
-    "pattern on every platform.\n"
+    "float32 inputs give float32 results: the float64 result rounded to\n"            \
+    "float32.  Other real inputs, integers included, are evaluated at their\n"        \
+    "float64 value and give float64.  The floating-point flags and mode of the\n"     \
+    "calling thread are left as they were: no input raises a RuntimeWarning,\n"       \
+    "even under ``np.errstate(all='raise')``, signalling NaNs included.  Every\n"     \
+    "result is the same bit pattern on every platform: the host's arithmetic\n"       \
+    "(vrqwuerf.kernel).\n"
 
 #define VRQ_DOC_ERF                                                                     \
     "Error function.\n"                                                                 \
@@ -43,7 +48,7 @@
     "  erf [-6, 6]: max 3.71 ulp at x = 0.476083103838838\n"                            \
     VRQ_DOC_COMMON                                                                      \
     "\n"                                                                                \
-    "See also: erfc, cdf; scipy.special.erf.\n"
+    "See also: erfc, cdf; vrqwuerf.erf (correctly rounded); scipy.special.erf.\n"
 
 #define VRQ_DOC_ERFC                                                                    \
     "Complementary error function, 1 - erf(x).\n"                                       \
@@ -78,7 +83,7 @@
     "value is subnormal and the result is 0.\n"                                         \
     VRQ_DOC_COMMON                                                                      \
     "\n"                                                                                \
-    "See also: erf, cdf; scipy.special.erfc.\n"
+    "See also: erf, cdf; vrqwuerf.erfc (correctly rounded); scipy.special.erfc.\n"
 
 #define VRQ_DOC_CDF                                                                     \
     "Standard normal distribution function Phi.\n"                                      \
@@ -112,7 +117,8 @@
     "The rounding of x/sqrt(2) grows like x squared in ulps.\n"                         \
     VRQ_DOC_COMMON                                                                      \
     "\n"                                                                                \
-    "See also: quantile, log_tails, cdf_diff; scipy.special.ndtr.\n"
+    "See also: quantile, log_tails, cdf_diff; vrqwuerf.ndtr (correctly rounded);\n"     \
+    "scipy.special.ndtr.\n"
 
 #define VRQ_DOC_QUANTILE                                                                \
     "Standard normal quantile, the inverse of cdf.\n"                                   \
@@ -155,7 +161,7 @@
     "p = 0.5001.\n"                                                                     \
     VRQ_DOC_COMMON                                                                      \
     "\n"                                                                                \
-    "See also: cdf; scipy.special.ndtri.\n"
+    "See also: cdf; vrqwuerf.ndtri (correctly rounded); scipy.special.ndtri.\n"
 
 #define VRQ_DOC_LOG1P                                                                   \
     "Natural logarithm of 1 + x.\n"                                                     \
@@ -449,5 +455,492 @@
     VRQ_DOC_COMMON                                                                      \
     "\n"                                                                                \
     "See also: pdf, log_tails; scipy.stats.norm.logpdf.\n"
+
+#define VRQ_DOC_ROUNDED_COMMON                                                          \
+    "\n"                                                                                \
+    "float32 inputs give float32 results: the float64 result rounded to\n"              \
+    "float32 (two roundings: not claimed correctly rounded in float32).  Other\n"       \
+    "real inputs, integers included, are evaluated at their float64 value and\n"        \
+    "give float64.  The floating-point flags and mode of the calling thread are\n"      \
+    "left as they were: no input raises a RuntimeWarning, even under\n"                 \
+    "``np.errstate(all='raise')``, signalling NaNs included.  A float64 result\n"       \
+    "is one number fixed by mathematics: the same bits on every platform, with\n"       \
+    "or without fused multiply-add.\n"
+
+#define VRQ_DOC_ROUNDED_ERF                                                             \
+    "Error function, correctly rounded.\n"                                              \
+    "\n"                                                                                \
+    "    erf(x) = 2/sqrt(pi) * integral from 0 to x of exp(-t**2) dt\n"                 \
+    "\n"                                                                                \
+    "The correctly rounded family (C: vrq_erf, <vrqwuerf/rounded.h>): each\n"           \
+    "float64 result is the double nearest the exact value, ties to even, from a\n"      \
+    "fast path with a proven error bound and a rounding test, and an accurate\n"        \
+    "path where the test fails (docs/rounded.md).  The kernel's erf, the host's\n"      \
+    "arithmetic, is vrqwuerf.kernel.erf.\n"                                             \
+    "\n"                                                                                \
+    "Parameters\n"                                                                      \
+    "----------\n"                                                                      \
+    "x : array_like\n"                                                                  \
+    "    Real argument.\n"                                                              \
+    "\n"                                                                                \
+    "Returns\n"                                                                         \
+    "-------\n"                                                                         \
+    "ndarray or scalar\n"                                                               \
+    "    erf(x), in [-1, 1].\n"                                                         \
+    "\n"                                                                                \
+    "Edge values: erf(+-0) = +-0, erf(+-inf) = +-1, erf(nan) = nan; +-1 for\n"          \
+    "|x| >= 5.9216 (where erfc(|x|) <= 2**-54), as scipy.special.erf.\n"                \
+    "\n"                                                                                \
+    "Accuracy: correctly rounded for every float64 argument, subnormal results\n"       \
+    "included.  Evidence (docs/rounded.md, against MPFR): 1,200,000 swept\n"            \
+    "arguments, 71,612 probes, 20,000 through the accurate path alone and the\n"        \
+    "2,203 of tests/data/rounded/erf.txt, 0 misrounded; the 4,096 arguments\n"          \
+    "nearest a rounding boundary among 10**10 random ones, 0 misrounded.\n"             \
+    VRQ_DOC_ROUNDED_COMMON                                                              \
+    "\n"                                                                                \
+    "See also: erfc, erfinv, ndtr; vrqwuerf.kernel.erf; scipy.special.erf.\n"
+
+#define VRQ_DOC_ROUNDED_ERFC                                                            \
+    "Complementary error function, 1 - erf(x), correctly rounded.\n"                    \
+    "\n"                                                                                \
+    "    erfc(x) = 2/sqrt(pi) * integral from x to inf of exp(-t**2) dt\n"              \
+    "\n"                                                                                \
+    "The correctly rounded family (C: vrq_erfc, <vrqwuerf/rounded.h>; method in\n"      \
+    "docs/rounded.md).  The kernel's erfc is vrqwuerf.kernel.erfc.\n"                   \
+    "\n"                                                                                \
+    "Parameters\n"                                                                      \
+    "----------\n"                                                                      \
+    "x : array_like\n"                                                                  \
+    "    Real argument.\n"                                                              \
+    "\n"                                                                                \
+    "Returns\n"                                                                         \
+    "-------\n"                                                                         \
+    "ndarray or scalar\n"                                                               \
+    "    erfc(x), in [0, 2].\n"                                                         \
+    "\n"                                                                                \
+    "Edge values: erfc(+-0) = 1, erfc(-inf) = 2, erfc(+inf) = +0, erfc(nan) =\n"        \
+    "nan; subnormal results correctly rounded, +0 for x >= 27.2258 (where\n"            \
+    "erfc(x) < 2**-1075), 2 for x <= -5.8636; as scipy.special.erfc.\n"                 \
+    "\n"                                                                                \
+    "Accuracy: correctly rounded for every float64 argument.  Evidence\n"               \
+    "(docs/rounded.md, against MPFR): 1,060,000 swept arguments, 42,134 probes,\n"      \
+    "4,000 in the subnormal band, 16,388 tiny arguments, 12,000 through the\n"          \
+    "accurate path alone and the 2,204 of tests/data/rounded/erfc.txt, 0\n"             \
+    "misrounded.\n"                                                                     \
+    VRQ_DOC_ROUNDED_COMMON                                                              \
+    "\n"                                                                                \
+    "See also: erf, erfcinv, ndtr; vrqwuerf.kernel.erfc; scipy.special.erfc.\n"
+
+#define VRQ_DOC_ROUNDED_NDTR                                                            \
+    "Standard normal distribution function, correctly rounded.\n"                       \
+    "\n"                                                                                \
+    "    ndtr(x) = Phi(x) = 1/sqrt(2 pi) * integral from -inf to x of exp(-t**2/2) dt\n"\
+    "\n"                                                                                \
+    "The correctly rounded family (C: vrq_norm_cdf, <vrqwuerf/rounded.h>): the\n"       \
+    "core evaluates erfc at -x/sqrt(2) carried beyond double precision\n"               \
+    "(docs/rounded.md).  The kernel's Phi is vrqwuerf.kernel.cdf.\n"                    \
+    "\n"                                                                                \
+    "Parameters\n"                                                                      \
+    "----------\n"                                                                      \
+    "x : array_like\n"                                                                  \
+    "    Real argument.\n"                                                              \
+    "\n"                                                                                \
+    "Returns\n"                                                                         \
+    "-------\n"                                                                         \
+    "ndarray or scalar\n"                                                               \
+    "    Phi(x), in [0, 1].\n"                                                          \
+    "\n"                                                                                \
+    "Edge values: ndtr(+-0) = 0.5, ndtr(-inf) = +0, ndtr(+inf) = 1, ndtr(nan) =\n"      \
+    "nan; subnormal results correctly rounded, +0 for x <= -38.4849, 1 for x >=\n"      \
+    "8.2924; as scipy.special.ndtr.\n"                                                  \
+    "\n"                                                                                \
+    "Accuracy: correctly rounded for every float64 argument.  Evidence\n"               \
+    "(docs/rounded.md, against MPFR): 1,060,000 swept arguments, 42,068 probes,\n"      \
+    "4,000 in the subnormal band, 16,388 tiny arguments, about 12,000 through\n"        \
+    "the accurate path alone and the 2,150 of tests/data/rounded/norm_cdf.txt,\n"       \
+    "0 misrounded.\n"                                                                   \
+    VRQ_DOC_ROUNDED_COMMON                                                              \
+    "\n"                                                                                \
+    "See also: log_ndtr, ndtri, norm.cdf; vrqwuerf.kernel.cdf;\n"                       \
+    "scipy.special.ndtr.\n"
+
+#define VRQ_DOC_ROUNDED_LOG_NDTR                                                        \
+    "Logarithm of the standard normal distribution function, correctly rounded.\n"      \
+    "\n"                                                                                \
+    "    log_ndtr(x) = ln Phi(x)\n"                                                     \
+    "\n"                                                                                \
+    "The correctly rounded family (C: vrq_norm_log_cdf, <vrqwuerf/rounded.h>):\n"       \
+    "finite far into the lower tail, where Phi(x) underflows.  The kernel's\n"          \
+    "form is the first output of vrqwuerf.kernel.log_tails.\n"                          \
+    "\n"                                                                                \
+    "Parameters\n"                                                                      \
+    "----------\n"                                                                      \
+    "x : array_like\n"                                                                  \
+    "    Real argument.\n"                                                              \
+    "\n"                                                                                \
+    "Returns\n"                                                                         \
+    "-------\n"                                                                         \
+    "ndarray or scalar\n"                                                               \
+    "    ln Phi(x) <= 0.\n"                                                             \
+    "\n"                                                                                \
+    "Edge values: log_ndtr(-inf) = -inf, log_ndtr(+inf) is a zero,\n"                   \
+    "log_ndtr(nan) = nan; as scipy.special.log_ndtr (which gives -0.0 at +inf).\n"      \
+    "\n"                                                                                \
+    "Accuracy: correctly rounded for every float64 argument (the contract of\n"         \
+    "<vrqwuerf/rounded.h>); the arguments checked against MPFR are counted in\n"        \
+    "docs/rounded.md.\n"                                                                \
+    VRQ_DOC_ROUNDED_COMMON                                                              \
+    "\n"                                                                                \
+    "See also: ndtr, ndtri_exp, norm.logcdf, norm.logsf; scipy.special.log_ndtr.\n"
+
+#define VRQ_DOC_ROUNDED_NDTRI                                                           \
+    "Standard normal quantile, the inverse of ndtr, correctly rounded.\n"               \
+    "\n"                                                                                \
+    "    ndtri(p) = z with Phi(z) = p\n"                                                \
+    "\n"                                                                                \
+    "The correctly rounded family (C: vrq_norm_quantile, <vrqwuerf/rounded.h>):\n"      \
+    "correct to the last bit next to the median too, where p - 0.5 is tiny.\n"          \
+    "The kernel's quantile, with the host's edge values, is\n"                          \
+    "vrqwuerf.kernel.quantile.\n"                                                       \
+    "\n"                                                                                \
+    "Parameters\n"                                                                      \
+    "----------\n"                                                                      \
+    "p : array_like\n"                                                                  \
+    "    Probability, 0 <= p <= 1 (subnormal p included).\n"                            \
+    "\n"                                                                                \
+    "Returns\n"                                                                         \
+    "-------\n"                                                                         \
+    "ndarray or scalar\n"                                                               \
+    "    The quantile z.\n"                                                             \
+    "\n"                                                                                \
+    "Edge values: ndtri(0) = -inf, ndtri(1) = +inf, ndtri(0.5) = +0; p outside\n"       \
+    "[0, 1] and nan give nan; as scipy.special.ndtri.\n"                                \
+    "\n"                                                                                \
+    "Accuracy: correctly rounded for every float64 argument (the contract of\n"         \
+    "<vrqwuerf/rounded.h>); the arguments checked against MPFR are counted in\n"        \
+    "docs/rounded.md.\n"                                                                \
+    VRQ_DOC_ROUNDED_COMMON                                                              \
+    "\n"                                                                                \
+    "See also: ndtr, ndtri_exp, norm.ppf, norm.isf; vrqwuerf.kernel.quantile;\n"        \
+    "scipy.special.ndtri.\n"
+
+#define VRQ_DOC_ROUNDED_NDTRI_EXP                                                       \
+    "Standard normal quantile from the logarithm of the probability, correctly\n"       \
+    "rounded.\n"                                                                        \
+    "\n"                                                                                \
+    "    ndtri_exp(y) = z with ln Phi(z) = y\n"                                         \
+    "\n"                                                                                \
+    "The correctly rounded family (C: vrq_norm_quantile_log,\n"                         \
+    "<vrqwuerf/rounded.h>): p itself is never formed, so y down to -DBL_MAX is\n"       \
+    "in range.  The upper tail: z with ln(1 - Phi(z)) = y is -ndtri_exp(y).\n"          \
+    "The kernel's form is vrqwuerf.kernel.quantile_log.\n"                              \
+    "\n"                                                                                \
+    "Parameters\n"                                                                      \
+    "----------\n"                                                                      \
+    "y : array_like\n"                                                                  \
+    "    ln p, y <= 0.\n"                                                               \
+    "\n"                                                                                \
+    "Returns\n"                                                                         \
+    "-------\n"                                                                         \
+    "ndarray or scalar\n"                                                               \
+    "    The quantile z.\n"                                                             \
+    "\n"                                                                                \
+    "Edge values: ndtri_exp(-inf) = -inf, ndtri_exp(+-0) = +inf, y > 0 and nan\n"       \
+    "give nan; as scipy.special.ndtri_exp.\n"                                           \
+    "\n"                                                                                \
+    "Accuracy: correctly rounded for every float64 argument (the contract of\n"         \
+    "<vrqwuerf/rounded.h>); the arguments checked against MPFR are counted in\n"        \
+    "docs/rounded.md.\n"                                                                \
+    VRQ_DOC_ROUNDED_COMMON                                                              \
+    "\n"                                                                                \
+    "See also: ndtri, log_ndtr, norm.ilogcdf, norm.ilogsf;\n"                           \
+    "vrqwuerf.kernel.quantile_log; scipy.special.ndtri_exp.\n"
+
+#define VRQ_DOC_ROUNDED_ERFINV                                                          \
+    "Inverse error function, correctly rounded.\n"                                      \
+    "\n"                                                                                \
+    "    erfinv(y) = x with erf(x) = y\n"                                               \
+    "\n"                                                                                \
+    "The correctly rounded family (C: vrq_erfinv, <vrqwuerf/rounded.h>).\n"             \
+    "\n"                                                                                \
+    "Parameters\n"                                                                      \
+    "----------\n"                                                                      \
+    "y : array_like\n"                                                                  \
+    "    -1 <= y <= 1.\n"                                                               \
+    "\n"                                                                                \
+    "Returns\n"                                                                         \
+    "-------\n"                                                                         \
+    "ndarray or scalar\n"                                                               \
+    "    x.\n"                                                                          \
+    "\n"                                                                                \
+    "Edge values: erfinv(+-1) = +-inf, erfinv(+-0) = +-0; |y| > 1 and nan give\n"       \
+    "nan.  scipy.special.erfinv answers -0 with +0 (SciPy 1.10).\n"                     \
+    "\n"                                                                                \
+    "Accuracy: correctly rounded for every float64 argument (the contract of\n"         \
+    "<vrqwuerf/rounded.h>); the arguments checked against MPFR are counted in\n"        \
+    "docs/rounded.md.\n"                                                                \
+    VRQ_DOC_ROUNDED_COMMON                                                              \
+    "\n"                                                                                \
+    "See also: erf, erfcinv, ndtri; scipy.special.erfinv, boost::math::erf_inv.\n"
+
+#define VRQ_DOC_ROUNDED_ERFCINV                                                         \
+    "Inverse complementary error function, correctly rounded.\n"                        \
+    "\n"                                                                                \
+    "    erfcinv(y) = x with erfc(x) = y\n"                                             \
+    "\n"                                                                                \
+    "The correctly rounded family (C: vrq_erfcinv, <vrqwuerf/rounded.h>).\n"            \
+    "\n"                                                                                \
+    "Parameters\n"                                                                      \
+    "----------\n"                                                                      \
+    "y : array_like\n"                                                                  \
+    "    0 <= y <= 2.\n"                                                                \
+    "\n"                                                                                \
+    "Returns\n"                                                                         \
+    "-------\n"                                                                         \
+    "ndarray or scalar\n"                                                               \
+    "    x.\n"                                                                          \
+    "\n"                                                                                \
+    "Edge values: erfcinv(0) = +inf, erfcinv(2) = -inf, erfcinv(1) is a zero;\n"        \
+    "y outside [0, 2] and nan give nan; as scipy.special.erfcinv.\n"                    \
+    "\n"                                                                                \
+    "Accuracy: correctly rounded for every float64 argument (the contract of\n"         \
+    "<vrqwuerf/rounded.h>); the arguments checked against MPFR are counted in\n"        \
+    "docs/rounded.md.\n"                                                                \
+    VRQ_DOC_ROUNDED_COMMON                                                              \
+    "\n"                                                                                \
+    "See also: erfc, erfinv, ndtri; scipy.special.erfcinv, boost::math::erfc_inv.\n"
+
+#define VRQ_DOC_NORM_COMMON                                                             \
+    "\n"                                                                                \
+    "Arguments broadcast together; out= and where= as for any ufunc.  The\n"            \
+    "distribution functions and densities are correctly rounded for the exact\n"        \
+    "standardised argument (x - loc) / scale, not for a rounded one\n"                  \
+    "(docs/rounded.md), where loc and scale are finite and scale > 0; the\n"            \
+    "quantiles are loc + scale * z for the exact standard quantile z, as\n"             \
+    "vrq_qnorm forms it.  scipy.stats' argument rules come first:\n"                    \
+    "scale <= 0 or nan gives nan (R's point mass at scale = 0 is not taken), a\n"       \
+    "standardised point that is nan in SciPy's arithmetic (x - loc nan, or\n"           \
+    "infinite with scale = inf) gives nan; for the quantiles, with loc or scale\n"      \
+    "infinite, SciPy's z * scale + loc from the standard quantile z.\n"                 \
+    "float32 inputs give float32 results, the float64 result rounded to\n"              \
+    "float32; no input raises a RuntimeWarning, even under\n"                           \
+    "``np.errstate(all='raise')``.\n"
+
+#define VRQ_DOC_NORM_CDF                                                                \
+    "Normal distribution function with location and scale.\n"                           \
+    "\n"                                                                                \
+    "    norm_cdf(x, loc, scale) = Phi((x - loc) / scale)\n"                            \
+    "\n"                                                                                \
+    "Through vrq_pnorm(x, loc, scale, lower_tail=1, log_p=0).  vrqwuerf.norm.cdf\n"     \
+    "calls it.\n"                                                                       \
+    "\n"                                                                                \
+    "Parameters\n"                                                                      \
+    "----------\n"                                                                      \
+    "x, loc, scale : array_like\n"                                                      \
+    "\n"                                                                                \
+    "Returns\n"                                                                         \
+    "-------\n"                                                                         \
+    "ndarray or scalar\n"                                                               \
+    "\n"                                                                                \
+    "Edge values: x = -inf gives 0, x = +inf gives 1 (finite loc and scale).\n"         \
+    "\n"                                                                                \
+    "Accuracy: correctly rounded, as vrq_pnorm.\n"                                      \
+    VRQ_DOC_NORM_COMMON
+
+#define VRQ_DOC_NORM_SF                                                                 \
+    "Normal survival function with location and scale.\n"                               \
+    "\n"                                                                                \
+    "    norm_sf(x, loc, scale) = 1 - Phi((x - loc) / scale)\n"                         \
+    "\n"                                                                                \
+    "Through vrq_pnorm(x, loc, scale, lower_tail=0, log_p=0).  vrqwuerf.norm.sf\n"      \
+    "calls it.\n"                                                                       \
+    "\n"                                                                                \
+    "Parameters\n"                                                                      \
+    "----------\n"                                                                      \
+    "x, loc, scale : array_like\n"                                                      \
+    "\n"                                                                                \
+    "Returns\n"                                                                         \
+    "-------\n"                                                                         \
+    "ndarray or scalar\n"                                                               \
+    "\n"                                                                                \
+    "Edge values: x = -inf gives 1, x = +inf gives 0 (finite loc and scale).\n"         \
+    "\n"                                                                                \
+    "Accuracy: correctly rounded, as vrq_pnorm.\n"                                      \
+    VRQ_DOC_NORM_COMMON
+
+#define VRQ_DOC_NORM_LOGCDF                                                             \
+    "Logarithm of the normal distribution function with location and scale.\n"          \
+    "\n"                                                                                \
+    "    norm_logcdf(x, loc, scale) = ln Phi((x - loc) / scale)\n"                      \
+    "\n"                                                                                \
+    "Through vrq_pnorm(x, loc, scale, lower_tail=1, log_p=1).\n"                        \
+    "vrqwuerf.norm.logcdf calls it.\n"                                                  \
+    "\n"                                                                                \
+    "Parameters\n"                                                                      \
+    "----------\n"                                                                      \
+    "x, loc, scale : array_like\n"                                                      \
+    "\n"                                                                                \
+    "Returns\n"                                                                         \
+    "-------\n"                                                                         \
+    "ndarray or scalar\n"                                                               \
+    "\n"                                                                                \
+    "Edge values: x = -inf gives -inf, x = +inf gives a zero (finite loc and\n"         \
+    "scale).\n"                                                                         \
+    "\n"                                                                                \
+    "Accuracy: correctly rounded, as vrq_pnorm.\n"                                      \
+    VRQ_DOC_NORM_COMMON
+
+#define VRQ_DOC_NORM_LOGSF                                                              \
+    "Logarithm of the normal survival function with location and scale.\n"              \
+    "\n"                                                                                \
+    "    norm_logsf(x, loc, scale) = ln(1 - Phi((x - loc) / scale))\n"                  \
+    "\n"                                                                                \
+    "Through vrq_pnorm(x, loc, scale, lower_tail=0, log_p=1).\n"                        \
+    "vrqwuerf.norm.logsf calls it.\n"                                                   \
+    "\n"                                                                                \
+    "Parameters\n"                                                                      \
+    "----------\n"                                                                      \
+    "x, loc, scale : array_like\n"                                                      \
+    "\n"                                                                                \
+    "Returns\n"                                                                         \
+    "-------\n"                                                                         \
+    "ndarray or scalar\n"                                                               \
+    "\n"                                                                                \
+    "Edge values: x = -inf gives a zero, x = +inf gives -inf (finite loc and\n"         \
+    "scale).\n"                                                                         \
+    "\n"                                                                                \
+    "Accuracy: correctly rounded, as vrq_pnorm.\n"                                      \
+    VRQ_DOC_NORM_COMMON
+
+#define VRQ_DOC_NORM_PPF                                                                \
+    "Normal quantile with location and scale.\n"                                        \
+    "\n"                                                                                \
+    "    norm_ppf(q, loc, scale) = x with Phi((x - loc) / scale) = q\n"                 \
+    "\n"                                                                                \
+    "Through vrq_qnorm(q, loc, scale, lower_tail=1, log_p=0): loc + scale * z\n"        \
+    "for the exact quantile z.  vrqwuerf.norm.ppf calls it.\n"                          \
+    "\n"                                                                                \
+    "Parameters\n"                                                                      \
+    "----------\n"                                                                      \
+    "q, loc, scale : array_like\n"                                                      \
+    "\n"                                                                                \
+    "Returns\n"                                                                         \
+    "-------\n"                                                                         \
+    "ndarray or scalar\n"                                                               \
+    "\n"                                                                                \
+    "Edge values: q = 0 gives -inf, q = 1 gives +inf, q outside [0, 1] and nan\n"       \
+    "give nan.\n"                                                                       \
+    "\n"                                                                                \
+    "Accuracy: as vrq_qnorm (<vrqwuerf/rounded.h>).\n"                                  \
+    VRQ_DOC_NORM_COMMON
+
+#define VRQ_DOC_NORM_ISF                                                                \
+    "Normal inverse survival function with location and scale.\n"                       \
+    "\n"                                                                                \
+    "    norm_isf(q, loc, scale) = x with 1 - Phi((x - loc) / scale) = q\n"             \
+    "\n"                                                                                \
+    "Through vrq_qnorm(q, loc, scale, lower_tail=0, log_p=0).\n"                        \
+    "vrqwuerf.norm.isf calls it.\n"                                                     \
+    "\n"                                                                                \
+    "Parameters\n"                                                                      \
+    "----------\n"                                                                      \
+    "q, loc, scale : array_like\n"                                                      \
+    "\n"                                                                                \
+    "Returns\n"                                                                         \
+    "-------\n"                                                                         \
+    "ndarray or scalar\n"                                                               \
+    "\n"                                                                                \
+    "Edge values: q = 0 gives +inf, q = 1 gives -inf, q outside [0, 1] and nan\n"       \
+    "give nan.\n"                                                                       \
+    "\n"                                                                                \
+    "Accuracy: as vrq_qnorm (<vrqwuerf/rounded.h>).\n"                                  \
+    VRQ_DOC_NORM_COMMON
+
+#define VRQ_DOC_NORM_ILOGCDF                                                            \
+    "Normal quantile from the logarithm of the probability, location and scale.\n"      \
+    "\n"                                                                                \
+    "    norm_ilogcdf(y, loc, scale) = x with ln Phi((x - loc) / scale) = y\n"          \
+    "\n"                                                                                \
+    "Through vrq_qnorm(y, loc, scale, lower_tail=1, log_p=1).\n"                        \
+    "vrqwuerf.norm.ilogcdf calls it.\n"                                                 \
+    "\n"                                                                                \
+    "Parameters\n"                                                                      \
+    "----------\n"                                                                      \
+    "y, loc, scale : array_like\n"                                                      \
+    "    y = ln p <= 0.\n"                                                              \
+    "\n"                                                                                \
+    "Returns\n"                                                                         \
+    "-------\n"                                                                         \
+    "ndarray or scalar\n"                                                               \
+    "\n"                                                                                \
+    "Edge values: y = -inf gives -inf, y = 0 gives +inf, y > 0 and nan give\n"          \
+    "nan.\n"                                                                            \
+    "\n"                                                                                \
+    "Accuracy: as vrq_qnorm (<vrqwuerf/rounded.h>).\n"                                  \
+    VRQ_DOC_NORM_COMMON
+
+#define VRQ_DOC_NORM_ILOGSF                                                             \
+    "Normal upper-tail quantile from the logarithm of the probability.\n"               \
+    "\n"                                                                                \
+    "    norm_ilogsf(y, loc, scale) = x with ln(1 - Phi((x - loc) / scale)) = y\n"      \
+    "\n"                                                                                \
+    "Through vrq_qnorm(y, loc, scale, lower_tail=0, log_p=1).\n"                        \
+    "vrqwuerf.norm.ilogsf calls it.\n"                                                  \
+    "\n"                                                                                \
+    "Parameters\n"                                                                      \
+    "----------\n"                                                                      \
+    "y, loc, scale : array_like\n"                                                      \
+    "    y = ln q <= 0.\n"                                                              \
+    "\n"                                                                                \
+    "Returns\n"                                                                         \
+    "-------\n"                                                                         \
+    "ndarray or scalar\n"                                                               \
+    "\n"                                                                                \
+    "Edge values: y = -inf gives +inf, y = 0 gives -inf, y > 0 and nan give\n"          \
+    "nan.\n"                                                                            \
+    "\n"                                                                                \
+    "Accuracy: as vrq_qnorm (<vrqwuerf/rounded.h>).\n"                                  \
+    VRQ_DOC_NORM_COMMON
+
+#define VRQ_DOC_NORM_PDF                                                                \
+    "Normal density with location and scale.\n"                                         \
+    "\n"                                                                                \
+    "    norm_pdf(x, loc, scale) = phi((x - loc) / scale) / scale\n"                    \
+    "\n"                                                                                \
+    "Through vrq_dnorm(x, loc, scale, give_log=0).  vrqwuerf.norm.pdf calls it.\n"      \
+    "\n"                                                                                \
+    "Parameters\n"                                                                      \
+    "----------\n"                                                                      \
+    "x, loc, scale : array_like\n"                                                      \
+    "\n"                                                                                \
+    "Returns\n"                                                                         \
+    "-------\n"                                                                         \
+    "ndarray or scalar\n"                                                               \
+    "\n"                                                                                \
+    "Edge values: x = +-inf gives 0 (finite loc and scale).\n"                          \
+    "\n"                                                                                \
+    "Accuracy: as vrq_dnorm (<vrqwuerf/rounded.h>).\n"                                  \
+    VRQ_DOC_NORM_COMMON
+
+#define VRQ_DOC_NORM_LOGPDF                                                             \
+    "Logarithm of the normal density with location and scale.\n"                        \
+    "\n"                                                                                \
+    "    norm_logpdf(x, loc, scale) = ln phi((x - loc) / scale) - ln scale\n"           \
+    "\n"                                                                                \
+    "Through vrq_dnorm(x, loc, scale, give_log=1).  vrqwuerf.norm.logpdf calls\n"       \
+    "it.\n"                                                                             \
+    "\n"                                                                                \
+    "Parameters\n"                                                                      \
+    "----------\n"                                                                      \
+    "x, loc, scale : array_like\n"                                                      \
+    "\n"                                                                                \
+    "Returns\n"                                                                         \
+    "-------\n"                                                                         \
+    "ndarray or scalar\n"                                                               \
+    "\n"                                                                                \
+    "Edge values: x = +-inf gives -inf (finite loc and scale).\n"                       \
+    "\n"                                                                                \
+    "Accuracy: as vrq_dnorm (<vrqwuerf/rounded.h>).\n"                                  \
+    VRQ_DOC_NORM_COMMON
 
 #endif

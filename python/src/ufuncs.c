@@ -1,23 +1,42 @@
 /*
- * vrqwuerf._ufuncs: the kernel's routines as numpy ufuncs, and the normal
- * mixture over arrays.
+ * vrqwuerf._ufuncs: numpy ufuncs over the kernel's routines, over the
+ * correctly rounded family under scipy.special's names, over the rounded
+ * location-scale forms for vrqwuerf.norm, and the normal mixture over arrays.
  *
- * Every ufunc has one loop, float64 in and out; numpy casts float32 and
- * integer inputs to float64 (safe casts) and handles broadcasting, out=,
- * where= and buffering.  The ufuncs are the routines of batch/routines.h
- * that the list marks `ufunc`, with their docstrings (docstrings.h).
+ * Three sets of ufuncs, each a dict of the module (the Python package places
+ * them):
+ *   kernel   the routines of batch/routines.h that the list marks `ufunc`,
+ *            under their keys, with their docstrings (docstrings.h);
+ *   rounded  the routines of the correctly rounded family that scipy.special
+ *            names (the list scipy_names below, the one place that pairs a
+ *            C routine with its SciPy name), for each such routine that is a
+ *            line of VRQ_BATCH_ROUNDED_ROUTINES in this build;
+ *   norm     the methods of vrqwuerf.norm as ufuncs of (x, loc, scale), over
+ *            vrq_pnorm, vrq_qnorm and vrq_dnorm where the table lists them
+ *            (the list norm_methods below).
+ * The dicts rounded_missing and norm_missing name, for each ufunc of the two
+ * lists that this build lacks, the C routine it waits for.
  *
- * A loop calls the array interface (nd_*_batch) when every operand is
- * contiguous and 8-byte aligned and the array library was linked in
- * (VRQWUERF_HAVE_BATCH); the array call applies the floating-point mode
- * rule of platform/fp_mode.h itself.  Otherwise the loop applies it once,
- * in the form that gives the caller its mode and flags back exactly
+ * Every ufunc has two loops, float32 and float64; a type resolver
+ * (resolve_types) takes the float32 loop when numpy's result type of the
+ * inputs is float32 or float16 and the float64 loop otherwise, so integer
+ * inputs are evaluated at their float64 value.  The float32 loop converts
+ * blocks of elements to float64, runs the float64 loop on them and rounds
+ * the results to float32.  numpy handles broadcasting, out=, where= and
+ * buffering.
+ *
+ * A float64 loop calls the array interface (nd_*_batch, vrq_*_batch) when
+ * every operand is contiguous and 8-byte aligned and the array library was
+ * linked in (VRQWUERF_HAVE_BATCH); the array call applies the floating-point
+ * mode rule of platform/fp_mode.h itself.  Otherwise the loop applies it
+ * once, in the form that gives the caller its mode and flags back exactly
  * (VRQ_FP_RESTORE_ALL), around a body that is not inlined and calls the
- * scalar routine element by element.  Either way the flags the kernel raises
- * are dropped on the way out, so numpy, which reads the flags after every
- * loop, sees no floating-point error.  numpy releases the GIL around loops
- * like these (no object dtype).  Doubles move in and out of numpy's buffers
- * with memcpy.
+ * scalar routine element by element; the float32 loop applies it around its
+ * conversions too (a signalling NaN raises invalid as it is widened).
+ * Either way the flags the routines raise are dropped on the way out, so
+ * numpy, which reads the flags after every loop, sees no floating-point
+ * error.  numpy releases the GIL around loops like these (no object dtype).
+ * Numbers move in and out of numpy's buffers with memcpy.
  */
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
@@ -25,6 +44,7 @@
 #include <numpy/arrayobject.h>
 #include <numpy/ufuncobject.h>
 
+#include <math.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -33,6 +53,7 @@
 #include "vrqwuerf/kernel.h"
 #ifdef VRQWUERF_HAVE_BATCH
 #include "vrqwuerf/batch.h"
+#include "vrqwuerf/rounded.h"
 #endif
 
 #include "batch/routines.h"
@@ -69,6 +90,41 @@ static int contiguous(char *const *args, const npy_intp *steps, int count)
     return 1;
 }
 
+/* True when an output overlaps an input other than as the same elements
+ * (same address, same step): a reduction (the accumulator's step is 0) or
+ * an accumulation (the input runs one element behind the output), whose
+ * elements depend on the ones before, so the loop goes one element at a
+ * time, never through the array interface or in blocks.  Elementwise calls
+ * on overlapping arrays reach the loop as copies (numpy's overlap rule) or
+ * in place.  Element sizes up to a double's. */
+static int overlapping(char *const *args, npy_intp n, const npy_intp *steps, int nin, int nout)
+{
+    if (n <= 1)
+        return 0;
+    for (int o = nin; o < nin + nout; ++o)
+        for (int i = 0; i < nin; ++i) {
+            if (steps[o] == 0)
+                return 1; /* every result to one place: a reduction */
+            if (args[i] == args[o] && steps[i] == steps[o])
+                continue;
+            uintptr_t a0 = (uintptr_t)args[i], a1 = a0 + (uintptr_t)((n - 1) * steps[i]);
+            uintptr_t b0 = (uintptr_t)args[o], b1 = b0 + (uintptr_t)((n - 1) * steps[o]);
+            if (a0 > a1) {
+                const uintptr_t t = a0;
+                a0 = a1;
+                a1 = t;
+            }
+            if (b0 > b1) {
+                const uintptr_t t = b0;
+                b0 = b1;
+                b1 = t;
+            }
+            if (a0 < b1 + sizeof(double) && b0 < a1 + sizeof(double))
+                return 1;
+        }
+    return 0;
+}
+
 /* ---- the routines of batch/routines.h, one loop per shape ---------------
  *
  * A loop whose operands suit the array interface calls it and returns: the
@@ -100,7 +156,8 @@ static VRQ_FP_BODY void unary_body(char **args, npy_intp n, const npy_intp *step
 static void unary_loop(char **args, npy_intp const *dimensions, npy_intp const *steps, void *data)
 {
     const unary_routine *r = (const unary_routine *)data;
-    if (r->batch != NULL && contiguous(args, steps, 2)) {
+    if (r->batch != NULL && contiguous(args, steps, 2) &&
+        !overlapping(args, dimensions[0], steps, 1, 1)) {
         r->batch((const double *)(void *)args[0], (double *)(void *)args[1], (size_t)dimensions[0]);
         return;
     }
@@ -131,7 +188,8 @@ static void counted_loop(char **args, npy_intp const *dimensions, npy_intp const
                          void *data)
 {
     const counted_routine *r = (const counted_routine *)data;
-    if (r->batch != NULL && contiguous(args, steps, 2)) {
+    if (r->batch != NULL && contiguous(args, steps, 2) &&
+        !overlapping(args, dimensions[0], steps, 1, 1)) {
         (void)r->batch((const double *)(void *)args[0], (double *)(void *)args[1],
                        (size_t)dimensions[0]);
         return;
@@ -167,7 +225,8 @@ static VRQ_FP_BODY void tails_body(char **args, npy_intp n, const npy_intp *step
 static void tails_loop(char **args, npy_intp const *dimensions, npy_intp const *steps, void *data)
 {
     const tails_routine *r = (const tails_routine *)data;
-    if (r->batch != NULL && contiguous(args, steps, 4)) {
+    if (r->batch != NULL && contiguous(args, steps, 4) &&
+        !overlapping(args, dimensions[0], steps, 1, 3)) {
         (void)r->batch((const double *)(void *)args[0], (double *)(void *)args[1],
                        (double *)(void *)args[2], (double *)(void *)args[3], (size_t)dimensions[0]);
         return;
@@ -194,7 +253,8 @@ static VRQ_FP_BODY void binary_body(char **args, npy_intp n, const npy_intp *ste
 static void binary_loop(char **args, npy_intp const *dimensions, npy_intp const *steps, void *data)
 {
     const binary_routine *r = (const binary_routine *)data;
-    if (r->batch != NULL && contiguous(args, steps, 3)) {
+    if (r->batch != NULL && contiguous(args, steps, 3) &&
+        !overlapping(args, dimensions[0], steps, 2, 1)) {
         r->batch((const double *)(void *)args[0], (const double *)(void *)args[1],
                  (double *)(void *)args[2], (size_t)dimensions[0]);
         return;
@@ -223,7 +283,8 @@ static void ternary_loop(char **args, npy_intp const *dimensions, npy_intp const
                          void *data)
 {
     const ternary_routine *r = (const ternary_routine *)data;
-    if (r->batch != NULL && contiguous(args, steps, 4)) {
+    if (r->batch != NULL && contiguous(args, steps, 4) &&
+        !overlapping(args, dimensions[0], steps, 3, 1)) {
         r->batch((const double *)(void *)args[0], (const double *)(void *)args[1],
                  (const double *)(void *)args[2], (double *)(void *)args[3], (size_t)dimensions[0]);
         return;
@@ -250,7 +311,95 @@ static void ternary_loop(char **args, npy_intp const *dimensions, npy_intp const
 #define VRQ_PY_RECORD(key, routine, shape, ufunc, doc, ...) VRQ_PY_RECORD_##ufunc(key, routine, shape)
 VRQ_BATCH_ROUTINES(VRQ_PY_RECORD)
 
-/* ---- registration ------------------------------------------------------- */
+/* ---- the float32 loops ---------------------------------------------------
+ *
+ * Every ufunc's float32 loop: blocks of elements widened to float64 in
+ * buffers, the ufunc's float64 loop run on them (contiguous and aligned, so
+ * through the array interface where it has the routine), the results
+ * rounded to float32; one element at a time where an output overlaps an
+ * input (overlapping: reductions, accumulations).  The buffers take 4 KiB
+ * of stack. */
+
+#define VRQ_PY_BLOCK 128
+#define VRQ_PY_MAX_ARGS 4
+
+typedef struct {
+    PyUFuncGenericFunction loop; /* the float64 loop */
+    void *data;                  /* and its data */
+    int nin;
+    int nout;
+} single_routine;
+
+static VRQ_FP_BODY void single_body(char **args, npy_intp n, const npy_intp *steps,
+                                    const single_routine *s)
+{
+    double buffer[VRQ_PY_MAX_ARGS][VRQ_PY_BLOCK];
+    char *inner[VRQ_PY_MAX_ARGS];
+    npy_intp inner_steps[VRQ_PY_MAX_ARGS];
+    char *p[VRQ_PY_MAX_ARGS];
+    const int nargs = s->nin + s->nout;
+    for (int k = 0; k < VRQ_PY_MAX_ARGS; ++k) {
+        inner[k] = (char *)buffer[k];
+        inner_steps[k] = (npy_intp)sizeof(double);
+        p[k] = k < nargs ? args[k] : inner[k];
+    }
+    const npy_intp block = overlapping(args, n, steps, s->nin, s->nout) ? 1 : VRQ_PY_BLOCK;
+    for (npy_intp from = 0; from < n; from += block) {
+        npy_intp m = n - from < block ? n - from : block;
+        for (int k = 0; k < s->nin; ++k)
+            for (npy_intp i = 0; i < m; ++i) {
+                float f;
+                memcpy(&f, p[k] + i * steps[k], sizeof f);
+                buffer[k][i] = (double)f;
+            }
+        s->loop(inner, &m, inner_steps, s->data);
+        for (int k = s->nin; k < nargs; ++k)
+            for (npy_intp i = 0; i < m; ++i) {
+                const float f = (float)buffer[k][i];
+                memcpy(p[k] + i * steps[k], &f, sizeof f);
+            }
+        for (int k = 0; k < nargs; ++k)
+            p[k] += m * steps[k];
+    }
+}
+
+static void single_loop(char **args, npy_intp const *dimensions, npy_intp const *steps,
+                        void *data)
+{
+    VRQ_FP_IN_DEFAULT_MODE(VRQ_FP_RESTORE_ALL,
+                           single_body(args, dimensions[0], steps, (const single_routine *)data));
+}
+
+/* ---- the type resolver --------------------------------------------------
+ *
+ * float32 when numpy's result type of the inputs is float32 or float16
+ * (numpy's value-based rule for Python and 0-d operands applies: a float32
+ * array with a Python float gives float32), float64 otherwise.  A dtype= or
+ * signature= is left to numpy's own resolver. */
+static int resolve_types(PyUFuncObject *ufunc, NPY_CASTING casting, PyArrayObject **operands,
+                         PyObject *type_tup, PyArray_Descr **out_dtypes)
+{
+    if (type_tup != NULL)
+        return PyUFunc_DefaultTypeResolver(ufunc, casting, operands, type_tup, out_dtypes);
+    PyArray_Descr *common = PyArray_ResultType(ufunc->nin, operands, 0, NULL);
+    if (common == NULL)
+        return -1;
+    const int single = common->type_num == NPY_FLOAT || common->type_num == NPY_HALF;
+    Py_DECREF(common);
+    const int nargs = ufunc->nin + ufunc->nout;
+    for (int k = 0; k < nargs; ++k)
+        out_dtypes[k] = PyArray_DescrFromType(single ? NPY_FLOAT : NPY_DOUBLE);
+    if (PyUFunc_ValidateCasting(ufunc, casting, operands, out_dtypes) < 0) {
+        for (int k = 0; k < nargs; ++k) {
+            Py_DECREF(out_dtypes[k]);
+            out_dtypes[k] = NULL;
+        }
+        return -1;
+    }
+    return 0;
+}
+
+/* ---- the definitions ------------------------------------------------------ */
 
 /* numpy keeps pointers to these arrays for the life of the ufuncs. */
 typedef struct {
@@ -258,24 +407,327 @@ typedef struct {
     const char *doc;
     int nin;
     int nout;
-    PyUFuncGenericFunction loop[1];
-    void *data[1];
-    char types[4];
+    PyUFuncGenericFunction double_loop;
+    void *double_data;
+    single_routine single;
+    PyUFuncGenericFunction loops[2];
+    void *data[2];
+    char types[2 * VRQ_PY_MAX_ARGS];
 } ufunc_definition;
 
-#define VRQ_D NPY_DOUBLE
-#define VRQ_PY_UFUNC_ufunc(key, shape, doc)                                                       \
-    {#key,                                                                                       \
-     VRQ_DOC_##doc,                                                                              \
-     VRQ_PY_##shape(NIN),                                                                        \
-     VRQ_PY_##shape(NOUT),                                                                       \
-     {VRQ_PY_##shape(LOOP)},                                                                     \
-     {&key##_routine},                                                                           \
-     {VRQ_D, VRQ_D, VRQ_D, VRQ_D}},
+#define VRQ_PY_UFUNC_ufunc(key, shape, text)                                                       \
+    {.name = #key,                                                                               \
+     .doc = VRQ_DOC_##text,                                                                       \
+     .nin = VRQ_PY_##shape(NIN),                                                                 \
+     .nout = VRQ_PY_##shape(NOUT),                                                               \
+     .double_loop = VRQ_PY_##shape(LOOP),                                                        \
+     .double_data = &key##_routine},
 #define VRQ_PY_UFUNC_none(key, shape, doc)
 #define VRQ_PY_UFUNC(key, routine, shape, ufunc, doc, ...) VRQ_PY_UFUNC_##ufunc(key, shape, doc)
-static ufunc_definition ufunc_definitions[] = {VRQ_BATCH_ROUTINES(VRQ_PY_UFUNC)};
-#undef VRQ_D
+static ufunc_definition kernel_definitions[] = {VRQ_BATCH_ROUTINES(VRQ_PY_UFUNC){.name = NULL}};
+
+/* ---- the correctly rounded family under scipy.special's names -------------
+ *
+ * The routines of VRQ_BATCH_ROUNDED_ROUTINES with one argument and one
+ * result, by C name, and the SciPy name and docstring of those that have
+ * one.  A routine of the family that becomes a line of the table with its
+ * name here becomes a ufunc with no other change. */
+
+/* A test in the preprocessor: VRQ_PY_IS(token) is 1 when token is a macro
+ * that expands to VRQ_PY_YES, 0 for any other identifier, so that a line of
+ * the table with a shape or a name this file does not know expands to
+ * nothing. */
+#define VRQ_PY_YES ~, 1
+#define VRQ_PY_SECOND(a, b, ...) b
+#define VRQ_PY_IS(...) VRQ_PY_SECOND(__VA_ARGS__, 0, ~)
+#define VRQ_PY_WHEN(cond, ...) VRQ_PY_WHEN_(cond, __VA_ARGS__)
+#define VRQ_PY_WHEN_(cond, ...) VRQ_PY_WHEN_##cond(__VA_ARGS__)
+#define VRQ_PY_WHEN_0(...)
+#define VRQ_PY_WHEN_1(...) __VA_ARGS__
+#define VRQ_PY_UNARY_Unary VRQ_PY_YES
+
+typedef struct {
+    const char *c_name;
+    unary_routine routine;
+} rounded_routine;
+
+typedef struct {
+    const char *c_name;
+    const char *name;
+    const char *doc;
+} scipy_name;
+
+/* The SciPy name of each routine of the family that scipy.special has. */
+static const scipy_name scipy_names[] = {
+    {"vrq_erf", "erf", VRQ_DOC_ROUNDED_ERF},
+    {"vrq_erfc", "erfc", VRQ_DOC_ROUNDED_ERFC},
+    {"vrq_erfinv", "erfinv", VRQ_DOC_ROUNDED_ERFINV},
+    {"vrq_erfcinv", "erfcinv", VRQ_DOC_ROUNDED_ERFCINV},
+    {"vrq_norm_cdf", "ndtr", VRQ_DOC_ROUNDED_NDTR},
+    {"vrq_norm_log_cdf", "log_ndtr", VRQ_DOC_ROUNDED_LOG_NDTR},
+    {"vrq_norm_quantile", "ndtri", VRQ_DOC_ROUNDED_NDTRI},
+    {"vrq_norm_quantile_log", "ndtri_exp", VRQ_DOC_ROUNDED_NDTRI_EXP},
+};
+
+#define VRQ_PY_COUNT(a) (sizeof(a) / sizeof((a)[0]))
+
+#ifdef VRQWUERF_HAVE_BATCH
+#define VRQ_PY_ROUNDED(key, routine, shape, ufunc, doc, ...)                                      \
+    VRQ_PY_WHEN(VRQ_PY_IS(VRQ_PY_UNARY_##shape), {#key, {routine, routine##_batch}}, )
+static const rounded_routine rounded_routines[] = {VRQ_BATCH_ROUNDED_ROUTINES(VRQ_PY_ROUNDED){NULL, {NULL, NULL}}};
+#else
+static const rounded_routine rounded_routines[] = {{NULL, {NULL, NULL}}};
+#endif
+
+static const unary_routine *find_rounded(const char *c_name)
+{
+    for (const rounded_routine *r = rounded_routines; r->c_name != NULL; ++r)
+        if (strcmp(r->c_name, c_name) == 0)
+            return &r->routine;
+    return NULL;
+}
+
+static ufunc_definition rounded_definitions[VRQ_PY_COUNT(scipy_names)];
+
+/* ---- the location-scale forms, for vrqwuerf.norm ---------------------------
+ *
+ * vrq_pnorm(x, mu, sigma, lower_tail, log_p), vrq_qnorm(p, mu, sigma,
+ * lower_tail, log_p) and vrq_dnorm(x, mu, sigma, give_log) as ufuncs of
+ * (x, loc, scale), one per method of scipy.stats.norm and per choice of the
+ * two flags, with scipy.stats' argument rules in front:
+ *   - scale <= 0 or NaN gives NaN (the C routines give the point mass at
+ *     sigma = 0, as R does);
+ *   - distribution function and density: NaN where the standardised point
+ *     is NaN in SciPy's arithmetic, (x - loc) NaN (x and loc infinite of
+ *     one sign, or either NaN) or infinite with an infinite scale;
+ *   - quantiles: with loc or scale infinite, SciPy's z * scale + loc from
+ *     the standard quantile z (so the median at scale = inf is NaN).
+ * Otherwise the C routine answers, correctly rounded for the exact
+ * standardisation. */
+
+typedef double (*norm_function)(double, double, double, int, int);
+
+typedef struct {
+    norm_function f;
+    int first_flag;  /* lower_tail (pnorm, qnorm) or give_log (dnorm) */
+    int second_flag; /* log_p (pnorm, qnorm) */
+    int quantile;
+} norm_routine;
+
+/* The routines by C name, each with a call of the common form. */
+#define VRQ_PY_NORM_vrq_pnorm VRQ_PY_YES
+#define VRQ_PY_NORM_vrq_qnorm VRQ_PY_YES
+#define VRQ_PY_NORM_vrq_dnorm VRQ_PY_YES
+#define VRQ_PY_NORM_CALL_vrq_pnorm(r, x, m, s, a, b) r(x, m, s, a, b)
+#define VRQ_PY_NORM_CALL_vrq_qnorm(r, x, m, s, a, b) r(x, m, s, a, b)
+#define VRQ_PY_NORM_CALL_vrq_dnorm(r, x, m, s, a, b) ((void)(b), r(x, m, s, a))
+
+typedef struct {
+    const char *c_name;
+    norm_function f;
+} norm_entry;
+
+#ifdef VRQWUERF_HAVE_BATCH
+#define VRQ_PY_NORM_WRAPPER(key, routine, ...)                                                    \
+    VRQ_PY_WHEN(VRQ_PY_IS(VRQ_PY_NORM_##key),                                                   \
+                static double vrq_py_##key(double x, double m, double s, int a, int b) {         \
+                    return VRQ_PY_NORM_CALL_##key(routine, x, m, s, a, b);                        \
+                })
+VRQ_BATCH_ROUNDED_ROUTINES(VRQ_PY_NORM_WRAPPER)
+#define VRQ_PY_NORM_ENTRY(key, routine, ...)                                                      \
+    VRQ_PY_WHEN(VRQ_PY_IS(VRQ_PY_NORM_##key), {#key, vrq_py_##key}, )
+static const norm_entry norm_entries[] = {VRQ_BATCH_ROUNDED_ROUTINES(VRQ_PY_NORM_ENTRY){NULL, NULL}};
+#else
+static const norm_entry norm_entries[] = {{NULL, NULL}};
+#endif
+
+static norm_function find_norm(const char *c_name)
+{
+    for (const norm_entry *e = norm_entries; e->c_name != NULL; ++e)
+        if (strcmp(e->c_name, c_name) == 0)
+            return e->f;
+    return NULL;
+}
+
+typedef struct {
+    const char *method;
+    const char *c_name;
+    int first_flag;
+    int second_flag;
+    int quantile;
+    const char *doc;
+} norm_method;
+
+/* The methods of vrqwuerf.norm and the call that answers each. */
+static const norm_method norm_methods[] = {
+    {"cdf", "vrq_pnorm", 1, 0, 0, VRQ_DOC_NORM_CDF},
+    {"sf", "vrq_pnorm", 0, 0, 0, VRQ_DOC_NORM_SF},
+    {"logcdf", "vrq_pnorm", 1, 1, 0, VRQ_DOC_NORM_LOGCDF},
+    {"logsf", "vrq_pnorm", 0, 1, 0, VRQ_DOC_NORM_LOGSF},
+    {"ppf", "vrq_qnorm", 1, 0, 1, VRQ_DOC_NORM_PPF},
+    {"isf", "vrq_qnorm", 0, 0, 1, VRQ_DOC_NORM_ISF},
+    {"ilogcdf", "vrq_qnorm", 1, 1, 1, VRQ_DOC_NORM_ILOGCDF},
+    {"ilogsf", "vrq_qnorm", 0, 1, 1, VRQ_DOC_NORM_ILOGSF},
+    {"pdf", "vrq_dnorm", 0, 0, 0, VRQ_DOC_NORM_PDF},
+    {"logpdf", "vrq_dnorm", 1, 0, 0, VRQ_DOC_NORM_LOGPDF},
+};
+
+static double norm_value(const norm_routine *r, double x, double mu, double sigma)
+{
+    if (!(sigma > 0.0))
+        return quiet_nan();
+    if (r->quantile) {
+        if (isinf(mu) || isinf(sigma))
+            return r->f(x, 0.0, 1.0, r->first_flag, r->second_flag) * sigma + mu;
+        return r->f(x, mu, sigma, r->first_flag, r->second_flag);
+    }
+    const double d = x - mu;
+    if (isnan(d) || (isinf(d) && isinf(sigma)))
+        return quiet_nan();
+    return r->f(x, mu, sigma, r->first_flag, r->second_flag);
+}
+
+static VRQ_FP_BODY void norm_body(char **args, npy_intp n, const npy_intp *steps,
+                                  const norm_routine *r)
+{
+    char *p[4] = {args[0], args[1], args[2], args[3]};
+    for (npy_intp i = 0; i < n; ++i) {
+        store(p[3], norm_value(r, load(p[0]), load(p[1]), load(p[2])));
+        for (int k = 0; k < 4; ++k)
+            p[k] += steps[k];
+    }
+}
+
+static void norm_loop(char **args, npy_intp const *dimensions, npy_intp const *steps, void *data)
+{
+    VRQ_FP_IN_DEFAULT_MODE(VRQ_FP_RESTORE_ALL,
+                           norm_body(args, dimensions[0], steps, (const norm_routine *)data));
+}
+
+static norm_routine norm_records[VRQ_PY_COUNT(norm_methods)];
+static ufunc_definition norm_definitions[VRQ_PY_COUNT(norm_methods)];
+static char norm_names[VRQ_PY_COUNT(norm_methods)][24];
+
+/* ---- registration ------------------------------------------------------- */
+
+/* The ufunc of a definition, with its two loops and the type resolver. */
+static PyObject *make_ufunc(ufunc_definition *s)
+{
+    const int nargs = s->nin + s->nout;
+    s->single.loop = s->double_loop;
+    s->single.data = s->double_data;
+    s->single.nin = s->nin;
+    s->single.nout = s->nout;
+    s->loops[0] = single_loop;
+    s->data[0] = &s->single;
+    s->loops[1] = s->double_loop;
+    s->data[1] = s->double_data;
+    for (int k = 0; k < nargs; ++k) {
+        s->types[k] = NPY_FLOAT;
+        s->types[nargs + k] = NPY_DOUBLE;
+    }
+    PyObject *f = PyUFunc_FromFuncAndData(s->loops, s->data, s->types, 2, s->nin, s->nout,
+                                          PyUFunc_None, s->name, s->doc, 0);
+    if (f != NULL)
+        ((PyUFuncObject *)f)->type_resolver = resolve_types;
+    return f;
+}
+
+/* Adds the ufunc of a definition to dict under key. */
+static int add_ufunc(PyObject *dict, const char *key, ufunc_definition *s)
+{
+    PyObject *f = make_ufunc(s);
+    if (f == NULL)
+        return -1;
+    const int r = PyDict_SetItemString(dict, key, f);
+    Py_DECREF(f);
+    return r;
+}
+
+static int add_string(PyObject *dict, const char *key, const char *value)
+{
+    PyObject *v = PyUnicode_FromString(value);
+    if (v == NULL)
+        return -1;
+    const int r = PyDict_SetItemString(dict, key, v);
+    Py_DECREF(v);
+    return r;
+}
+
+/* Fills the module's dicts kernel, rounded, rounded_missing, norm and
+ * norm_missing. */
+static int add_ufunc_sets(PyObject *module)
+{
+    PyObject *kernel = PyDict_New(), *rounded = PyDict_New(), *rounded_missing = PyDict_New();
+    PyObject *norm = PyDict_New(), *norm_missing = PyDict_New();
+    int ok = kernel && rounded && rounded_missing && norm && norm_missing;
+    for (ufunc_definition *s = kernel_definitions; ok && s->name != NULL; ++s)
+        ok = add_ufunc(kernel, s->name, s) == 0;
+    for (size_t i = 0; ok && i < VRQ_PY_COUNT(scipy_names); ++i) {
+        const scipy_name *n = &scipy_names[i];
+        const unary_routine *r = find_rounded(n->c_name);
+        if (r == NULL) {
+            ok = add_string(rounded_missing, n->name, n->c_name) == 0;
+            continue;
+        }
+        ufunc_definition *s = &rounded_definitions[i];
+        s->name = n->name;
+        s->doc = n->doc;
+        s->nin = 1;
+        s->nout = 1;
+        s->double_loop = unary_loop;
+        s->double_data = (void *)r;
+        ok = add_ufunc(rounded, n->name, s) == 0;
+    }
+    for (size_t i = 0; ok && i < VRQ_PY_COUNT(norm_methods); ++i) {
+        const norm_method *m = &norm_methods[i];
+        const norm_function f = find_norm(m->c_name);
+        if (f == NULL) {
+            ok = add_string(norm_missing, m->method, m->c_name) == 0;
+            continue;
+        }
+        norm_routine *r = &norm_records[i];
+        r->f = f;
+        r->first_flag = m->first_flag;
+        r->second_flag = m->second_flag;
+        r->quantile = m->quantile;
+        ufunc_definition *s = &norm_definitions[i];
+        (void)snprintf(norm_names[i], sizeof norm_names[i], "norm_%s", m->method);
+        s->name = norm_names[i];
+        s->doc = m->doc;
+        s->nin = 3;
+        s->nout = 1;
+        s->double_loop = norm_loop;
+        s->double_data = r;
+        ok = add_ufunc(norm, m->method, s) == 0;
+    }
+    if (ok)
+        ok = PyModule_AddObject(module, "kernel", kernel) == 0;
+    if (ok) {
+        kernel = NULL;
+        ok = PyModule_AddObject(module, "rounded", rounded) == 0;
+    }
+    if (ok) {
+        rounded = NULL;
+        ok = PyModule_AddObject(module, "rounded_missing", rounded_missing) == 0;
+    }
+    if (ok) {
+        rounded_missing = NULL;
+        ok = PyModule_AddObject(module, "norm", norm) == 0;
+    }
+    if (ok) {
+        norm = NULL;
+        ok = PyModule_AddObject(module, "norm_missing", norm_missing) == 0;
+    }
+    if (ok)
+        norm_missing = NULL;
+    Py_XDECREF(kernel);
+    Py_XDECREF(rounded);
+    Py_XDECREF(rounded_missing);
+    Py_XDECREF(norm);
+    Py_XDECREF(norm_missing);
+    return ok ? 0 : -1;
+}
 
 /* ---- the normal mixture over arrays -------------------------------------- */
 
@@ -441,15 +893,9 @@ PyMODINIT_FUNC PyInit__ufuncs(void)
         return NULL;
     import_array();
     import_umath();
-    for (size_t i = 0; i < sizeof ufunc_definitions / sizeof ufunc_definitions[0]; ++i) {
-        ufunc_definition *s = &ufunc_definitions[i];
-        PyObject *f = PyUFunc_FromFuncAndData(s->loop, s->data, s->types, 1, s->nin, s->nout,
-                                              PyUFunc_None, s->name, s->doc, 0);
-        if (f == NULL || PyModule_AddObject(module, s->name, f) < 0) {
-            Py_XDECREF(f);
-            Py_DECREF(module);
-            return NULL;
-        }
+    if (add_ufunc_sets(module) < 0) {
+        Py_DECREF(module);
+        return NULL;
     }
 #ifdef VRQWUERF_HAVE_BATCH
     const char *target = vrq_batch_target();

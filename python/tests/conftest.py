@@ -6,8 +6,18 @@ from pathlib import Path
 import numpy as np
 import pytest
 
+# The correctly rounded ufuncs under scipy.special's names, and the C
+# routine of each: a build has those whose routine is a line of the table.
+ROUNDED_NAMES = {"erf": "vrq_erf", "erfc": "vrq_erfc", "erfinv": "vrq_erfinv",
+                 "erfcinv": "vrq_erfcinv", "ndtr": "vrq_norm_cdf",
+                 "log_ndtr": "vrq_norm_log_cdf", "ndtri": "vrq_norm_quantile",
+                 "ndtri_exp": "vrq_norm_quantile_log"}
+
 VECTORS = Path(os.environ.get(
     "VRQWUERF_VECTORS", Path(__file__).resolve().parents[2] / "tests" / "data" / "vectors"))
+
+# MPFR's correctly rounded results (tests/data/rounded), beside the vectors.
+ROUNDED_DATA = Path(os.environ.get("VRQWUERF_ROUNDED_DATA", VECTORS.parent / "rounded"))
 
 
 def vector_lines(name):
@@ -45,3 +55,21 @@ def mismatches(expected_hex, got, exact_nan=False):
     if not exact_nan:
         ok |= is_nan_bits(expected) & is_nan_bits(g)
     return np.flatnonzero(~ok)
+
+
+def rounded_ufunc(name):
+    """The correctly rounded ufunc of that SciPy name; the test skips where
+    this build lacks its C routine."""
+    import vrqwuerf
+    if not hasattr(vrqwuerf, name):
+        pytest.skip("vrqwuerf.%s waits for the C routine %s" % (name, ROUNDED_NAMES[name]))
+    return getattr(vrqwuerf, name)
+
+
+def norm_method(method):
+    """vrqwuerf.norm's method, skipping where this build lacks its C routine."""
+    import vrqwuerf
+    if method in vrqwuerf._ufuncs.norm_missing:
+        pytest.skip("vrqwuerf.norm.%s waits for the C routine %s"
+                    % (method, vrqwuerf._ufuncs.norm_missing[method]))
+    return getattr(vrqwuerf.norm, method)

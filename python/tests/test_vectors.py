@@ -11,20 +11,21 @@ import numpy as np
 import pytest
 
 import vrqwuerf
+from vrqwuerf import kernel
 from conftest import as_doubles, bits, is_nan_bits, mismatches, vector_lines
 
 # file, ufunc, number of inputs, columns of the double outputs (after the inputs)
 UFUNC_FILES = [
-    ("nd_erf.txt", vrqwuerf.erf, 1, [0]),
-    ("nd_erfc.txt", vrqwuerf.erfc, 1, [0]),
-    ("nd_cdf.txt", vrqwuerf.cdf, 1, [0]),
-    ("nd_quantile.txt", vrqwuerf.quantile, 1, [0]),
-    ("nd_log1p.txt", vrqwuerf.log1p, 1, [0]),
-    ("nd_mills.txt", vrqwuerf.mills, 1, [1]),          # status value
-    ("nd_log_tails.txt", vrqwuerf.log_tails, 1, [1, 2, 3]),  # status lower upper density
-    ("nd_cdf_diff.txt", vrqwuerf.cdf_diff, 3, [0]),
-    ("nd_logsumexp.txt", vrqwuerf.logsumexp, 2, [0]),
-    ("ig_cdf.txt", vrqwuerf.ig_cdf, 2, [0]),
+    ("nd_erf.txt", kernel.erf, 1, [0]),
+    ("nd_erfc.txt", kernel.erfc, 1, [0]),
+    ("nd_cdf.txt", kernel.cdf, 1, [0]),
+    ("nd_quantile.txt", kernel.quantile, 1, [0]),
+    ("nd_log1p.txt", kernel.log1p, 1, [0]),
+    ("nd_mills.txt", kernel.mills, 1, [1]),          # status value
+    ("nd_log_tails.txt", kernel.log_tails, 1, [1, 2, 3]),  # status lower upper density
+    ("nd_cdf_diff.txt", kernel.cdf_diff, 3, [0]),
+    ("nd_logsumexp.txt", kernel.logsumexp, 2, [0]),
+    ("ig_cdf.txt", kernel.ig_cdf, 2, [0]),
 ]
 
 
