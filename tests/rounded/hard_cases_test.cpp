@@ -22,6 +22,8 @@ const HardCaseFile kFiles[] = {
     {vrqtest::kPdf, "norm_pdf.hc"},
     {vrqtest::kLogPdf, "norm_log_pdf.hc"},
     {vrqtest::kErf, "erf.hc"},
+    {vrqtest::kErfc, "erfc.hc"},
+    {vrqtest::kCdf, "norm_cdf.hc"},
 };
 
 class RoundedHardCases : public ::testing::TestWithParam<HardCaseFile> {};

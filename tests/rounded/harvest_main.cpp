@@ -51,10 +51,14 @@ double vrq_test_norm_pdf(int path, double x);
 double vrq_test_norm_log_pdf(int path, double x);
 void vrq_test_norm_log_pdf_fast(double x, double *s, double *vl);
 double vrq_test_erf(int path, double x);
+double vrq_test_erfc(int path, double x);
+double vrq_test_norm_cdf(int path, double x);
 extern unsigned long long vrq_test_pdf_fast_fails;
 extern unsigned long long vrq_test_log_pdf_fast_fails;
 extern unsigned long long vrq_test_erf_fast1_fails;
 extern unsigned long long vrq_test_erf_fast_fails;
+extern unsigned long long vrq_test_erfc_fast1_fails;
+extern unsigned long long vrq_test_erfc_fast_fails;
 int vrq_rounded_cpu_has_fma(void);
 }
 
@@ -80,6 +84,22 @@ void erf_exact(mpfr_ptr y, double x)
     Num a(53);
     mpfr_set_d(a.v, x, MPFR_RNDN);
     mpfr_erf(y, a.v, MPFR_RNDN);
+}
+void erfc_exact(mpfr_ptr y, double x)
+{
+    Num a(53);
+    mpfr_set_d(a.v, x, MPFR_RNDN);
+    mpfr_erfc(y, a.v, MPFR_RNDN);
+}
+// Phi(x) = erfc(-x/sqrt 2)/2, -x/sqrt 2 carried 64 bits beyond y's precision.
+void norm_cdf_exact(mpfr_ptr y, double x)
+{
+    Num z(mpfr_get_prec(y) + 64);
+    mpfr_set_ui(z.v, 2, MPFR_RNDN);
+    mpfr_sqrt(z.v, z.v, MPFR_RNDN);
+    mpfr_d_div(z.v, -x, z.v, MPFR_RNDN);
+    mpfr_erfc(y, z.v, MPFR_RNDN);
+    mpfr_div_2ui(y, y, 1, MPFR_RNDN);
 }
 
 // The distance (in ulps) to the nearest rounding boundary by the fast
@@ -122,6 +142,12 @@ const Routine kRoutines[] = {
     {"vrq_erf", "erf", vrq_test_erf, &vrq_test_erf_fast_fails, &vrq_test_erf_fast1_fails, vrqtest::erf_rn,
      erf_exact, nullptr, 6.0, -60, 2,
      "half uniform on (-6, 6), half +-2^e (1 + u) with e uniform in [-60, 2] and u in [0, 1)"},
+    {"vrq_erfc", "erfc", vrq_test_erfc, &vrq_test_erfc_fast_fails, &vrq_test_erfc_fast1_fails, vrqtest::erfc_rn,
+     erfc_exact, nullptr, 27.3, -60, 4,
+     "half uniform on (-27.3, 27.3), half +-2^e (1 + u) with e uniform in [-60, 4] and u in [0, 1)"},
+    {"vrq_norm_cdf", "norm_cdf", vrq_test_norm_cdf, &vrq_test_erfc_fast_fails, &vrq_test_erfc_fast1_fails,
+     vrqtest::norm_cdf_rn, norm_cdf_exact, nullptr, 38.5, -60, 5,
+     "half uniform on (-38.5, 38.5), half +-2^e (1 + u) with e uniform in [-60, 5] and u in [0, 1)"},
 };
 
 // y = x^2/2 + ln(2 pi)/2 (x^2 exact).
@@ -371,7 +397,7 @@ int usage()
 {
     std::fprintf(stderr, "usage: rounded_harvest run ROUTINE CHUNK DIR [COUNT]\n"
                          "       rounded_harvest merge ROUTINE DIR OUT DATE\n"
-                         "ROUTINE: vrq_norm_pdf, vrq_norm_log_pdf or vrq_erf\n");
+                         "ROUTINE: vrq_norm_pdf, vrq_norm_log_pdf, vrq_erf, vrq_erfc or vrq_norm_cdf\n");
     return 2;
 }
 
