@@ -194,8 +194,14 @@ constexpr double kLogErr = 0x1.34p-70;
  *    roundings of r.lo -+ err, |r.lo| <= 2^-43: 2^-96 each.
  *  Total eps (1 + 2^-50) + 2^-69.75 + 2^-90.8 < eps + kLogErr (0x1.34p-70,
  *  with room for the rounding of eps + kLogErr itself). */
+/* ln Phi ~ r.hi + r.lo within err (absolute). */
+struct LogApprox {
+    DD r;
+    double err;
+};
+
 template <class A, bool kFirst>
-[[gnu::always_inline]] inline bool lower_try(double z0, double z1, double *out)
+[[gnu::always_inline]] inline LogApprox lower_approx(double z0, double z1)
 {
     using vrq::dd::two_sum;
     const DD v = one_plus_sq<A>(z0, z1);
@@ -207,7 +213,14 @@ template <class A, bool kFirst>
     const DD a = two_sum(-v.hi, lg.hi);
     const DD b = two_sum(a.hi, -vrq::dd::kLn2.hi);
     const double lo = ((a.lo + b.lo) + (lg.lo - v.lo)) + (g.lo / g.hi - vrq::dd::kLn2.lo);
-    return round_dd(vrq::dd::fast_two_sum(b.hi, lo), eps + kLogErr, out);
+    return {vrq::dd::fast_two_sum(b.hi, lo), eps + kLogErr};
+}
+
+template <class A, bool kFirst>
+[[gnu::always_inline]] inline bool lower_try(double z0, double z1, double *out)
+{
+    const LogApprox f = lower_approx<A, kFirst>(z0, z1);
+    return round_dd(f.r, f.err, out);
 }
 
 /* ---- 0 < x < kCdfZeroFrom ----
@@ -226,15 +239,29 @@ template <class A, bool kFirst>
  *    subtraction of ql = lo 2^E: 2^-106); ln Y = ln yh + yl/yh (2^-105);
  *    ln yh within 2^-69.75 (log_fast); Q's error eps Q / Y <= 2 eps qd
  *    (Y > 1/2) and the sums as in lower_try: within 2 eps qd + kLogErr. */
+/* Either -2^e (hi + lo) within eps relative (series true: hi in [1, 2)),
+ * or ln Phi ~ r within err absolute. */
+struct UpperApprox {
+    bool series;
+    double hi, lo;
+    int e;
+    double eps;
+    LogApprox a;
+};
+
 template <class A, bool kFirst>
-[[gnu::always_inline]] inline bool upper_try(double z0, double z1, double *out)
+[[gnu::always_inline]] inline UpperApprox upper_approx(double z0, double z1)
 {
     using vrq::dd::two_sum;
     const Approx f = erfc_fast<A, kFirst>(z0, z1);
     const int E = f.e - 1;
+    UpperApprox u{};
     if (E <= -10) {
-        double mh = f.hi, ml = f.lo;
-        int me = E;
+        u.series = true;
+        u.hi = f.hi;
+        u.lo = f.lo;
+        u.e = E;
+        u.eps = f.eps * (1.0 + 0x1p-8) + 0x1p-71;
         if (E >= -1000) {
             const double qd = f.hi * pow2(E); /* exact (normal) */
             const double p3 = 1.0 / 3.0 + qd * (0.25 + qd * (0.2 + qd * (1.0 / 6.0 + qd * (1.0 / 7.0 + qd * 0.125))));
@@ -242,27 +269,38 @@ template <class A, bool kFirst>
             const double a2 = (f.hi * (qd * qd)) * p3;
             const DD s = two_sum(f.hi, a1.hi);
             const DD m = vrq::dd::fast_two_sum(s.hi, s.lo + (f.lo + (a1.lo + (f.lo * qd + a2))));
-            mh = m.hi;
-            ml = m.lo;
-            if (mh >= 2.0) { /* exact */
-                mh *= 0.5;
-                ml *= 0.5;
-                ++me;
+            u.hi = m.hi;
+            u.lo = m.lo;
+            if (u.hi >= 2.0) { /* exact */
+                u.hi *= 0.5;
+                u.lo *= 0.5;
+                ++u.e;
             }
         }
-        double r;
-        if (!round_scaled(mh, ml, me, f.eps * (1.0 + 0x1p-8) + 0x1p-71, &r))
-            return false;
-        *out = -r;
-        return true;
+        return u;
     }
+    u.series = false;
     const double sc = pow2(E);
     const double qd = f.hi * sc, ql = f.lo * sc; /* exact */
     const DD y = vrq::dd::fast_two_sum(1.0, -qd);
     const double yl = y.lo - ql;
     const LogHL lg0 = log_fast(y.hi);
     const DD lg = two_sum(lg0.h, lg0.l);
-    return round_dd(vrq::dd::fast_two_sum(lg.hi, lg.lo + yl / y.hi), 2.0 * f.eps * qd + kLogErr, out);
+    u.a = {vrq::dd::fast_two_sum(lg.hi, lg.lo + yl / y.hi), 2.0 * f.eps * qd + kLogErr};
+    return u;
+}
+
+template <class A, bool kFirst>
+[[gnu::always_inline]] inline bool upper_try(double z0, double z1, double *out)
+{
+    const UpperApprox u = upper_approx<A, kFirst>(z0, z1);
+    if (!u.series)
+        return round_dd(u.a.r, u.a.err, out);
+    double r;
+    if (!round_scaled(u.hi, u.lo, u.e, u.eps, &r))
+        return false;
+    *out = -r;
+    return true;
 }
 
 /* ---- kFarFrom <= |x| < kRuleFrom, x < 0 ----
@@ -279,8 +317,9 @@ template <class A, bool kFirst>
  *    so the two additions are below 2^-104 V each; r = fast_two_sum(b,
  *    lo).  The test's roundings: 2^-105 V.
  *  Total 2^-61.3 + 2^-63.9 + 2^-69.7 + 3 2^-104 V < 2^-61 + 2^-102 V. */
+/* V ~ r.hi + r.lo within err: ln Phi = -V. */
 template <class A>
-[[gnu::always_inline]] inline bool far_try(double ax, double *out)
+[[gnu::always_inline]] inline LogApprox far_approx(double ax)
 {
     using vrq::dd::two_sum;
     const DD h = A::two_prod(ax, 0.5 * ax);
@@ -295,8 +334,15 @@ template <class A>
     const double dlo = ((d.lo + lg.lo) + vrq::dd::kLnSqrt2Pi.lo) - lns;
     const DD b = two_sum(h.hi, d.hi);
     const DD r = vrq::dd::fast_two_sum(b.hi, b.lo + (h.lo + dlo));
+    return {r, 0x1p-61 + 0x1p-102 * r.hi};
+}
+
+template <class A>
+[[gnu::always_inline]] inline bool far_try(double ax, double *out)
+{
+    const LogApprox f = far_approx<A>(ax);
     double m;
-    if (!round_dd(r, 0x1p-61 + 0x1p-102 * r.hi, &m))
+    if (!round_dd(f.r, f.err, &m))
         return false;
     *out = -m;
     return true;
@@ -749,6 +795,44 @@ extern "C" double vrq_test_norm_log_cdf_accurate(double x, int *inconclusive)
     const double r = log_cdf_accurate(x, &inc);
     *inconclusive = inc ? 1 : 0;
     return r;
+}
+/* The fast path's approximation without FMA, level 1 (the core's first
+ * level) or 2, for finite x < kCdfZeroFrom, |x| < kRuleFrom (the far tail
+ * has one level): ln Phi(x) ~ 2^e (hi + lo) within err relative (e = 0 for
+ * the absolute forms, then err is absolute: *relative says which). */
+extern "C" void vrq_test_norm_log_cdf_fast(int level, double x, double *hi, double *lo, int *e, double *err,
+                                           int *relative)
+{
+    using PA = vrq::rounded::PlainArith;
+    const double ax = __builtin_fabs(x);
+    *e = 0;
+    *relative = 0;
+    LogApprox f;
+    if (!(ax < kFarFrom) && x < 0) {
+        f = far_approx<PA>(ax);
+        f.r.hi = -f.r.hi;
+        f.r.lo = -f.r.lo;
+    } else {
+        const DD p = PA::two_prod(ax, tb::kInvSqrt2[0]);
+        const double z1 = p.lo + ax * tb::kInvSqrt2[1];
+        if (x > 0) {
+            const UpperApprox u = level == 1 ? upper_approx<PA, true>(p.hi, z1) : upper_approx<PA, false>(p.hi, z1);
+            if (u.series) {
+                *hi = -u.hi;
+                *lo = -u.lo;
+                *e = u.e;
+                *err = u.eps;
+                *relative = 1;
+                return;
+            }
+            f = u.a;
+        } else {
+            f = level == 1 ? lower_approx<PA, true>(p.hi, z1) : lower_approx<PA, false>(p.hi, z1);
+        }
+    }
+    *hi = f.r.hi;
+    *lo = f.r.lo;
+    *err = f.err;
 }
 #else
 extern "C" double vrq_norm_log_cdf(double x) { return log_cdf_pick(vrq::rounded::use_fma(), x); }
