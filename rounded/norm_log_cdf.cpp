@@ -651,10 +651,11 @@ double far_accurate(double ax, bool *inconclusive)
     for (int k = 0; k < kL; ++k)
         h[k] = 0;
     for (int k = 35; k >= 0; --k) {
+        const uint64_t odd = 2 * static_cast<uint64_t>(k) + 1;
         Fx t;
         sub_n<kL>(t, one, h);
         fx_mul(t, t, w);
-        fx_scale(t, static_cast<uint64_t>(2 * k + 1), 0, 1);
+        fx_scale(t, odd, 0, 1);
         fx_copy(h, t);
     }
     Fx S, P, D;
