@@ -24,32 +24,33 @@
  *    Stegun 7.1.23; the remainder after any term is below the next one and
  *    has its sign); ln S by its series to w^8.  x^2/2 = H + L exactly.
  *    Error at far_try.
- *  - |x| >= kRuleFrom, x < 0: x = m 2^k with m odd has k >= 5, so x^2/2 is
- *    a multiple of 2^9, and so is every rounding boundary near it (x^2/2 >=
- *    2^115); 0 < D < 41.2 + ln 2^(1024-58)... in all D < 360 < 2^9 never
- *    crosses a boundary: RN(V) = RN(x^2/2) except where x^2/2 is itself a
- *    midpoint, and there V lies above it: the magnitude rounds up (the rule
- *    of ln phi, rounded/norm_log_pdf.cpp).  -inf for |x| >= kLogPdfInfFrom,
- *    where x^2/2 >= 2^1024 - 2^970: the same boundary as ln phi (below it
- *    x^2/2 <= 2^1024 - 2^970 - 2^917 and D < 360 keeps V below).
+ *  - |x| >= kRuleFrom, x < 0: x = m 2^k with m odd (m < 2^53) has k >= 6,
+ *    so x^2/2 >= 2^115 is a multiple of 2^11, and so is every rounding
+ *    boundary near it (half an ulp is at least 2^62).  D < ln(2^512.5) + 1
+ *    < 357 < 2^11 never crosses a boundary: RN(V) = RN(x^2/2) except where
+ *    x^2/2 is itself a midpoint, and there V lies above it: the magnitude
+ *    rounds up (the rule of ln phi, rounded/norm_log_pdf.cpp).  -inf for
+ *    |x| >= kLogPdfInfFrom, where x^2/2 >= 2^1024 - 2^970: the same boundary
+ *    as ln phi (below it x^2/2 <= 2^1024 - 2^970 - 2^917 and D < 357 keeps V
+ *    below).
  *  - Accurate path (integer arithmetic, the same in both instances; error
  *    derivations at each function): fx_ln, a fixed-point logarithm
  *    (ln X = l0 + log1p(X e^-l0 - 1) with the density's fixed-point
  *    exponential, 2^-187.4 absolute); for x <= 0, |x| < 38, ln F(z) - z^2 -
- *    ln 2 with F from the erfc core's accurate path (2^-252): 2^-186
+ *    ln 2 with F from the erfc core's accurate path (2^-252): 2^-187.2
  *    absolute; for x > 0 ln(1 - Q) or -Q (1 + Q/2 + ... + Q^5/6) with Q from
  *    the core (2^-184.5): 2^-153 relative or better; for the far tail D in
- *    fixed point (2^-186 absolute) added to the exact x^2/2 on a 256-bit
- *    grid: V < 2^117 within 2^-186 + 2^-250 V.  Each rounds once and tests
- *    the ends of its error interval; where they differ it returns the
- *    rounded value and a test build counts the case (the tests assert none).
+ *    fixed point (2^-187.3 absolute) added to the exact x^2/2 on a 256-bit
+ *    grid (V < 2^116).  Each rounds once and tests the ends of its error
+ *    interval; where they differ it returns the rounded value and a test
+ *    build counts the case (the tests assert none).
  *
  * Structured arguments: x = m 2^k where x^2/2 is a midpoint between doubles.
- * There V - x^2/2 = D > 3.6 (the remaining terms, ln|x| + C - ln S, all
- * positive but the last, which is below 2^-10.5), so V lies above the
+ * There V - x^2/2 = D > 4.5 (the remaining terms: ln|x| >= ln 38, C, and
+ * -ln S > 0), so V lies above the
  * midpoint and the magnitude rounds up.  Below 2^58 the far fast path's
  * error (2^-61 + 2^-102 V) is below D up to V = 2^103; above that its test
- * fails on them and the accurate path's 2^-186 absolute decides (distance
+ * fails on them and the accurate path's 2^-187.3 absolute decides (distance
  * D); from 2^58 on the rule above.
  *
  * Edges: ln Phi(-inf) = -inf, ln Phi(+inf) = -0, ln Phi(+-0) = RN(-ln 2);

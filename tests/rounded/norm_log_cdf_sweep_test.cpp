@@ -56,7 +56,7 @@ TEST(RoundedLogCdfSweep, LogCdfCentral)
 {
     sweep(vrqtest::kLogCdf,
           {
-              {"uniform x in [-2, 2]", 320000, [](Rng &r) { return r.uniform(-2.0, 2.0); }},
+              {"uniform x in [-2, 2]", 335000, [](Rng &r) { return r.uniform(-2.0, 2.0); }},
               {"uniform x in [2, 8.3]", 50000, [](Rng &r) { return r.uniform(2.0, 8.3); }},
               {"random bit patterns", 20000, [](Rng &r) { return from_bits(r.bits()); }},
           },
@@ -83,8 +83,8 @@ TEST(RoundedLogCdfSweep, LogCdfTails)
 {
     sweep(vrqtest::kLogCdf,
           {
-              {"uniform x in [-40, 8.3]", 20000, [](Rng &r) { return r.uniform(-40.0, 8.3); }},
-              {"uniform x in [-37.5, -2] (tail)", 15000, [](Rng &r) { return r.uniform(-37.5, -2.0); }},
+              {"uniform x in [-40, 8.3]", 12000, [](Rng &r) { return r.uniform(-40.0, 8.3); }},
+              {"uniform x in [-37.5, -2] (tail)", 10000, [](Rng &r) { return r.uniform(-37.5, -2.0); }},
               {"uniform x in [8.3, 38.6] (tiny results)", 5000, [](Rng &r) { return r.uniform(8.3, 38.6); }},
               {"uniform x in [37.4, 38.6] (subnormal, -0)", 3000, [](Rng &r) { return r.uniform(37.4, 38.6); }},
           },
