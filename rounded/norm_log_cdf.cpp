@@ -65,6 +65,7 @@
 #include "platform/fp_guard.h"
 #include "rounded/arith.h"
 #include "rounded/erfc_core.h"
+#include "rounded/log_cdf_core.h"
 #include "platform/explog_fixed.h"
 #include "platform/explog_fixed_consts.h"
 #include "platform/log_fast_consts.h"
@@ -98,197 +99,13 @@ using vrq::rounded::from_bits;
 using vrq::rounded::pow2;
 using vrq::rounded::to_bits;
 
-/* |x| from which the far tail's asymptotic form serves (x < 0), and from
- * which the exact rule does. */
-constexpr double kFarFrom = 38.0;
-constexpr double kRuleFrom = 0x1p58;
-
-/* ln S(w) = sum c_k w^k, c_1..c_8 (exact rationals -1, 5/2, -37/3, 353/4,
- * -4081/5, 55205/6, -854197/7, 14876033/8 rounded to doubles); with w <=
- * 1/1444 the next term is below 2^-69.5. */
-constexpr double kLnS[8] = {-1.0, 2.5, -0x1.8aaaaaaaaaaabp+3, 88.25, -816.2, 0x1.1f86aaaaaaaabp+13,
-                            -0x1.dca2124924925p+16, 1859504.125};
-
-/* ---- ln of a positive normal double, vrq_log's fast path (the same
- * reduction, tables and operations as log_fast in platform/vrq_log.cpp,
- * where its bound is derived): ln g = h + l within kErrAbsOne = 2^-69.75
- * absolute for every positive normal g (the bounds there: 2^-69.91 and
- * 2^-69.75 absolute, 2^-69.48 |h| relative where g is within 2^-9 of 1,
- * |h| < 2^-8.9 there; all with vrq_log's own test margin).  |l| < 2^-18. */
-struct LogHL {
-    double h, l;
-};
-
-[[gnu::always_inline]] inline LogHL log_fast(double g)
-{
-    using namespace vrq_log_tables;
-    using namespace log_fast_consts;
-    const uint64_t ix = to_bits(g);
-    const uint64_t tmp = ix - kOff;
-    const unsigned i = static_cast<unsigned>(tmp >> 43) & 511;
-    const std::int64_t e = static_cast<std::int64_t>(tmp) >> 52;
-    const uint64_t Y = ((ix << 12) >> 12) | 0x0010000000000000ULL;
-    const std::int64_t z_int = static_cast<std::int64_t>((kLogC[i] * Y) ^ 0x8000000000000000ULL);
-    const double z = static_cast<double>(z_int) * 0x1p-63; /* exact */
-    const double ed = static_cast<double>(e);
-    const LogEntry &T = kLogT[i];
-    const double z2 = z * z;
-    LogHL r;
-    if (i - (kLogOne - 2) > 2) [[likely]] { /* c != 1 */
-        const double H = ed * kLn2Hi + T.l1; /* exact */
-        const double p = z2 * ((kLogP2 + z * kLogP3) + z2 * ((kLogP4 + z * kLogP5) + z2 * kLogP6));
-        r.h = H + z;
-        const double l0 = (H - r.h) + z;
-        r.l = (l0 + (T.l2 + ed * kLn2Lo)) + p;
-        return r;
-    }
-    const double q = (kLogQ0 + z * kLogQ1) + z2 * ((kLogQ2 + z * kLogQ3) + z2 * (kLogQ4 + z * kLogQ5));
-    if (e != 0) {
-        const double H = ed * kLn2Hi;
-        const double p = z2 * (-0.5 + z * q);
-        r.h = H + z;
-        const double l0 = (H - r.h) + z;
-        r.l = (l0 + ed * kLn2Lo) + p;
-        return r;
-    }
-    const double w = z * 0x1p27;
-    const double zh = (z + w) - w;
-    const double zl = z - zh;
-    const double a = -0.5 * (zh * zh);
-    const double b = -0.5 * (zl * (z + zh));
-    const double tail = (z2 * z) * q;
-    r.h = z + a;
-    const double l2 = (z - r.h) + a;
-    r.l = l2 + (b + tail);
-    return r;
-}
-
-/* The error of log_fast and of the sums after it (see lower_try, upper_try). */
-constexpr double kLogErr = 0x1.34p-70;
-
-/* RN(hi + lo) if both ends of hi + lo -+ err round alike. */
-[[gnu::always_inline]] inline bool round_dd(DD r, double err, double *out)
-{
-    const double u = r.hi + (r.lo - err), v = r.hi + (r.lo + err);
-    if (u != v)
-        return false;
-    *out = u;
-    return true;
-}
-
-/* ---- x <= 0, |x| < kFarFrom ----
- * ln Phi = -(s + vl) + ln G - ln 2, z = z0 + z1, G = gh + gl.
- *  - s + vl: 1 + z^2 within 2^-93.7, and Phi's argument (2^-104 relative in
- *    z) moves z^2 <= 722 by 2^-93.5: 2^-92.6.
- *  - G within eps relative (the row's bound of the whole fast path, which
- *    holds G's own error with room): ln G within eps (1 + eps).
- *  - (gh, gl) = fast_two_sum of the core's pair (exact: the first level's
- *    low part carries the polynomial's tail, below gh).
- *  - ln gh = h + l within 2^-69.75 (log_fast; gh in [0.07, 2.72]); (lh, ll)
- *    = two_sum(h, l) exact; ln(1 + gl/gh) = gl/gh within 2^-105 (and the
- *    quotient's rounding 2^-105).
- *  - (a, a') = two_sum(-s, lh), (b, b') = two_sum(a, -ln2_hi): exact; |a|,
- *    |b| < 2^10, so |a'|, |b'| <= 2^-43; |ll| <= 2^-53, |vl| <= 2^-44,
- *    |gl/gh - ln2_lo| <= 2^-51: the four additions of lo stay below 2^-41
- *    (2^-94 each); ln 2's double-double 2^-107.
- *  - r = fast_two_sum(b, lo) exact (|b| >= 0.69 > |lo|); the test's
- *    roundings of r.lo -+ err, |r.lo| <= 2^-43: 2^-96 each.
- *  Total eps (1 + 2^-50) + 2^-69.75 + 2^-90.8 < eps + kLogErr (0x1.34p-70,
- *  with room for the rounding of eps + kLogErr itself). */
-/* ln Phi ~ r.hi + r.lo within err (absolute). */
-struct LogApprox {
-    DD r;
-    double err;
-};
-
-template <class A, bool kFirst>
-[[gnu::always_inline]] inline LogApprox lower_approx(double z0, double z1)
-{
-    using vrq::dd::two_sum;
-    const DD v = one_plus_sq<A>(z0, z1);
-    double eps;
-    const DD g0 = g_fast<A, kFirst>(z0, z1, &eps);
-    const DD g = vrq::dd::fast_two_sum(g0.hi, g0.lo); /* the first level's lo holds its tail */
-    const LogHL lg0 = log_fast(g.hi);
-    const DD lg = two_sum(lg0.h, lg0.l);
-    const DD a = two_sum(-v.hi, lg.hi);
-    const DD b = two_sum(a.hi, -vrq::dd::kLn2.hi);
-    const double lo = ((a.lo + b.lo) + (lg.lo - v.lo)) + (g.lo / g.hi - vrq::dd::kLn2.lo);
-    return {vrq::dd::fast_two_sum(b.hi, lo), eps + kLogErr};
-}
+using namespace vrq::rounded::log_cdf_core;
 
 template <class A, bool kFirst>
 [[gnu::always_inline]] inline bool lower_try(double z0, double z1, double *out)
 {
     const LogApprox f = lower_approx<A, kFirst>(z0, z1);
     return round_dd(f.r, f.err, out);
-}
-
-/* ---- 0 < x < kCdfZeroFrom ----
- * Q = erfc(z)/2 = 2^E (hi + lo) within eps relative (the core's erfc_fast,
- * E = e - 1), Q < 1/2.
- *  - E <= -10 (Q < 2^-9): M = -ln(1 - Q) = Q (1 + Q/2 + Q^2/3 + ... ), cut
- *    after Q^7/8 (the rest below 2^-80/9 Q).  In units of 2^E with qd =
- *    hi 2^E: M = (hi + lo) + hi qd/2 + lo qd + hi qd^2 P3(qd) + O(2^-106),
- *    P3 = 1/3 + qd/4 + ... + qd^5/8.  hi qd/2 = a1 exactly (two_prod);
- *    a2 = hi qd^2 P3 <= 2^-19.5 hi within 2^-50 of itself: 2^-69.5 ... with
- *    Q < 2^-9 in fact 2^-71.6 hi; the sums: 2^-104.  Q's error moves M by
- *    eps M (1 + 2^-8).  For E < -1000 only (hi + lo) (the rest below
- *    2^-1000 relative).  Rounded by round_scaled (subnormals included) with
- *    eps (1 + 2^-8) + 2^-71.
- *  - E >= -9: Y = 1 - Q = (yh, dl - ql) (fast_two_sum(1, -qd), exact; the
- *    subtraction of ql = lo 2^E: 2^-106); ln Y = ln yh + yl/yh (2^-105);
- *    ln yh within 2^-69.75 (log_fast); Q's error eps Q / Y <= 2 eps qd
- *    (Y > 1/2) and the sums as in lower_try: within 2 eps qd + kLogErr. */
-/* Either -2^e (hi + lo) within eps relative (series true: hi in [1, 2)),
- * or ln Phi ~ r within err absolute. */
-struct UpperApprox {
-    bool series;
-    double hi, lo;
-    int e;
-    double eps;
-    LogApprox a;
-};
-
-template <class A, bool kFirst>
-[[gnu::always_inline]] inline UpperApprox upper_approx(double z0, double z1)
-{
-    using vrq::dd::two_sum;
-    const Approx f = erfc_fast<A, kFirst>(z0, z1);
-    const int E = f.e - 1;
-    UpperApprox u{};
-    if (E <= -10) {
-        u.series = true;
-        u.hi = f.hi;
-        u.lo = f.lo;
-        u.e = E;
-        u.eps = f.eps * (1.0 + 0x1p-8) + 0x1p-71;
-        if (E >= -1000) {
-            const double qd = f.hi * pow2(E); /* exact (normal) */
-            const double p3 = 1.0 / 3.0 + qd * (0.25 + qd * (0.2 + qd * (1.0 / 6.0 + qd * (1.0 / 7.0 + qd * 0.125))));
-            const DD a1 = A::two_prod(f.hi, 0.5 * qd);
-            const double a2 = (f.hi * (qd * qd)) * p3;
-            const DD s = two_sum(f.hi, a1.hi);
-            const DD m = vrq::dd::fast_two_sum(s.hi, s.lo + (f.lo + (a1.lo + (f.lo * qd + a2))));
-            u.hi = m.hi;
-            u.lo = m.lo;
-            if (u.hi >= 2.0) { /* exact */
-                u.hi *= 0.5;
-                u.lo *= 0.5;
-                ++u.e;
-            }
-        }
-        return u;
-    }
-    u.series = false;
-    const double sc = pow2(E);
-    const double qd = f.hi * sc, ql = f.lo * sc; /* exact */
-    const DD y = vrq::dd::fast_two_sum(1.0, -qd);
-    const double yl = y.lo - ql;
-    const LogHL lg0 = log_fast(y.hi);
-    const DD lg = two_sum(lg0.h, lg0.l);
-    u.a = {vrq::dd::fast_two_sum(lg.hi, lg.lo + yl / y.hi), 2.0 * f.eps * qd + kLogErr};
-    return u;
 }
 
 template <class A, bool kFirst>
@@ -302,40 +119,6 @@ template <class A, bool kFirst>
         return false;
     *out = -r;
     return true;
-}
-
-/* ---- kFarFrom <= |x| < kRuleFrom, x < 0 ----
- * V = x^2/2 + D, D = ln|x| + C - ln S(w); H + L = x^2/2 exactly.
- *  - w = RN(0.5/H): 1/x^2 = 1/(2H (1 + L/H)) within 2^-52.4 relative; ln S
- *    = w P(w) by Horner from c_8 (each step shrinks the inner value by w
- *    |c_(k+1)/c_k| < 1/64): the truncation 2^-69.5, the roundings and w's
- *    error 2^-50.9 of |ln S| <= 2^-10.4: 2^-61.3.
- *  - ln|x| = h + l within 2^-69.75 (log_fast), (lh, ll) = two_sum exact;
- *    (d, d') = two_sum(lh, C_hi) exact, |d| < 41.2; dlo = ((d' + ll) +
- *    C_lo) - ln S: roundings 2^-100, 2^-100, 2^-64 (|dlo| < 2^-10.3); C's
- *    double-double 2^-109.
- *  - (b, b') = two_sum(H, d) exact; lo = b' + (L + dlo), |L| <= ulp(H)/2,
- *    so the two additions are below 2^-104 V each; r = fast_two_sum(b,
- *    lo).  The test's roundings: 2^-105 V.
- *  Total 2^-61.3 + 2^-63.9 + 2^-69.7 + 3 2^-104 V < 2^-61 + 2^-102 V. */
-/* V ~ r.hi + r.lo within err: ln Phi = -V. */
-template <class A>
-[[gnu::always_inline]] inline LogApprox far_approx(double ax)
-{
-    using vrq::dd::two_sum;
-    const DD h = A::two_prod(ax, 0.5 * ax);
-    const double w = 0.5 / h.hi;
-    double p = kLnS[7];
-    for (int k = 6; k >= 0; --k)
-        p = A::mul_add(p, w, kLnS[k]);
-    const double lns = w * p;
-    const LogHL lg0 = log_fast(ax);
-    const DD lg = two_sum(lg0.h, lg0.l);
-    const DD d = two_sum(lg.hi, vrq::dd::kLnSqrt2Pi.hi);
-    const double dlo = ((d.lo + lg.lo) + vrq::dd::kLnSqrt2Pi.lo) - lns;
-    const DD b = two_sum(h.hi, d.hi);
-    const DD r = vrq::dd::fast_two_sum(b.hi, b.lo + (h.lo + dlo));
-    return {r, 0x1p-61 + 0x1p-102 * r.hi};
 }
 
 template <class A>
@@ -486,7 +269,7 @@ void fx_ln(uint64_t *r, const uint64_t *X)
  * top 256 bits of |R| (at 2^-192 for |R| >= 1, else at 2^-256; the cut
  * truncates one unit), the ends of the error interval rounded as well;
  * *inconclusive when they round apart. */
-double round_neg_fx(const uint64_t *R, int err_log2, bool *inconclusive)
+double round_neg_fx(const uint64_t *R, int err_log2, bool *inconclusive, int scale = 0)
 {
     using namespace vrq_fixed;
     Fx a;
@@ -506,8 +289,8 @@ double round_neg_fx(const uint64_t *R, int err_log2, bool *inconclusive)
     }
     sub_n<4>(lo, m, err);
     add_n<4>(hi, m, err);
-    const double r = round_to_double(m, e);
-    *inconclusive = round_to_double(lo, e) != round_to_double(hi, e);
+    const double r = round_to_double(m, e + scale);
+    *inconclusive = round_to_double(lo, e + scale) != round_to_double(hi, e + scale);
     return -r;
 }
 
@@ -521,18 +304,16 @@ inline void cdf_parts(double ax, double *parts)
     }
 }
 
-/* x <= 0, |x| < kFarFrom: R = ln F(z) - Z^2 - ln 2.  F within 2^-252
+/* x <= 0, |x| < kFarFrom, z = |x|/sqrt 2 as parts: R = ln F(z) - Z^2 - ln 2.  F within 2^-252
  * relative (ln F within 2^-251.9), fx_ln 2^-187.4, Z within 8 units of
  * 2^-320 and z's own 2^-212 relative: Z^2 within 2^-190 (z^2 < 722),
  * ln 2 2^-256: 2^-187.2 absolute, below 2^69 units of 2^-256 (|R| < 1)
  * or 2^5 of 2^-192 (|R| >= 1). */
-double lower_accurate(double ax, bool *inconclusive)
+double lower_accurate(const double *parts, int n, bool *inconclusive)
 {
     using namespace vrq_fixed;
-    double parts[8];
-    cdf_parts(ax, parts);
     Fx F, Z, R, Z2, l2;
-    erfc_scaled_fixed(parts, 8, F, Z);
+    erfc_scaled_fixed(parts, n, F, Z);
     fx_ln(R, F);
     fx_mul(Z2, Z, Z);
     sub_n<kL>(R, R, Z2);
@@ -541,7 +322,7 @@ double lower_accurate(double ax, bool *inconclusive)
     return round_neg_fx(R, -187, inconclusive);
 }
 
-/* 0 < x < kCdfZeroFrom: Q = erfc(z)/2 = Qm 2^(eQ - 1) within 2^-184.5
+/* 0 < x <= kCdfZeroFrom, z = x/sqrt 2 as parts: Q = erfc(z)/2 = Qm 2^(eQ - 1) within 2^-184.5
  * relative (2^12 units of Qm, 2^186 <= Qm < 2^194).
  *  - Q < 2^-30: -ln(1 - Q) = Q T, T = 1 + q/2 + q^2/3 + ... + q^5/6 (the
  *    rest below 2^-182), q = Q in Fx (truncated at 2^-320: T within
@@ -551,13 +332,11 @@ double lower_accurate(double ax, bool *inconclusive)
  *  - Q >= 2^-30: Y = 1 - Q in Fx (Q placed with truncation), fx_ln:
  *    |ln Y| >= Q, error 2^-184.5 Q + 2^-187.4 < 2^-184 absolute, relative
  *    2^-154 or better. */
-double upper_accurate(double ax, bool *inconclusive)
+double upper_accurate(const double *parts, int n, bool *inconclusive)
 {
     using namespace vrq_fixed;
-    double parts[8];
-    cdf_parts(ax, parts);
     uint64_t Qm[4];
-    const int eQ = erfc_fixed(parts, 8, Qm) - 1;
+    const int eQ = erfc_fixed(parts, n, Qm) - 1;
     int lead = 0;
     while (Qm[lead] == 0)
         ++lead;
@@ -717,15 +496,138 @@ double far_accurate(double ax, bool *inconclusive)
     return -r;
 }
 
+/* z = s x/sqrt 2 for x = parts[0] + ... + parts[n-1] (n <= 4): the exact
+ * products s parts[k] k_i, then two passes of two_sum from the bottom (the
+ * sum unchanged), so that z[0] + z[1] is within 2^-95 z of it, as the core's
+ * node choice asks. */
+int z_parts(const double *parts, int n, double s, double *z)
+{
+    int m = 0;
+    for (int k = 0; k < n; ++k)
+        for (std::size_t i = 0; i < 4; ++i) {
+            const DD q = vrq::rounded::PlainArith::two_prod(s * parts[k], tb::kInvSqrt2[i]);
+            z[m++] = q.hi;
+            z[m++] = q.lo;
+        }
+    for (int pass = 0; pass < 2; ++pass)
+        for (int j = m - 1; j > pass; --j) {
+            const DD t = vrq::dd::two_sum(z[j - 1], z[j]);
+            z[j - 1] = t.hi;
+            z[j] = t.lo;
+        }
+    return m;
+}
+
+/* x <= -kFarFrom given as parts (|x| = X, x0 = parts[0] >= -2^511):
+ * V = X^2/2 + D, D = C - ln(S(w) r) + E ln 2 with r = 2^E/X.
+ *  - |x0| = m 2^(E - 52); r0 = 2^52/m (division, 2^-320); delta = (X -
+ *    |x0|)/|x0| = dl r0, dl = (X - |x0|) 2^-E (the parts scaled exactly);
+ *    r = r0 (1 - delta + delta^2 - delta^3 + delta^4) (|delta| <= 2^-52: the
+ *    rest 2^-260); w = r^2 2^-2E (truncated; zero beyond the format); S by
+ *    Horner as in far_accurate; P = S r in (0.49, 1]; fx_ln(P) within
+ *    2^-187.4: D within 2^-187.3 (E ln 2 within 2^-247).
+ *  - With s = max(E - 20, 0): X' = X 2^-s in fixed point (each part
+ *    truncated at 2^-320), V' = X'^2/2 + D 2^-2s (< 2^43; the truncations
+ *    2^-295 in all), rounded as RN(V' 2^2s) with error 2^-187.3 2^-2s +
+ *    2^-295.  For |x| > 2^100 that resolves D only to 2^-95 absolute: a
+ *    midpoint x^2/2 (x a double) fails the test there; vrq_norm_log_cdf
+ *    applies its exact rule instead. */
+double far_parts(const double *parts, int n, bool *inconclusive)
+{
+    using namespace vrq_fixed;
+    const double ax0 = -parts[0];
+    const uint64_t bits = to_bits(ax0);
+    const int E = static_cast<int>(bits >> 52) - 1023; /* 5 .. 511 */
+    const uint64_t m = (bits & 0x000fffffffffffffULL) | 0x0010000000000000ULL;
+    Fx r0, dl, delta, r, w, h, one, c, t;
+    fx_set_int(r0, 1ULL << 52);
+    fx_scale(r0, 1, 0, m); /* 2^52/m in (1/2, 1] */
+    for (int k = 0; k < kL; ++k)
+        dl[k] = 0;
+    for (int k = 1; k < n; ++k)
+        fx_add_double(dl, -parts[k] * pow2(-E)); /* exact scaling (normal) or negligible */
+    fx_mul(delta, dl, r0);
+    fx_set_int(one, 1);
+    fx_copy(t, one); /* 1 - delta (1 - delta (1 - delta (1 - delta))) */
+    for (int k = 0; k < 4; ++k) {
+        Fx u;
+        fx_mul(u, delta, t);
+        sub_n<kL>(t, one, u);
+    }
+    fx_mul(r, r0, t);
+    fx_mul(w, r, r);
+    {
+        int sh = 2 * E;
+        if (sh >= 320) {
+            for (int k = 0; k < kL; ++k)
+                w[k] = 0;
+        } else {
+            while (sh >= 64) {
+                for (int k = kL - 1; k > 0; --k)
+                    w[k] = w[k - 1];
+                w[0] = 0;
+                sh -= 64;
+            }
+            fx_shift(w, -sh);
+        }
+    }
+    for (int k = 0; k < kL; ++k)
+        h[k] = 0;
+    for (int k = 35; k >= 0; --k) {
+        const uint64_t odd = 2 * static_cast<uint64_t>(k) + 1;
+        Fx u;
+        sub_n<kL>(u, one, h);
+        fx_mul(u, u, w);
+        fx_scale(u, odd, 0, 1);
+        fx_copy(h, u);
+    }
+    Fx S, P, D, l2;
+    sub_n<kL>(S, one, h);
+    fx_mul(P, S, r);
+    fx_ln(D, P);
+    fx_set_frac256(c, vrq::rounded::kC256);
+    sub_n<kL>(D, c, D);
+    fx_set_frac256(l2, kLn2_256);
+    fx_scale(l2, static_cast<uint64_t>(E), 0, 1);
+    add_n<kL>(D, D, l2); /* D = C - ln P + E ln 2 */
+    const int s = E > 20 ? E - 20 : 0;
+    Fx X, V;
+    for (int k = 0; k < kL; ++k)
+        X[k] = 0;
+    for (int k = 0; k < n; ++k)
+        fx_add_double(X, -parts[k] * pow2(-s));
+    fx_mul(V, X, X);
+    fx_scale(V, 1, 1, 1); /* X'^2/2 */
+    {
+        int sh = 2 * s;
+        if (sh >= 320) {
+            for (int k = 0; k < kL; ++k)
+                D[k] = 0;
+        } else {
+            while (sh >= 64) {
+                for (int k = kL - 1; k > 0; --k)
+                    D[k] = D[k - 1];
+                D[0] = 0;
+                sh -= 64;
+            }
+            fx_shift(D, -sh);
+        }
+    }
+    add_n<kL>(V, V, D);
+    fx_neg(V);
+    const int err_log2 = -187 - 2 * s > -295 ? -187 - 2 * s : -295;
+    return round_neg_fx(V, err_log2, inconclusive, 2 * s);
+}
+
 /* The accurate path for a finite x < kCdfZeroFrom, |x| < kRuleFrom. */
 [[gnu::noinline]] double log_cdf_accurate(double x, bool *inconclusive)
 {
     const double ax = from_bits(to_bits(x) & kAbsMask);
-    if (x > 0)
-        return upper_accurate(ax, inconclusive);
-    if (ax < kFarFrom)
-        return lower_accurate(ax, inconclusive);
-    return far_accurate(ax, inconclusive);
+    if (!(ax < kFarFrom) && x < 0)
+        return far_accurate(ax, inconclusive);
+    double parts[8];
+    cdf_parts(ax, parts);
+    return x > 0 ? upper_accurate(parts, 8, inconclusive) : lower_accurate(parts, 8, inconclusive);
 }
 
 [[gnu::noinline]] double log_cdf_accurate_counted(double x)
@@ -785,6 +687,25 @@ VRQ_ROUNDED_INSTANCES(log_cdf)
 
 } // namespace
 
+namespace vrq::rounded::log_cdf_core {
+inline namespace VRQ_ERFC_CORE_BUILD {
+
+double log_cdf_accurate_parts(const double *parts, int n, bool *inconclusive)
+{
+    *inconclusive = false;
+    const double x0 = parts[0];
+    if (x0 > tb::kCdfZeroFrom)
+        return -0.0;
+    if (x0 <= -kFarFrom)
+        return far_parts(parts, n, inconclusive);
+    double z[32];
+    const int m = z_parts(parts, n, x0 > 0 ? 1.0 : -1.0, z);
+    return x0 > 0 ? upper_accurate(z, m, inconclusive) : lower_accurate(z, m, inconclusive);
+}
+
+} // namespace VRQ_ERFC_CORE_BUILD
+} // namespace vrq::rounded::log_cdf_core
+
 #if defined(VRQ_ROUNDED_TEST_HOOKS)
 /* path 1: the fused multiply-add instance (the caller checks the CPU), 0: without. */
 extern "C" double vrq_test_norm_log_cdf(int path, double x) { return log_cdf_pick(path == 1, x); }
@@ -835,6 +756,26 @@ extern "C" void vrq_test_norm_log_cdf_fast(int level, double x, double *hi, doub
     *hi = f.r.hi;
     *lo = f.r.lo;
     *err = f.err;
+}
+/* log_cdf_core.h's two entries: the accurate path for x as parts, and the
+ * fast value (without FMA) for x = x0 + x1. */
+extern "C" double vrq_test_norm_log_cdf_parts(const double *parts, int n, int *inconclusive)
+{
+    bool inc = false;
+    const double r = vrq::rounded::log_cdf_core::log_cdf_accurate_parts(parts, n, &inc);
+    *inconclusive = inc ? 1 : 0;
+    return r;
+}
+extern "C" void vrq_test_norm_log_cdf_fast_parts(int level, double x0, double x1, double *hi, double *lo, int *e,
+                                                 double *err, int *relative)
+{
+    using PA = vrq::rounded::PlainArith;
+    const LogCdfFast f = level == 1 ? log_cdf_fast<PA, true>(x0, x1) : log_cdf_fast<PA, false>(x0, x1);
+    *hi = f.hi;
+    *lo = f.lo;
+    *e = f.e;
+    *err = f.err;
+    *relative = f.relative ? 1 : 0;
 }
 #else
 extern "C" double vrq_norm_log_cdf(double x) { return log_cdf_pick(vrq::rounded::use_fma(), x); }

@@ -336,4 +336,97 @@ TEST(RoundedLogCdfPaths, FastPathFailureRate)
     EXPECT_EQ(vrq_test_log_cdf_accurate_fails - a0, 0u);
 }
 
+// ---- rounded/log_cdf_core.h: ln Phi at an argument given as parts ----
+
+// A draw for the core's tests: a region by i, then x0, and x1 uniform in
+// (-ulp(x0)/2, ulp(x0)/2).
+void core_draw(Rng &r, int i, double *x0, double *x1)
+{
+    switch (i % 5) {
+    case 0: *x0 = r.uniform(-40.0, 38.4); break;
+    case 1: *x0 = r.uniform(-2.0, 2.0); break;
+    case 2: *x0 = vrqtest::signed_log_uniform(r, -60, 5); break;
+    case 3: *x0 = -vrqtest::log_uniform(r, 5, 99); break;
+    default: *x0 = r.uniform(30.0, 38.4); break;
+    }
+    const double ulp = std::nextafter(std::fabs(*x0), kInf) - std::fabs(*x0);
+    *x1 = r.uniform(-0.5, 0.5) * ulp;
+}
+
+// The accurate path from parts: a double x as one part or as (x, 0) gives
+// vrq_norm_log_cdf(x), and its own test passes (|x| <= 2^100).
+TEST(RoundedLogCdfCore, PartsOfOneDoubleGiveTheRoutinesValue)
+{
+    Rng r(2595);
+    long bad = 0, inconclusive = 0;
+    for (int i = 0; i < 6000; ++i) {
+        double x0, x1;
+        core_draw(r, i, &x0, &x1);
+        const double want = vrq_norm_log_cdf(x0);
+        const double one[1] = {x0}, two[2] = {x0, 0.0};
+        int inc1 = 0, inc2 = 0;
+        const double a = vrq_test_norm_log_cdf_parts(one, 1, &inc1), b = vrq_test_norm_log_cdf_parts(two, 2, &inc2);
+        inconclusive += inc1 + inc2;
+        if ((!vrqtest::same(want, a) || !vrqtest::same(want, b)) && ++bad <= 10)
+            ADD_FAILURE() << describe(x0) << ": " << describe(a) << ", " << describe(b) << ", routine "
+                          << describe(want);
+    }
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(inconclusive, 0);
+}
+
+// x = x0 + x1 beyond one double: the accurate path's rounded value is
+// RN(ln Phi(x0 + x1)) from MPFR, and the fast value lies within its bound.
+TEST(RoundedLogCdfCore, TwoPartsCorrectlyRoundedAndWithinTheBound)
+{
+    Rng r(2596);
+    long bad = 0, inconclusive = 0, n = 0;
+    double margin = kInf;
+    mpfr_t ref, got;
+    mpfr_inits2(400, ref, got, static_cast<mpfr_ptr>(nullptr));
+    for (int i = 0; i < 3000; ++i) {
+        double x0, x1;
+        core_draw(r, i, &x0, &x1);
+        const double parts[3] = {x0, x1, i % 3 == 0 ? x1 * 0x1p-60 : 0.0};
+        const int np = i % 3 == 0 ? 3 : 2;
+        int inc = 0;
+        const double got_rn = vrq_test_norm_log_cdf_parts(parts, np, &inc);
+        inconclusive += inc;
+        if (np == 2) {
+            ++n;
+            const double want = vrqtest::norm_log_cdf_rn2(x0, x1);
+            if (!vrqtest::same(want, got_rn) && ++bad <= 10)
+                ADD_FAILURE() << describe(x0) << " + " << describe(x1) << ": " << describe(got_rn)
+                              << ", correctly rounded " << describe(want);
+        }
+        if (x0 <= -1e5)
+            continue;
+        for (int level = 1; level <= 2; ++level) {
+            double hi, lo, err;
+            int e, rel;
+            vrq_test_norm_log_cdf_fast_parts(level, x0, x1, &hi, &lo, &e, &err, &rel);
+            vrqtest::norm_log_cdf_ref2(x0, x1, ref);
+            mpfr_set_d(got, hi, MPFR_RNDN);
+            mpfr_add_d(got, got, lo, MPFR_RNDN);
+            mpfr_mul_2si(got, got, e, MPFR_RNDN);
+            mpfr_sub(got, got, ref, MPFR_RNDN);
+            if (rel)
+                mpfr_div(got, got, ref, MPFR_RNDN);
+            mpfr_abs(got, got, MPFR_RNDN);
+            if (mpfr_zero_p(got))
+                continue;
+            mpfr_log2(got, got, MPFR_RNDN);
+            const double m = std::log2(err) - mpfr_get_d(got, MPFR_RNDN);
+            EXPECT_GT(m, 0.0) << "level " << level << " at " << describe(x0) << " + " << describe(x1);
+            margin = std::min(margin, m);
+        }
+    }
+    mpfr_clears(ref, got, static_cast<mpfr_ptr>(nullptr));
+    std::cout << "[ info     ] ln Phi from two parts: " << n << " arguments checked with MPFR, " << bad
+              << " misrounded, " << inconclusive << " inconclusive (of 3000, three parts included); the fast "
+              << "value's least margin to its bound " << margin << " bits\n";
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(inconclusive, 0);
+}
+
 } // namespace

@@ -265,14 +265,14 @@ double rn53(mpfr_srcptr v)
     return r;
 }
 
-// [lo, hi] holding ln Phi(x) for |x| < 10^5, at about p bits.
-void log_cdf_interval(double x, mpfr_prec_t p, mpfr_ptr lo, mpfr_ptr hi)
+// [lo, hi] holding ln Phi(x) for |x| < 10^5, at about p bits (x exact).
+void log_cdf_interval(mpfr_srcptr x, mpfr_prec_t p, mpfr_ptr lo, mpfr_ptr hi)
 {
     Num s(p), zlo(p), zhi(p), w(p), elo(p + 64), ehi(p + 64);
     mpfr_set_ui(s.v, 2, MPFR_RNDN);
     mpfr_sqrt(s.v, s.v, MPFR_RNDN);
-    mpfr_set_d(zlo.v, std::fabs(x), MPFR_RNDN);
-    mpfr_set_d(zhi.v, std::fabs(x), MPFR_RNDN);
+    mpfr_abs(zlo.v, x, MPFR_RNDD);
+    mpfr_abs(zhi.v, x, MPFR_RNDU);
     mpfr_div(zlo.v, zlo.v, s.v, MPFR_RNDD);
     mpfr_div(zhi.v, zhi.v, s.v, MPFR_RNDU);
     mpfr_mul_2si(w.v, zhi.v, 4 - static_cast<long>(p), MPFR_RNDU);
@@ -285,7 +285,7 @@ void log_cdf_interval(double x, mpfr_prec_t p, mpfr_ptr lo, mpfr_ptr hi)
     mpfr_erfc(ehi.v, zlo.v, MPFR_RNDU);
     mpfr_div_2ui(elo.v, elo.v, 1, MPFR_RNDN);
     mpfr_div_2ui(ehi.v, ehi.v, 1, MPFR_RNDN);
-    if (x <= 0) {
+    if (mpfr_sgn(x) <= 0) {
         mpfr_log(lo, elo.v, MPFR_RNDD);
         mpfr_log(hi, ehi.v, MPFR_RNDU);
     } else {
@@ -298,14 +298,14 @@ void log_cdf_interval(double x, mpfr_prec_t p, mpfr_ptr lo, mpfr_ptr hi)
 
 // [lo, hi] holding ln Phi(x) for x <= -10^5 (asymptotic form), at about p
 // bits beyond x^2/2.
-void log_cdf_far_interval(double x, mpfr_prec_t p, mpfr_ptr lo, mpfr_ptr hi)
+void log_cdf_far_interval(mpfr_srcptr x, mpfr_prec_t p, mpfr_ptr lo, mpfr_ptr hi)
 {
     const mpfr_prec_t q = p + 2200; /* holds x^2/2 + D exactly enough */
-    Num h(128), w(p + 64), t(p + 64), s1(p + 64), s2(p + 64), ls1(p + 64), ls2(p + 64), lx1(p + 64), lx2(p + 64),
+    Num h(2 * mpfr_get_prec(x)), w(p + 64), t(p + 64), s1(p + 64), s2(p + 64), ls1(p + 64), ls2(p + 64), lx1(p + 64), lx2(p + 64),
         clo(p + 8), chi(p + 8), v1(q), v2(q), e(p + 64);
-    half_square(h.v, x);
-    mpfr_set_d(w.v, x, MPFR_RNDN);
-    mpfr_sqr(w.v, w.v, MPFR_RNDN);
+    mpfr_sqr(h.v, x, MPFR_RNDN); /* exact */
+    mpfr_div_2ui(h.v, h.v, 1, MPFR_RNDN);
+    mpfr_sqr(w.v, x, MPFR_RNDN);
     mpfr_ui_div(w.v, 1, w.v, MPFR_RNDN); /* w = 1/x^2, relative 2^-(p+64) */
     /* partial sums S_N, S_(N+1) of sum (-1)^n (2n-1)!! w^n; each term's
      * rounding and w's error stay below 2^-(p+40) relative in all */
@@ -327,7 +327,7 @@ void log_cdf_far_interval(double x, mpfr_prec_t p, mpfr_ptr lo, mpfr_ptr hi)
     mpfr_add(s2.v, s2.v, e.v, MPFR_RNDU);
     mpfr_log(ls1.v, s1.v, MPFR_RNDD);
     mpfr_log(ls2.v, s2.v, MPFR_RNDU);
-    mpfr_set_d(lx1.v, -x, MPFR_RNDN);
+    mpfr_neg(lx1.v, x, MPFR_RNDN);
     mpfr_log(lx2.v, lx1.v, MPFR_RNDU);
     mpfr_log(lx1.v, lx1.v, MPFR_RNDD);
     c_interval(clo.v, chi.v, p);
@@ -350,16 +350,24 @@ double norm_log_cdf_rn(double x)
         return x;
     if (std::isinf(x))
         return x < 0 ? -std::numeric_limits<double>::infinity() : -0.0;
+    return norm_log_cdf_rn2(x, 0.0);
+}
+
+double norm_log_cdf_rn2(double x0, double x1)
+{
     const mpfr_exp_t emin = mpfr_get_emin(), emax = mpfr_get_emax();
     mpfr_set_emin(mpfr_get_emin_min());
     mpfr_set_emax(mpfr_get_emax_max());
+    Num x(2200);
+    mpfr_set_d(x.v, x0, MPFR_RNDN);
+    mpfr_add_d(x.v, x.v, x1, MPFR_RNDN); /* exact */
     double r = 0;
     for (mpfr_prec_t p = 256;; p *= 2) {
         Num lo(p + 2300), hi(p + 2300);
-        if (x <= -1e5)
-            log_cdf_far_interval(x, p, lo.v, hi.v);
+        if (mpfr_cmp_si(x.v, -100000) <= 0)
+            log_cdf_far_interval(x.v, p, lo.v, hi.v);
         else
-            log_cdf_interval(x, p, lo.v, hi.v);
+            log_cdf_interval(x.v, p, lo.v, hi.v);
         const double a = rn53(lo.v), b = rn53(hi.v);
         if (a == b && std::signbit(a) == std::signbit(b)) {
             r = a;
@@ -371,13 +379,17 @@ double norm_log_cdf_rn(double x)
     return r;
 }
 
-double norm_log_cdf_ref(double x, mpfr_ptr out)
+double norm_log_cdf_ref(double x, mpfr_ptr out) { return norm_log_cdf_ref2(x, 0.0, out); }
+
+double norm_log_cdf_ref2(double x0, double x1, mpfr_ptr out)
 {
     const mpfr_exp_t emin = mpfr_get_emin(), emax = mpfr_get_emax();
     mpfr_set_emin(mpfr_get_emin_min());
     mpfr_set_emax(mpfr_get_emax_max());
-    Num lo(500), hi(500);
-    log_cdf_interval(x, 440, lo.v, hi.v);
+    Num x(2200), lo(500), hi(500);
+    mpfr_set_d(x.v, x0, MPFR_RNDN);
+    mpfr_add_d(x.v, x.v, x1, MPFR_RNDN); /* exact */
+    log_cdf_interval(x.v, 440, lo.v, hi.v);
     mpfr_set(out, lo.v, MPFR_RNDN);
     mpfr_set_emin(emin);
     mpfr_set_emax(emax);

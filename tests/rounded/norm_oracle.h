@@ -52,8 +52,11 @@ double erfc_rel_err_log2(int cdf, double x, double hi, double lo, int e);
 // the interval rounded to binary64; equal roundings are the correctly
 // rounded value, otherwise the precision doubles.
 double norm_log_cdf_rn(double x);
+// The same for x = x0 + x1 (finite; the sum taken exactly).
+double norm_log_cdf_rn2(double x0, double x1);
 
 // ln Phi(x) at 400 bits (|x| < 10^5), for measuring approximations.
 double norm_log_cdf_ref(double x, mpfr_ptr out);
+double norm_log_cdf_ref2(double x0, double x1, mpfr_ptr out);
 
 } // namespace vrqtest

@@ -44,6 +44,9 @@ double vrq_test_norm_log_cdf(int path, double x);
 double vrq_test_norm_log_sf(int path, double x);
 double vrq_test_norm_log_cdf_accurate(double x, int *inconclusive);
 void vrq_test_norm_log_cdf_fast(int level, double x, double *hi, double *lo, int *e, double *err, int *relative);
+double vrq_test_norm_log_cdf_parts(const double *parts, int n, int *inconclusive);
+void vrq_test_norm_log_cdf_fast_parts(int level, double x0, double x1, double *hi, double *lo, int *e, double *err,
+                                      int *relative);
 extern unsigned long long vrq_test_log_cdf_fast1_fails;
 extern unsigned long long vrq_test_log_cdf_fast_fails;
 extern unsigned long long vrq_test_log_cdf_accurate_fails;
