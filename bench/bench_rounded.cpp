@@ -1,6 +1,8 @@
 // bench_rounded: speed of the rounded family's vrq_norm_pdf,
-// vrq_norm_log_pdf, vrq_erf, vrq_erfc and vrq_norm_cdf against the kernel's
-// nd_pdf, nd_log_pdf, nd_erf, nd_erfc and nd_cdf.
+// vrq_norm_log_pdf, vrq_erf, vrq_erfc, vrq_norm_cdf and vrq_norm_log_cdf
+// against the kernel's nd_pdf, nd_log_pdf, nd_erf, nd_erfc, nd_cdf and
+// nd_log_tails (its ln Phi, one call giving both log tails and the log
+// density).
 //
 // Every contender runs over the same array of 1024 arguments per mix (fixed
 // seeds), each result kept alive with DoNotOptimize: the figure is the
@@ -86,6 +88,24 @@ const std::vector<Mix> &cdf_mixes()
     return m;
 }
 
+// vrq_norm_log_cdf and nd_log_tails: central and the lower tail.
+const std::vector<Mix> &log_cdf_mixes()
+{
+    static const std::vector<Mix> m = {
+        {"x in [-2, 2]", make(40, -2.0, 2.0)},
+        {"x in [-37.5, -2]", make(41, -37.5, -2.0)},
+    };
+    return m;
+}
+
+// nd_log_tails as a routine of one result: ln Phi(x).
+double nd_log_lower(double x)
+{
+    double lower, upper, density;
+    (void)nd_log_tails(x, &lower, &upper, &density);
+    return lower;
+}
+
 template <double (*F)(double)>
 void run(benchmark::State &state, const std::vector<double> *args)
 {
@@ -138,6 +158,10 @@ int main(int argc, char **argv)
         add(std::string("vrq_norm_cdf/") + m.name, run<vrq_norm_cdf>, &m.args);
         add(std::string("nd_cdf/") + m.name, run<nd_cdf>, &m.args);
     }
+    for (const auto &m : log_cdf_mixes()) {
+        add(std::string("vrq_norm_log_cdf/") + m.name, run<vrq_norm_log_cdf>, &m.args);
+        add(std::string("nd_log_tails/") + m.name, run<nd_log_lower>, &m.args);
+    }
     std::vector<char *> args(argv, argv + argc);
     bool reps = false;
     for (int i = 1; i < argc; ++i)
@@ -176,6 +200,8 @@ int main(int argc, char **argv)
         line("vrq_erfc", "nd_erfc", m.name);
     for (const auto &m : cdf_mixes())
         line("vrq_norm_cdf", "nd_cdf", m.name);
+    for (const auto &m : log_cdf_mixes())
+        line("vrq_norm_log_cdf", "nd_log_tails", m.name);
     benchmark::Shutdown();
     return 0;
 }
