@@ -28,6 +28,9 @@ double boost_cdf(double x);
 double boost_sf(double x);
 double boost_quantile(double p);
 double boost_ig_cdf(double a, double b); // inverse_gaussian(mean 1, scale b) at a
+// erf_inv and erfc_inv (default policy).
+double boost_erf_inv(double y);
+double boost_erfc_inv(double y);
 double boost_erf_np(double x);
 double boost_erfc_np(double x);
 double boost_cdf_np(double x);
