@@ -295,9 +295,11 @@ std::string peer_notes(Family f)
     // The GNU C library took CORE-MATH's correctly rounded erf and erfc in
     // 2025; the glibc measured here (Debian 12's 2.36) has the older ones.
     // The report names the version it ran.
-    const std::string glibc = std::string("glibc ") + glibc_version() +
-                              " (the erf and erfc from before the GNU C library took "
-                              "CORE-MATH's correctly rounded ones; not correctly rounded)";
+    auto glibc = [](const char *name) {
+        return std::string("glibc ") + glibc_version() + " `" + name +
+               "` (from before the GNU C library took CORE-MATH's correctly rounded erf and "
+               "erfc; not correctly rounded)";
+    };
     const std::string scipy = "SciPy `scipy.special.";
     const std::string batch = "` (Debian's python3-scipy, all points of a function in one call)";
     auto with_scipy = [&](Family g) {
@@ -305,9 +307,9 @@ std::string peer_notes(Family f)
     };
     switch (f) {
     case Family::Erf:
-        return glibc + " `erf`, Boost `erf`, GSL `gsl_sf_erf`." + with_scipy(f);
+        return glibc("erf") + ", Boost `erf`, GSL `gsl_sf_erf`." + with_scipy(f);
     case Family::Erfc:
-        return glibc + " `erfc`, Boost `erfc`, R: `2 * pnorm5(x * sqrt 2, 0, 1, 0, 0)` (the "
+        return glibc("erfc") + ", Boost `erfc`, R: `2 * pnorm5(x * sqrt 2, 0, 1, 0, 0)` (the "
                "recipe R documents: its math library has no erfc), GSL `gsl_sf_erfc`." +
                with_scipy(f);
     case Family::Cdf:

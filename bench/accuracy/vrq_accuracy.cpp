@@ -1,7 +1,8 @@
 // vrq_accuracy: the accuracy report.  Measures every domain of
 // accuracy_core.h for the library's routines, the function table's
-// entry_cdf (when the module library is given) and the peers, against MPFR,
-// and writes
+// entry_cdf (when the module library is given), the correctly rounded
+// family's routines (one list: kRounded) and the peers, against MPFR, and
+// writes
 //   OUT/accuracy.md                  one table per function, peers as columns
 //   OUT/accuracy_<function>.png      error in ulps against the argument,
 //                                    vrqwuerf and the best peer (gnuplot)

@@ -5,15 +5,21 @@
 // the four entries called through the function table as the host calls
 // them (the module library loaded with dlopen, mcn_main, the factory), the
 // kernel routines called directly, and the peers (glibc, Boost.Math with
-// and without promotion to long double, R's math library, GSL).  Yardsticks
-// in the same run: std::exp, std::log and a micro-kernel of one exp, one
-// division and two 10-step Horner chains.
+// and without promotion to long double, R's math library, GSL), and the
+// correctly rounded family (<vrqwuerf/rounded.h>, one list: rounded_rows)
+// beside the kernel routine each is compared with.  Yardsticks in the same
+// run: std::exp, std::log and a micro-kernel of one exp, one division and
+// two 10-step Horner chains.
 //
 //   vrq_perf [--module PATH] [--markdown FILE] [Google Benchmark flags]
 //
-// With --markdown the medians (of --benchmark_repetitions) are written as
-// ns per call and as ratios to std::exp of the same run, with the speed
-// targets and whether they are met.
+// The family chooses its instances (with or without fused multiply-add)
+// once per process, so where this run uses the fused ones the program runs
+// itself a second time with VRQWUERF_ROUNDED_FMA=0 and --rounded-plain FILE,
+// timing the family and its compared routines only, and reads that run's
+// medians back.  With --markdown the medians (of --benchmark_repetitions)
+// are written as ns per call and as ratios to std::exp of the same run,
+// with the speed targets and whether they are met.
 #include "bench/perf/cpu_model.h"
 #include "tools/host/host_emulation.h"
 #include "peers.h"
