@@ -662,7 +662,7 @@ int main(int argc, char **argv)
         std::filesystem::create_directories(o.work);
         std::string version, error;
         if (batches.empty())
-            ;
+            std::cout << "vrq_accuracy: no function with a SciPy column measured\n";
         else if (vrqpeer::scipy_prepare(o.scipy, VRQ_SCIPY_SCRIPT, o.work, batches, &version, &error))
             std::cout << "vrq_accuracy: SciPy " << version << ", " << values << " values\n";
         else
