@@ -231,6 +231,8 @@ const char *scipy_function(Family f)
     case Family::LogCdf: return "log_ndtr";
     case Family::Quantile: return "ndtri";
     case Family::QuantileLog: return "ndtri_exp";
+    case Family::Erfinv: return "erfinv";
+    case Family::Erfcinv: return "erfcinv";
     default: return nullptr;
     }
 }
@@ -244,6 +246,8 @@ std::vector<Contender> peer_contenders(Family f)
     case Family::Cdf: append_scipy<Family::Cdf>(list); break;
     case Family::LogCdf: append_scipy<Family::LogCdf>(list); break;
     case Family::Quantile: append_scipy<Family::Quantile>(list); break;
+    case Family::Erfinv: append_scipy<Family::Erfinv>(list); break;
+    case Family::Erfcinv: append_scipy<Family::Erfcinv>(list); break;
     default: break;
     }
     return list;
@@ -284,6 +288,8 @@ std::vector<Contender> listed_peers(Family f)
         return {{"R", one<r_quantile_log>}};
     case Family::Pdf: return {{"R", one<r_pdf>}};
     case Family::LogPdf: return {{"R", one<r_log_pdf>}};
+    case Family::Erfinv: return {{"Boost", one<boost_erf_inv>}};
+    case Family::Erfcinv: return {{"Boost", one<boost_erfc_inv>}};
     }
     return {};
 }
@@ -342,6 +348,10 @@ std::string peer_notes(Family f)
                "log p.";
     case Family::Pdf: return "R `dnorm4(x, 0, 1, 0)`. glibc has no density.";
     case Family::LogPdf: return "R `dnorm4(x, 0, 1, 1)` (give_log).";
+    case Family::Erfinv:
+        return "Boost `erf_inv(y)`." + with_scipy(f) + " glibc, R and GSL have no inverse of erf.";
+    case Family::Erfcinv:
+        return "Boost `erfc_inv(y)`." + with_scipy(f) + " glibc, R and GSL have no inverse of erfc.";
     }
     return {};
 }

@@ -4,7 +4,8 @@ report.
 Usage: python3 scipy_special.py FUNCTION IN OUT [FUNCTION IN OUT ...]
 Each IN holds little-endian binary64 arguments; OUT receives
 scipy.special.FUNCTION of each (erf, erfc, ndtr, log_ndtr, ndtri,
-ndtri_exp), in the same order and format.  Prints the SciPy version.
+ndtri_exp, erfinv, erfcinv), in the same order and format.  Prints the
+SciPy version.
 """
 import sys
 
@@ -12,7 +13,7 @@ import numpy as np
 import scipy
 import scipy.special
 
-ALLOWED = ("erf", "erfc", "ndtr", "log_ndtr", "ndtri", "ndtri_exp")
+ALLOWED = ("erf", "erfc", "ndtr", "log_ndtr", "ndtri", "ndtri_exp", "erfinv", "erfcinv")
 
 args = sys.argv[1:]
 if len(args) % 3 != 0:

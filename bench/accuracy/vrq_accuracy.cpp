@@ -11,10 +11,12 @@
 //   vrq_accuracy [--count N] [--grid G] [--jobs J] [--out DIR] [--work DIR]
 //                [--module PATH] [--scipy PYTHON] [--family KEY] [--no-plots]
 //
-// --scipy names a Python with SciPy: erf, erfc, Phi, log Phi, the quantile
-// and the quantile from log p are then also measured for scipy.special's
-// erf, erfc, ndtr, log_ndtr, ndtri and ndtri_exp, each over all its points
-// in one call.
+// --scipy names a Python with SciPy: erf, erfc, Phi, log Phi, the quantile,
+// the quantile from log p and the inverses of erf and erfc are then also
+// measured for scipy.special's erf, erfc, ndtr, log_ndtr, ndtri, ndtri_exp,
+// erfinv and erfcinv, each over all its points in one call.  The inverses
+// of erf and erfc (report_domains) are measured where the correctly rounded
+// family has them: the kernel does not.
 // --family KEY (a key such as quantile_log) measures that function's
 // domains only, for a quick re-measurement of one routine; the files then
 // hold only its table and plot.
@@ -138,6 +140,8 @@ const RoundedColumn kRounded[] = {
     {"−vrq_norm_isf_log", VRQ_ROUNDED_ROUTINE(vrq_norm_isf_log), Family::QuantileLog, Mirror::Result},
     {"vrq_norm_pdf", VRQ_ROUNDED_ROUTINE(vrq_norm_pdf), Family::Pdf, Mirror::None},
     {"vrq_norm_log_pdf", VRQ_ROUNDED_ROUTINE(vrq_norm_log_pdf), Family::LogPdf, Mirror::None},
+    {"vrq_erfinv", VRQ_ROUNDED_ROUTINE(vrq_erfinv), Family::Erfinv, Mirror::None},
+    {"vrq_erfcinv", VRQ_ROUNDED_ROUTINE(vrq_erfcinv), Family::Erfcinv, Mirror::None},
 };
 constexpr std::size_t kRoundedCount = std::size(kRounded);
 
@@ -365,11 +369,12 @@ std::string worst_argument(const DomainResult &r, const Point &w)
 // "–" where no routine of the family joins the table.
 std::string rounded_summary(const DomainResult &r)
 {
-    std::size_t worst = 0;
-    for (std::size_t k = 1; k < r.first_peer; ++k)
-        if (is_rounded(r.contenders[k].name) && (worst == 0 || better(*r.domain, r.stats[worst], r.stats[k])))
+    std::size_t worst = r.first_peer;
+    for (std::size_t k = 0; k < r.first_peer; ++k)
+        if (is_rounded(r.contenders[k].name) &&
+            (worst == r.first_peer || better(*r.domain, r.stats[worst], r.stats[k])))
             worst = k;
-    if (worst == 0)
+    if (worst == r.first_peer)
         return "–";
     return fmt_headline(*r.domain, r.stats[worst]) + ", " + std::to_string(r.stats[worst].lost);
 }
@@ -432,7 +437,8 @@ void write_markdown(const Options &o, const std::vector<DomainResult> &results,
        << "- **lost**: results that are NaN or infinite, or off by more than 1e-2 (relative) "
           "where the true value is a normal double.\n\n"
        << "In each row the best cell is bold (fewest lost results first). `vrqwuerf` is the "
-          "kernel routine named in the table's heading.\n\n";
+          "kernel routine named in the table's heading; for erf⁻¹ and erfc⁻¹, which the kernel "
+          "does not have, the correctly rounded family's routine.\n\n";
 
     md << "## Summary\n\n"
        << "vrqwuerf's largest error per domain against the best peer (fewest lost results, then "
@@ -634,10 +640,14 @@ int main(int argc, char **argv)
         else
             std::cerr << "vrq_accuracy: module not measured: " << error << "\n";
     }
+    // The kernel's domains, and those of the functions only the correctly
+    // rounded family has where this build has the routine.
     std::vector<Domain> ds;
-    for (const Domain &d : domains())
-        if (o.family.empty() || o.family == family_info(d.family).key)
-            ds.push_back(d);
+    for (const auto *list : {&domains(), &report_domains()})
+        for (const Domain &d : *list)
+            if ((o.family.empty() || o.family == family_info(d.family).key) &&
+                !own_contenders(d.family).empty())
+                ds.push_back(d);
     if (ds.empty()) {
         std::cerr << "vrq_accuracy: no domain of function " << o.family << "\n";
         return 2;
