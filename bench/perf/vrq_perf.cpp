@@ -580,13 +580,16 @@ void write_rounded(std::ostream &md, double exp_ns, double plain_exp_ns)
     }
     md << "## rounded\n\n"
        << "The correctly rounded family (`<vrqwuerf/rounded.h>`) against the kernel routine each "
-          "routine is compared with, in ns per call (the rows of the sections above). The "
-          "instances with fused multiply-add ran in this program's run"
-       << (g_main_fma ? "" : " (this CPU has none, or VRQWUERF_ROUNDED_FMA=0 was set: the FMA columns are empty)")
-       << "; those without ran in a second run of this program with VRQWUERF_ROUNDED_FMA=0, "
-          "right after the first on the same machine, which timed the compared routine again "
-          "(std::exp there: " << fmt(plain_exp_ns, "%.2f") << " ns, against " << fmt(exp_ns, "%.2f")
-       << " ns in the first). Each ratio is of two figures of the same run. A target is met "
+          "routine is compared with, in ns per call (the rows of the sections above). ";
+    if (g_main_fma)
+        md << "The instances with fused multiply-add ran in this program's run; those without ran "
+              "in a second run of this program with VRQWUERF_ROUNDED_FMA=0, right after the first "
+              "on the same machine, which timed the compared routine again (std::exp there: "
+           << fmt(plain_exp_ns, "%.2f") << " ns, against " << fmt(exp_ns, "%.2f") << " ns in the first). ";
+    else
+        md << "This run used the instances without fused multiply-add (the CPU has none, or "
+              "VRQWUERF_ROUNDED_FMA=0 was set), so the FMA columns are empty. ";
+    md << "Each ratio is of two figures of the same run. A target is met "
           "within 5 % (ratio ≤ 1.05 × the target). `vrq_norm_sf(−x)` and `vrq_norm_log_sf(−x)` "
           "run on the negated arguments of the mix (1 − Φ(−x) = Φ(x)). ";
     md << "Targets met: " << met << " of " << verdicts.size();
