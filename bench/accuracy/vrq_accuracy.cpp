@@ -394,7 +394,7 @@ std::string rounded_paragraph()
     std::ostringstream s;
     s << "**The correctly rounded family.** The columns " << join(measured)
       << " (`<vrqwuerf/rounded.h>`, described in docs/rounded.md) stand in the tables beside "
-         "the kernel's routine: each result of the family is meant to be the double nearest the "
+         "the kernel's routine: each result of the family is the double nearest the "
          "exact value, so its largest error on every domain is at most half an ulp, and the "
          "last column of the summary gives the largest error any of them shows. "
          "`vrq_norm_sf(−x)` and `vrq_norm_log_sf(−x)` are 1 − Φ and its log at −x, measured "

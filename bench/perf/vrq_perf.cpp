@@ -249,7 +249,6 @@ constexpr double kTargetSlack = 1.05;
 
 const std::vector<RoundedRow> &rounded_rows()
 {
-    using vrqbench::RoundedFn;
     // Central |x| < 2 and the tails (the other mixes of the section).
     const std::vector<Limit> fast_central = {{kCentral, 1.5}, {nullptr, 2.0}};
     const std::vector<Limit> plain = {{nullptr, 2.5}};
