@@ -2,9 +2,12 @@
 """Checks that docs/performance.md is what its generators print: every
 section is one a program of scripts/report writes (no section written by
 hand; hand-written analysis lives in docs/performance-notes.md), every
-program's part names the machine it ran on, and the array interface's
+program's part names the machine it ran on, the array interface's
 sentence about its speed-up targets is the one bench/batch/batch_table.py
-computes from the rows below it.  Exits 1 with the faults listed.
+computes from the rows below it, and in the correctly rounded family's
+section ("rounded") every ratio and verdict is the one its row's figures
+give and the count of targets met is that of the rows.  Exits 1 with the
+faults listed.
 
     bench/check_performance_doc.py docs/performance.md
 """
@@ -43,6 +46,43 @@ def target_rows(body):
     return results
 
 
+# The rounded family's table: routine, compared with, mix, then per path
+# (with FMA, without) its ns, the compared routine's ns, ratio, target and
+# verdict.  A target is met within 5 %.
+ROUNDED_SLACK = 1.05
+
+
+def number(cell):
+    return None if cell in ("–", "") else float(cell)
+
+
+def rounded_faults(body):
+    """Faults of the rounded section: ratios, verdicts and the count."""
+    out = []
+    met = total = 0
+    for row in body.splitlines():
+        cells = [c.strip() for c in re.split(r"(?<!\\)\|", row)[1:-1]]
+        if len(cells) != 13 or not cells[0].startswith("vrq_"):
+            continue
+        for ours, theirs, ratio, target, verdict in (cells[3:8], cells[8:13]):
+            a, b, r = number(ours), number(theirs), number(ratio)
+            # ns cells have one decimal, ratios two: the ratio of the
+            # unrounded figures lies between these.
+            if a is not None and b is not None and r is not None and not (
+                    (a - 0.05) / (b + 0.05) - 0.005 <= r <= (a + 0.05) / (b - 0.05) + 0.005):
+                out.append(f"rounded: {cells[0]} on {cells[2]}: ratio {ratio} is not {ours} / {theirs}")
+            if not target.startswith("≤") or r is None:
+                continue
+            want = "met" if r <= float(target[1:]) * ROUNDED_SLACK else "**missed**"
+            total += 1
+            met += want == "met"
+            if verdict != want:
+                out.append(f"rounded: {cells[0]} on {cells[2]}: '{verdict}' where {ratio} gives '{want}'")
+    if f"Targets met: {met} of {total}" not in body.replace("\n", " "):
+        out.append(f"rounded: the sentence does not say 'Targets met: {met} of {total}'")
+    return out
+
+
 def faults(text):
     out = []
     intro, parts = sections(text)
@@ -55,6 +95,8 @@ def faults(text):
                 out.append(f"section '{heading}' does not name its machine")
         elif heading not in VRQ_PERF and not re.fullmatch(r"[a-z_]+", heading):
             out.append(f"section '{heading}' is not written by a program of scripts/report")
+        if heading == "rounded":
+            out += rounded_faults(body)
         if heading == "The array interface":
             want = batch_table.targets_sentence(target_rows(body))
             if want not in body.replace("\n", " "):

@@ -12,6 +12,7 @@
 #include <gsl/gsl_errno.h>
 #include <gsl/gsl_sf_erf.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -19,8 +20,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <sstream>
-#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#if defined(__GLIBC__)
+#include <gnu/libc-version.h>
+#endif
 
 namespace vrqpeer {
 namespace {
@@ -70,6 +77,8 @@ double boost_ig_cdf(double a, double b)
 {
     return guarded([a, b] { return cdf(boost::math::inverse_gaussian_distribution<double>(1.0, b), a); });
 }
+double boost_erf_inv(double y) { return guarded([y] { return boost::math::erf_inv(y); }); }
+double boost_erfc_inv(double y) { return guarded([y] { return boost::math::erfc_inv(y); }); }
 double boost_erf_np(double x) { return guarded([x] { return boost::math::erf(x, NoPromote()); }); }
 double boost_erfc_np(double x) { return guarded([x] { return boost::math::erfc(x, NoPromote()); }); }
 double boost_cdf_np(double x) { return guarded([x] { return cdf(kNormalNp, x); }); }
@@ -91,49 +100,71 @@ double r_quantile_log(double log_p) { return qnorm5(log_p, 0.0, 1.0, 1, 1); }
 double r_pdf(double x) { return dnorm4(x, 0.0, 1.0, 0); }
 double r_log_pdf(double x) { return dnorm4(x, 0.0, 1.0, 1); }
 
+const char *glibc_version()
+{
+#if defined(__GLIBC__)
+    return gnu_get_libc_version();
+#else
+    return "(not glibc)";
+#endif
+}
+
+double r_erfc(double x) { return 2.0 * pnorm5(x * kSqrt2, 0.0, 1.0, 0, 0); }
+
 namespace {
-// SciPy's results by the bit pattern of the argument; written once before
-// the measurement threads start, read-only afterwards.
-std::unordered_map<std::uint64_t, double> g_scipy;
-bool g_scipy_ready = false;
+// SciPy's results per function, (argument bits, result) sorted by the bits;
+// written once before the measurement threads start, read-only afterwards.
+std::map<std::string, std::vector<std::pair<std::uint64_t, double>>> g_scipy;
 } // namespace
 
 bool scipy_prepare(const std::string &python, const std::string &script, const std::string &work,
-                   const std::vector<double> &args, std::string *version, std::string *error)
+                   const std::vector<ScipyBatch> &batches, std::string *version, std::string *error)
 {
-    const std::string in = work + "/scipy_in.bin", out = work + "/scipy_out.bin",
-                      log = work + "/scipy.log";
-    {
+    const std::string log = work + "/scipy.log";
+    std::string cmd = "'" + python + "' '" + script + "'";
+    for (const ScipyBatch &b : batches) {
+        const std::string in = work + "/scipy_" + b.function + "_in.bin";
         std::ofstream f(in, std::ios::binary);
-        f.write(reinterpret_cast<const char *>(args.data()),
-                static_cast<std::streamsize>(args.size() * sizeof(double)));
+        f.write(reinterpret_cast<const char *>(b.args.data()),
+                static_cast<std::streamsize>(b.args.size() * sizeof(double)));
+        cmd += " " + b.function + " '" + in + "' '" + work + "/scipy_" + b.function + "_out.bin'";
     }
-    const std::string cmd = "'" + python + "' '" + script + "' '" + in + "' '" + out + "' > '" + log + "' 2>&1";
+    cmd += " > '" + log + "' 2>&1";
     if (std::system(cmd.c_str()) != 0) {
         *error = "command failed: " + cmd;
         return false;
     }
-    std::vector<double> res(args.size());
-    std::ifstream f(out, std::ios::binary);
-    f.read(reinterpret_cast<char *>(res.data()), static_cast<std::streamsize>(res.size() * sizeof(double)));
-    if (!f) {
-        *error = "short output in " + out;
-        return false;
+    for (const ScipyBatch &b : batches) {
+        const std::string out = work + "/scipy_" + b.function + "_out.bin";
+        std::vector<double> res(b.args.size());
+        std::ifstream f(out, std::ios::binary);
+        f.read(reinterpret_cast<char *>(res.data()), static_cast<std::streamsize>(res.size() * sizeof(double)));
+        if (!f) {
+            *error = "short output in " + out;
+            return false;
+        }
+        auto &v = g_scipy[b.function];
+        for (std::size_t i = 0; i < b.args.size(); ++i)
+            v.emplace_back(std::bit_cast<std::uint64_t>(b.args[i]), res[i]);
+        std::sort(v.begin(), v.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
     }
-    for (std::size_t i = 0; i < args.size(); ++i)
-        g_scipy[std::bit_cast<std::uint64_t>(args[i])] = res[i];
     std::ifstream v(log);
     std::getline(v, *version);
-    g_scipy_ready = true;
     return true;
 }
 
-bool scipy_ready() { return g_scipy_ready; }
+bool scipy_ready(const std::string &function) { return g_scipy.count(function) != 0; }
 
-double scipy_ndtri_exp(double log_p)
+double scipy_value(const std::string &function, double x)
 {
-    const auto it = g_scipy.find(std::bit_cast<std::uint64_t>(log_p));
-    return it == g_scipy.end() ? kNaN : it->second;
+    const auto it = g_scipy.find(function);
+    if (it == g_scipy.end())
+        return kNaN;
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+    const auto &v = it->second;
+    const auto at = std::lower_bound(v.begin(), v.end(), bits,
+                                     [](const auto &e, std::uint64_t b) { return e.first < b; });
+    return at != v.end() && at->first == bits ? at->second : kNaN;
 }
 
 double gsl_erf(double x) { return gsl_sf_erf(x); }
@@ -171,9 +202,60 @@ double diff(const Point &p)
     return p.a > 0 && p.b > 0 ? Sf(p.b) - Sf(p.a) : Cdf(p.a) - Cdf(p.b);
 }
 
+// SciPy's value at the point, computed before the measurement (scipy_prepare).
+template <Family F>
+double scipy(const Point &p)
+{
+    return scipy_value(scipy_function(F), p.a);
+}
+
+// The peers of a function but SciPy, whose column (where it has one) is
+// appended after them, the quantile from log p excepted (SciPy leads there).
+std::vector<Contender> listed_peers(Family f);
+
+template <Family F>
+void append_scipy(std::vector<Contender> &list)
+{
+    if (scipy_ready(scipy_function(F)))
+        list.push_back({"SciPy", scipy<F>});
+}
+
 } // namespace
 
+const char *scipy_function(Family f)
+{
+    switch (f) {
+    case Family::Erf: return "erf";
+    case Family::Erfc: return "erfc";
+    case Family::Cdf: return "ndtr";
+    case Family::LogCdf: return "log_ndtr";
+    case Family::Quantile: return "ndtri";
+    case Family::QuantileLog: return "ndtri_exp";
+    case Family::Erfinv: return "erfinv";
+    case Family::Erfcinv: return "erfcinv";
+    default: return nullptr;
+    }
+}
+
 std::vector<Contender> peer_contenders(Family f)
+{
+    auto list = listed_peers(f);
+    switch (f) {
+    case Family::Erf: append_scipy<Family::Erf>(list); break;
+    case Family::Erfc: append_scipy<Family::Erfc>(list); break;
+    case Family::Cdf: append_scipy<Family::Cdf>(list); break;
+    case Family::LogCdf: append_scipy<Family::LogCdf>(list); break;
+    case Family::Quantile: append_scipy<Family::Quantile>(list); break;
+    case Family::Erfinv: append_scipy<Family::Erfinv>(list); break;
+    case Family::Erfcinv: append_scipy<Family::Erfcinv>(list); break;
+    default: break;
+    }
+    return list;
+}
+
+namespace {
+
+std::vector<Contender> listed_peers(Family f)
 {
     switch (f) {
     case Family::Erf:
@@ -181,7 +263,8 @@ std::vector<Contender> peer_contenders(Family f)
                 {"Boost (no promotion)", one<boost_erf_np>}, {"GSL", one<gsl_erf>}};
     case Family::Erfc:
         return {{"glibc", one<glibc_erfc>}, {"Boost", one<boost_erfc>},
-                {"Boost (no promotion)", one<boost_erfc_np>}, {"GSL", one<gsl_erfc>}};
+                {"Boost (no promotion)", one<boost_erfc_np>}, {"R", one<r_erfc>},
+                {"GSL", one<gsl_erfc>}};
     case Family::Cdf:
         return {{"glibc", one<glibc_cdf>}, {"Boost", one<boost_cdf>},
                 {"Boost (no promotion)", one<boost_cdf_np>}, {"R", one<r_cdf>},
@@ -200,30 +283,51 @@ std::vector<Contender> peer_contenders(Family f)
                 {"GSL", diff<gsl_cdf, gsl_sf>}};
     case Family::MixQuantile: return {};
     case Family::QuantileLog:
-        if (scipy_ready())
-            return {{"SciPy", one<scipy_ndtri_exp>}, {"R", one<r_quantile_log>}};
+        if (scipy_ready(scipy_function(f)))
+            return {{"SciPy", scipy<Family::QuantileLog>}, {"R", one<r_quantile_log>}};
         return {{"R", one<r_quantile_log>}};
     case Family::Pdf: return {{"R", one<r_pdf>}};
     case Family::LogPdf: return {{"R", one<r_log_pdf>}};
+    case Family::Erfinv: return {{"Boost", one<boost_erf_inv>}};
+    case Family::Erfcinv: return {{"Boost", one<boost_erfc_inv>}};
     }
     return {};
 }
 
+} // namespace
+
 std::string peer_notes(Family f)
 {
+    // The GNU C library took CORE-MATH's correctly rounded erf and erfc in
+    // 2025; the glibc measured here (Debian 12's 2.36) has the older ones.
+    // The report names the version it ran.
+    auto glibc = [](const char *name) {
+        return std::string("glibc ") + glibc_version() + " `" + name +
+               "` (from before the GNU C library took CORE-MATH's correctly rounded erf and "
+               "erfc; not correctly rounded)";
+    };
+    const std::string scipy = "SciPy `scipy.special.";
+    const std::string batch = "` (Debian's python3-scipy, all points of a function in one call)";
+    auto with_scipy = [&](Family g) {
+        return scipy_ready(scipy_function(g)) ? " " + scipy + scipy_function(g) + batch + "." : std::string();
+    };
     switch (f) {
-    case Family::Erf: return "glibc `erf`, Boost `erf`, GSL `gsl_sf_erf`.";
-    case Family::Erfc: return "glibc `erfc`, Boost `erfc`, GSL `gsl_sf_erfc`.";
+    case Family::Erf:
+        return glibc("erf") + ", Boost `erf`, GSL `gsl_sf_erf`." + with_scipy(f);
+    case Family::Erfc:
+        return glibc("erfc") + ", Boost `erfc`, R: `2 * pnorm5(x * sqrt 2, 0, 1, 0, 0)` (the "
+               "recipe R documents: its math library has no erfc), GSL `gsl_sf_erfc`." +
+               with_scipy(f);
     case Family::Cdf:
         return "glibc: `0.5 * erfc(-x / sqrt 2)` (glibc has no Φ); Boost `cdf(normal, x)`; "
-                "R `pnorm5(x, 0, 1, 1, 0)`; GSL `gsl_cdf_ugaussian_P`.";
+                "R `pnorm5(x, 0, 1, 1, 0)`; GSL `gsl_cdf_ugaussian_P`." + with_scipy(f);
     case Family::Quantile:
-        return "Boost `quantile(normal, p)`; R `qnorm5(p, 0, 1, 1, 0)`; GSL "
-                "`gsl_cdf_ugaussian_Pinv`. glibc has no quantile.";
+        return "Boost `quantile(normal, p)` (Boost's `erfc_inv` scaled by √2); R `qnorm5(p, 0, "
+               "1, 1, 0)`; GSL `gsl_cdf_ugaussian_Pinv`. glibc has no quantile." + with_scipy(f);
     case Family::LogCdf:
         return "glibc: `log(0.5 * erfc(-x / sqrt 2))` for x ≤ 0, `log1p(-0.5 * erfc(x / sqrt 2))` "
                 "above (a recipe: glibc has no log Φ); R `pnorm5(x, 0, 1, 1, 1)` (log_p); GSL "
-                "`gsl_sf_log_erfc(-x / sqrt 2) - ln 2`. Boost has no log Φ.";
+                "`gsl_sf_log_erfc(-x / sqrt 2) - ln 2`. Boost has no log Φ." + with_scipy(f);
     case Family::Mills:
         return "R: `exp(pnorm5(x, 0, 1, 0, 1) - dnorm4(x, 0, 1, 1))` (upper tail and density "
                 "on the log scale); GSL: `1 / gsl_sf_hazard(x)`.";
@@ -239,11 +343,15 @@ std::string peer_notes(Family f)
                 "h = a − b (exact for these pairs).";
     case Family::MixQuantile: return "No peer has a normal-mixture quantile.";
     case Family::QuantileLog:
-        return "SciPy `scipy.special.ndtri_exp(L)` (Debian's python3-scipy, all points of a "
-               "domain in one call); R `qnorm5(L, 0, 1, 1, 1)` (log_p). glibc, Boost and GSL "
-               "have no quantile from log p.";
+        return (scipy_ready(scipy_function(f)) ? scipy + "ndtri_exp(L)" + batch + "; " : std::string()) +
+               "R `qnorm5(L, 0, 1, 1, 1)` (log_p). glibc, Boost and GSL have no quantile from "
+               "log p.";
     case Family::Pdf: return "R `dnorm4(x, 0, 1, 0)`. glibc has no density.";
     case Family::LogPdf: return "R `dnorm4(x, 0, 1, 1)` (give_log).";
+    case Family::Erfinv:
+        return "Boost `erf_inv(y)`." + with_scipy(f) + " glibc, R and GSL have no inverse of erf.";
+    case Family::Erfcinv:
+        return "Boost `erfc_inv(y)`." + with_scipy(f) + " glibc, R and GSL have no inverse of erfc.";
     }
     return {};
 }

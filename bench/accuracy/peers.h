@@ -28,6 +28,9 @@ double boost_cdf(double x);
 double boost_sf(double x);
 double boost_quantile(double p);
 double boost_ig_cdf(double a, double b); // inverse_gaussian(mean 1, scale b) at a
+// erf_inv and erfc_inv (default policy).
+double boost_erf_inv(double y);
+double boost_erfc_inv(double y);
 double boost_erf_np(double x);
 double boost_erfc_np(double x);
 double boost_cdf_np(double x);
@@ -47,14 +50,26 @@ double r_quantile_log(double log_p);
 double r_pdf(double x);
 double r_log_pdf(double x);
 
-// SciPy's ndtri_exp, computed in one batch by `python` running `script`
-// (scipy_ndtri_exp.py) over `args` through files in `work`; afterwards
-// scipy_ndtri_exp answers for those arguments (NaN for others).  Returns
-// false with a message when Python fails; *version receives SciPy's.
+// glibc's version string ("2.36"), as gnu_get_libc_version reports it.
+const char *glibc_version();
+
+// R's erfc, the recipe R documents: 2 pnorm5(x sqrt 2, lower_tail 0).
+double r_erfc(double x);
+
+// SciPy's functions of one double (scipy.special.erf, erfc, ndtr, log_ndtr,
+// ndtri, ndtri_exp), computed by `python` running `script`
+// (scipy_special.py) in one call, each function over all its arguments,
+// through files in `work`; afterwards scipy_value answers for those
+// arguments (NaN for others).  Returns false with a message when Python
+// fails; *version receives SciPy's.
+struct ScipyBatch {
+    std::string function; // name in scipy.special
+    std::vector<double> args;
+};
 bool scipy_prepare(const std::string &python, const std::string &script, const std::string &work,
-                   const std::vector<double> &args, std::string *version, std::string *error);
-bool scipy_ready();
-double scipy_ndtri_exp(double log_p);
+                   const std::vector<ScipyBatch> &batches, std::string *version, std::string *error);
+bool scipy_ready(const std::string &function);
+double scipy_value(const std::string &function, double x);
 
 // GSL: gsl_sf_erf, gsl_sf_erfc, gsl_cdf_ugaussian_P/Q/Pinv; log Phi as
 // gsl_sf_log_erfc(-x / sqrt 2) - ln 2; the Mills ratio as 1 / gsl_sf_hazard.
@@ -69,6 +84,10 @@ double gsl_mills(double x);
 } // namespace vrqpeer
 
 namespace vrqacc {
+
+// The scipy.special function a function's SciPy column computes; null
+// where the report has no SciPy column.
+const char *scipy_function(Family f);
 
 // Peers for a function, in a fixed column order; names are the report's
 // column headings.

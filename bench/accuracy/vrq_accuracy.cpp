@@ -1,7 +1,8 @@
 // vrq_accuracy: the accuracy report.  Measures every domain of
 // accuracy_core.h for the library's routines, the function table's
-// entry_cdf (when the module library is given) and the peers, against MPFR,
-// and writes
+// entry_cdf (when the module library is given), the correctly rounded
+// family's routines (one list: kRounded) and the peers, against MPFR, and
+// writes
 //   OUT/accuracy.md                  one table per function, peers as columns
 //   OUT/accuracy_<function>.png      error in ulps against the argument,
 //                                    vrqwuerf and the best peer (gnuplot)
@@ -10,8 +11,12 @@
 //   vrq_accuracy [--count N] [--grid G] [--jobs J] [--out DIR] [--work DIR]
 //                [--module PATH] [--scipy PYTHON] [--family KEY] [--no-plots]
 //
-// --scipy names a Python with SciPy: the quantile from log p is then also
-// measured for scipy.special.ndtri_exp, all points in one batch.
+// --scipy names a Python with SciPy: erf, erfc, Phi, log Phi, the quantile,
+// the quantile from log p and the inverses of erf and erfc are then also
+// measured for scipy.special's erf, erfc, ndtr, log_ndtr, ndtri, ndtri_exp,
+// erfinv and erfcinv, each over all its points in one call.  The inverses
+// of erf and erfc (report_domains) are measured where the correctly rounded
+// family has them: the kernel does not.
 // --family KEY (a key such as quantile_log) measures that function's
 // domains only, for a quick re-measurement of one routine; the files then
 // hold only its table and plot.
@@ -20,11 +25,13 @@
 #include "support/accuracy_core.h"
 #include "tools/host/host_emulation.h"
 #include "peers.h"
+#include "bench/rounded_declared.h"
 
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/rounded.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <atomic>
 #include <bit>
@@ -41,6 +48,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -100,24 +108,81 @@ bool better(const Domain &d, const ErrorStats &a, const ErrorStats &b)
     return a.lost != b.lost ? a.lost < b.lost : headline(d, a) < headline(d, b);
 }
 
-double r_erf(const Point &p) { return vrq_erf(p.a); }
-double r_pdf(const Point &p) { return vrq_norm_pdf(p.a); }
-double r_log_pdf(const Point &p) { return vrq_norm_log_pdf(p.a); }
+// --- the correctly rounded family -----------------------------------------
+
+// How a table's argument reaches a routine of the family.
+enum class Mirror {
+    None,     // f(x)
+    Argument, // f(-x): 1 - Phi and its log, measured on Phi's domains
+    Result,   // -f(x): the upper quantile, -isf(p) = quantile(p)
+};
+
+// One column of the family: the routine, the table it joins and how.  A
+// routine that <vrqwuerf/rounded.h> does not declare has a null pointer
+// and no column; it joins its table once the header declares it.
+struct RoundedColumn {
+    const char *heading;
+    vrqbench::RoundedFn fn;
+    Family family;
+    Mirror mirror;
+};
+
+const RoundedColumn kRounded[] = {
+    {"vrq_erf", VRQ_ROUNDED_ROUTINE(vrq_erf), Family::Erf, Mirror::None},
+    {"vrq_erfc", VRQ_ROUNDED_ROUTINE(vrq_erfc), Family::Erfc, Mirror::None},
+    {"vrq_norm_cdf", VRQ_ROUNDED_ROUTINE(vrq_norm_cdf), Family::Cdf, Mirror::None},
+    {"vrq_norm_sf(−x)", VRQ_ROUNDED_ROUTINE(vrq_norm_sf), Family::Cdf, Mirror::Argument},
+    {"vrq_norm_log_cdf", VRQ_ROUNDED_ROUTINE(vrq_norm_log_cdf), Family::LogCdf, Mirror::None},
+    {"vrq_norm_log_sf(−x)", VRQ_ROUNDED_ROUTINE(vrq_norm_log_sf), Family::LogCdf, Mirror::Argument},
+    {"vrq_norm_quantile", VRQ_ROUNDED_ROUTINE(vrq_norm_quantile), Family::Quantile, Mirror::None},
+    {"−vrq_norm_isf", VRQ_ROUNDED_ROUTINE(vrq_norm_isf), Family::Quantile, Mirror::Result},
+    {"vrq_norm_quantile_log", VRQ_ROUNDED_ROUTINE(vrq_norm_quantile_log), Family::QuantileLog, Mirror::None},
+    {"−vrq_norm_isf_log", VRQ_ROUNDED_ROUTINE(vrq_norm_isf_log), Family::QuantileLog, Mirror::Result},
+    {"vrq_norm_pdf", VRQ_ROUNDED_ROUTINE(vrq_norm_pdf), Family::Pdf, Mirror::None},
+    {"vrq_norm_log_pdf", VRQ_ROUNDED_ROUTINE(vrq_norm_log_pdf), Family::LogPdf, Mirror::None},
+    {"vrq_erfinv", VRQ_ROUNDED_ROUTINE(vrq_erfinv), Family::Erfinv, Mirror::None},
+    {"vrq_erfcinv", VRQ_ROUNDED_ROUTINE(vrq_erfcinv), Family::Erfcinv, Mirror::None},
+};
+constexpr std::size_t kRoundedCount = std::size(kRounded);
+
+template <std::size_t I>
+double rounded_eval(const Point &p)
+{
+    const RoundedColumn &c = kRounded[I];
+    switch (c.mirror) {
+    case Mirror::Argument: return c.fn(-p.a);
+    case Mirror::Result: return -c.fn(p.a);
+    case Mirror::None: break;
+    }
+    return c.fn(p.a);
+}
+
+template <std::size_t... I>
+constexpr std::array<Eval, kRoundedCount> rounded_evals(std::index_sequence<I...>)
+{
+    return {rounded_eval<I>...};
+}
+constexpr auto kRoundedEval = rounded_evals(std::make_index_sequence<kRoundedCount>{});
+
+bool is_rounded(const std::string &name)
+{
+    for (const RoundedColumn &c : kRounded)
+        if (c.fn != nullptr && name == c.heading)
+            return true;
+    return false;
+}
 
 // The library's contenders for a function: the kernel routine, entry_cdf
 // through the function table for Phi (it forms Phi its own way), and the
-// correctly rounded family's routine where it has one.
+// correctly rounded family's routines that join its table.
 std::vector<Contender> own_contenders(Family f)
 {
     auto list = kernel_contenders(f);
     if (g_table != nullptr && f == Family::Cdf)
         list.push_back({"entry_cdf", e_cdf});
-    if (f == Family::Erf)
-        list.push_back({"vrq_erf", r_erf});
-    if (f == Family::Pdf)
-        list.push_back({"vrq_norm_pdf", r_pdf});
-    if (f == Family::LogPdf)
-        list.push_back({"vrq_norm_log_pdf", r_log_pdf});
+    for (std::size_t i = 0; i < kRoundedCount; ++i)
+        if (kRounded[i].fn != nullptr && kRounded[i].family == f)
+            list.push_back({kRounded[i].heading, kRoundedEval[i]});
     return list;
 }
 
@@ -300,6 +365,53 @@ std::string worst_argument(const DomainResult &r, const Point &w)
     }
 }
 
+// The family's worst column of a domain: its largest error and lost count,
+// "–" where no routine of the family joins the table.
+std::string rounded_summary(const DomainResult &r)
+{
+    std::size_t worst = r.first_peer;
+    for (std::size_t k = 0; k < r.first_peer; ++k)
+        if (is_rounded(r.contenders[k].name) &&
+            (worst == r.first_peer || better(*r.domain, r.stats[worst], r.stats[k])))
+            worst = k;
+    if (worst == r.first_peer)
+        return "–";
+    return fmt_headline(*r.domain, r.stats[worst]) + ", " + std::to_string(r.stats[worst].lost);
+}
+
+// What the family's columns are, from the list of its routines.
+std::string rounded_paragraph()
+{
+    std::vector<std::string> measured, absent;
+    for (const RoundedColumn &c : kRounded)
+        (c.fn != nullptr ? measured : absent).push_back(std::string("`") + c.heading + "`");
+    auto join = [](const std::vector<std::string> &v) {
+        std::string out;
+        for (std::size_t i = 0; i < v.size(); ++i)
+            out += (i == 0 ? "" : i + 1 == v.size() ? " and " : ", ") + v[i];
+        return out;
+    };
+    std::ostringstream s;
+    s << "**The correctly rounded family.** The columns " << join(measured)
+      << " (`<vrqwuerf/rounded.h>`, described in docs/rounded.md) stand in the tables beside "
+         "the kernel's routine: each result of the family is the double nearest the "
+         "exact value, so its largest error on every domain is at most half an ulp, and the "
+         "last column of the summary gives the largest error any of them shows. "
+         "`vrq_norm_sf(−x)` and `vrq_norm_log_sf(−x)` are 1 − Φ and its log at −x, measured "
+         "on Φ's and log Φ's domains (1 − Φ(−x) = Φ(x)); `−vrq_norm_isf` is the upper "
+         "quantile negated (−Φ⁻¹(1 − p) at q = p is Φ⁻¹(p)). The evidence that they round "
+         "correctly for every argument is the error bounds and the MPFR checks of "
+         "docs/rounded.md, not these samples.";
+    if (!absent.empty())
+        s << " Not measured here: " << join(absent)
+          << ", which this build's `<vrqwuerf/rounded.h>` does not declare.";
+    s << " The glibc columns are glibc " << vrqpeer::glibc_version()
+      << ", this machine's: its erf and erfc are the ones from before the GNU C library "
+         "replaced them in 2025 with CORE-MATH's correctly rounded ones, and they are not "
+         "correctly rounded.\n";
+    return s.str();
+}
+
 void write_markdown(const Options &o, const std::vector<DomainResult> &results,
                     const std::string &notes)
 {
@@ -325,14 +437,15 @@ void write_markdown(const Options &o, const std::vector<DomainResult> &results,
        << "- **lost**: results that are NaN or infinite, or off by more than 1e-2 (relative) "
           "where the true value is a normal double.\n\n"
        << "In each row the best cell is bold (fewest lost results first). `vrqwuerf` is the "
-          "kernel routine named in the table's heading.\n\n";
+          "kernel routine named in the table's heading; for erf⁻¹ and erfc⁻¹, which the kernel "
+          "does not have, the correctly rounded family's routine.\n\n";
 
     md << "## Summary\n\n"
        << "vrqwuerf's largest error per domain against the best peer (fewest lost results, then "
           "smallest maximum). *ahead*/*behind*: more than a factor 2 apart in the maximum, or "
           "fewer/more lost results.\n\n"
-       << "| function | domain | vrqwuerf max ulps (abs.) | lost | best peer | its max ulps (abs.) | lost | |\n"
-       << "|---|---|---|---|---|---|---|---|\n";
+       << "| function | domain | vrqwuerf max ulps (abs.) | lost | best peer | its max ulps (abs.) | lost | | correctly rounded family: max ulps (abs.), lost |\n"
+       << "|---|---|---|---|---|---|---|---|---|\n";
     for (const auto &r : results) {
         const auto &own = r.stats[0];
         md << "| " << family_info(r.domain->family).title << " | " << escape(r.domain->label)
@@ -344,11 +457,12 @@ void write_markdown(const Options &o, const std::vector<DomainResult> &results,
         } else {
             md << "– | – | –";
         }
-        md << " | " << verdict(r) << " |\n";
+        md << " | " << verdict(r) << " | " << rounded_summary(r) << " |\n";
     }
     md << "\n";
     if (!notes.empty())
         md << notes << "\n";
+    md << rounded_paragraph() << "\n";
 
     for (const auto &info : families()) {
         std::vector<const DomainResult *> rs;
@@ -526,25 +640,41 @@ int main(int argc, char **argv)
         else
             std::cerr << "vrq_accuracy: module not measured: " << error << "\n";
     }
+    // The kernel's domains, and those of the functions only the correctly
+    // rounded family has where this build has the routine.
     std::vector<Domain> ds;
-    for (const Domain &d : domains())
-        if (o.family.empty() || o.family == family_info(d.family).key)
-            ds.push_back(d);
+    for (const auto *list : {&domains(), &report_domains()})
+        for (const Domain &d : *list)
+            if ((o.family.empty() || o.family == family_info(d.family).key) &&
+                !own_contenders(d.family).empty())
+                ds.push_back(d);
     if (ds.empty()) {
         std::cerr << "vrq_accuracy: no domain of function " << o.family << "\n";
         return 2;
     }
     std::filesystem::create_directories(o.out);
     if (!o.scipy.empty()) {
-        std::vector<double> args;
-        for (const Domain &d : ds)
-            if (d.family == Family::QuantileLog)
-                for (const Point &p : domain_points(d, o.count, o.grid))
-                    args.push_back(p.a);
+        std::vector<vrqpeer::ScipyBatch> batches;
+        std::size_t values = 0;
+        for (const FamilyInfo &info : families()) {
+            const char *fn = scipy_function(info.family);
+            if (fn == nullptr)
+                continue;
+            vrqpeer::ScipyBatch b{fn, {}};
+            for (const Domain &d : ds)
+                if (d.family == info.family)
+                    for (const Point &p : domain_points(d, o.count, o.grid))
+                        b.args.push_back(p.a);
+            values += b.args.size();
+            if (!b.args.empty())
+                batches.push_back(std::move(b));
+        }
         std::filesystem::create_directories(o.work);
         std::string version, error;
-        if (vrqpeer::scipy_prepare(o.scipy, VRQ_SCIPY_SCRIPT, o.work, args, &version, &error))
-            std::cout << "vrq_accuracy: SciPy " << version << ", " << args.size() << " values\n";
+        if (batches.empty())
+            std::cout << "vrq_accuracy: no function with a SciPy column measured\n";
+        else if (vrqpeer::scipy_prepare(o.scipy, VRQ_SCIPY_SCRIPT, o.work, batches, &version, &error))
+            std::cout << "vrq_accuracy: SciPy " << version << ", " << values << " values\n";
         else
             std::cerr << "vrq_accuracy: SciPy not measured: " << error << "\n";
     }

@@ -5,22 +5,30 @@
 // the four entries called through the function table as the host calls
 // them (the module library loaded with dlopen, mcn_main, the factory), the
 // kernel routines called directly, and the peers (glibc, Boost.Math with
-// and without promotion to long double, R's math library, GSL).  Yardsticks
-// in the same run: std::exp, std::log and a micro-kernel of one exp, one
-// division and two 10-step Horner chains.
+// and without promotion to long double, R's math library, GSL), and the
+// correctly rounded family (<vrqwuerf/rounded.h>, one list: rounded_rows)
+// beside the kernel routine each is compared with.  Yardsticks in the same
+// run: std::exp, std::log and a micro-kernel of one exp, one division and
+// two 10-step Horner chains.
 //
 //   vrq_perf [--module PATH] [--markdown FILE] [Google Benchmark flags]
 //
-// With --markdown the medians (of --benchmark_repetitions) are written as
-// ns per call and as ratios to std::exp of the same run, with the speed
-// targets and whether they are met.
+// The family chooses its instances (with or without fused multiply-add)
+// once per process, so where this run uses the fused ones the program runs
+// itself a second time with VRQWUERF_ROUNDED_FMA=0 and --rounded-plain FILE,
+// timing the family and its compared routines only, and reads that run's
+// medians back.  With --markdown the medians (of --benchmark_repetitions)
+// are written as ns per call and as ratios to std::exp of the same run,
+// with the speed targets and whether they are met.
 #include "bench/perf/cpu_model.h"
 #include "tools/host/host_emulation.h"
 #include "peers.h"
+#include "bench/rounded_declared.h"
 #include "support/random.h"
 
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>
+#include <vrqwuerf/rounded.h>
 
 #include <benchmark/benchmark.h>
 
@@ -29,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -109,6 +118,12 @@ double peer_diff(double a, double b)
     return a > 0 && b > 0 ? Sf(b) - Sf(a) : Cdf(a) - Cdf(b);
 }
 
+// The kernel's quantile at the probability of erf y and of erfc y: the
+// value of sqrt 2 erfinv(y) and -sqrt 2 erfcinv(y), for the cost of a
+// quantile beside the inverses of erf and erfc.
+double quantile_of_erf(double y) { return nd_quantile(0.5 + 0.5 * y); }
+double quantile_of_erfc(double y) { return nd_quantile(0.5 * y); }
+
 double std_exp(double x) { return std::exp(x); }
 double std_log(double x) { return std::log(x); }
 
@@ -187,12 +202,126 @@ void add(const std::string &function, const Mix &mix, const Contender &c)
     g_registered.push_back({function, mix.name, c.name});
 }
 
+// The sections as register_all lists them: a function, its mixes and its
+// contenders (a function may have several entries, each with its mixes).
+struct Section {
+    std::string function;
+    std::vector<Mix> mixes;
+    std::vector<Contender> cs;
+};
+std::vector<Section> g_sections;
+
 void add_all(const std::string &function, const std::vector<Mix> &mixes,
              const std::vector<Contender> &cs)
 {
-    for (const Mix &m : mixes)
-        for (const Contender &c : cs)
-            add(function, m, c);
+    g_sections.push_back({function, mixes, cs});
+}
+
+// --- the correctly rounded family ------------------------------------------
+
+// A speed target of the family: the routine's time over the compared
+// routine's on a mix (null: every mix of its section) at most `ratio`.
+struct Limit {
+    const char *mix;
+    double ratio;
+};
+
+// One routine of the family in the report: the section it joins, the
+// contender of that section it is compared with, and its targets with and
+// without fused multiply-add.  `negate`: it runs on the negated arguments
+// (the upper-tail forms on the lower-tail mixes: 1 - Phi(-x) = Phi(x)).
+// A routine that <vrqwuerf/rounded.h> does not declare has a null pointer
+// and no rows; it joins its section once the header declares it.
+struct RoundedRow {
+    const char *name;
+    vrqbench::RoundedFn fn;
+    const char *function;
+    bool negate;
+    const char *compared;
+    std::vector<Limit> fma, plain;
+};
+
+constexpr const char *kCentral = "central |x| < 2";
+constexpr const char *kMidQuantile = "p in [0.02, 0.98]";
+constexpr const char *kTinyQuantile = "p in [1e-300, 1e-16]";
+// A target counts as met within 5 %.
+constexpr double kTargetSlack = 1.05;
+
+const std::vector<RoundedRow> &rounded_rows()
+{
+    // Central |x| < 2 and the tails (the other mixes of the section).
+    const std::vector<Limit> fast_central = {{kCentral, 1.5}, {nullptr, 2.0}};
+    const std::vector<Limit> plain = {{nullptr, 2.5}};
+    static const std::vector<RoundedRow> rows = {
+        {"vrq_erf", VRQ_ROUNDED_ROUTINE(vrq_erf), "erf", false, "nd_erf", {{nullptr, 1.25}}, plain},
+        {"vrq_erfc", VRQ_ROUNDED_ROUTINE(vrq_erfc), "erfc", false, "nd_erfc", fast_central, plain},
+        {"vrq_norm_cdf", VRQ_ROUNDED_ROUTINE(vrq_norm_cdf), "cdf", false, "nd_cdf", fast_central, plain},
+        {"vrq_norm_sf(−x)", VRQ_ROUNDED_ROUTINE(vrq_norm_sf), "cdf", true, "nd_cdf", {}, plain},
+        {"vrq_norm_log_cdf", VRQ_ROUNDED_ROUTINE(vrq_norm_log_cdf), "log_cdf", false, "nd_log_tails", {{nullptr, 1.0}}, plain},
+        {"vrq_norm_log_sf(−x)", VRQ_ROUNDED_ROUTINE(vrq_norm_log_sf), "log_cdf", true, "nd_log_tails", {}, plain},
+        {"vrq_norm_pdf", VRQ_ROUNDED_ROUTINE(vrq_norm_pdf), "pdf", false, "nd_pdf", {{nullptr, 1.2}}, plain},
+        {"vrq_norm_log_pdf", VRQ_ROUNDED_ROUTINE(vrq_norm_log_pdf), "log_pdf", false, "nd_log_pdf", {{nullptr, 1.2}}, plain},
+        {"vrq_norm_quantile", VRQ_ROUNDED_ROUTINE(vrq_norm_quantile), "quantile", false, "nd_quantile",
+         {{kMidQuantile, 2.0}, {kTinyQuantile, 1.0}}, {}},
+        {"vrq_norm_isf", VRQ_ROUNDED_ROUTINE(vrq_norm_isf), "quantile", false, "nd_quantile", {}, {}},
+        {"vrq_norm_quantile_log", VRQ_ROUNDED_ROUTINE(vrq_norm_quantile_log), "quantile_log", false,
+         "nd_quantile_log", {{nullptr, 1.2}}, {}},
+        {"vrq_norm_isf_log", VRQ_ROUNDED_ROUTINE(vrq_norm_isf_log), "quantile_log", false, "nd_quantile_log", {}, {}},
+        {"vrq_erfinv", VRQ_ROUNDED_ROUTINE(vrq_erfinv), "erfinv", false, "nd_quantile((1 + y)/2)", {{nullptr, 2.0}}, {}},
+        {"vrq_erfcinv", VRQ_ROUNDED_ROUTINE(vrq_erfcinv), "erfcinv", false, "nd_quantile(y/2)", {}, {}},
+    };
+    return rows;
+}
+
+// Whether this process runs the family's fused multiply-add instances, and
+// whether it is the second run, which times the instances without.
+bool g_main_fma = false;
+bool g_plain_run = false;
+// The second run's medians, by benchmark name.
+std::map<std::string, double> g_plain_ns;
+
+std::string fma_label(const RoundedRow &r) { return std::string(r.name) + " (FMA)"; }
+std::string plain_label(const RoundedRow &r) { return std::string(r.name) + " (no FMA)"; }
+// The row's name in this process's run.
+std::string run_label(const RoundedRow &r) { return g_main_fma && !g_plain_run ? fma_label(r) : plain_label(r); }
+
+const double *target(const std::vector<Limit> &limits, const std::string &mix)
+{
+    for (const Limit &l : limits)
+        if (l.mix == nullptr || mix == l.mix)
+            return &l.ratio;
+    return nullptr;
+}
+
+Mix negated(const Mix &m)
+{
+    Mix n = m;
+    for (double &x : n.args)
+        x = -x;
+    return n;
+}
+
+// Registers the sections: every contender in the first run, then each
+// routine of the family after the contender it is compared with; the
+// second run registers only the family, its compared contenders and the
+// std::exp yardstick.
+void register_sections()
+{
+    for (const Section &e : g_sections)
+        for (const Mix &m : e.mixes)
+            for (const Contender &c : e.cs) {
+                bool compared = false;
+                for (const RoundedRow &r : rounded_rows())
+                    compared = compared || (r.fn != nullptr && e.function == r.function && c.name == r.compared);
+                const bool yardstick = e.function == "yardstick" && c.name == "std::exp";
+                if (!g_plain_run || compared || yardstick)
+                    add(e.function, m, c);
+                if (!compared)
+                    continue;
+                for (const RoundedRow &r : rounded_rows())
+                    if (r.fn != nullptr && e.function == r.function && c.name == r.compared)
+                        add(e.function, r.negate ? negated(m) : m, {run_label(r), {}, r.fn});
+            }
 }
 
 // The ig_cdf contenders take (a, b); the array holds a, b is drawn per index.
@@ -297,6 +426,28 @@ void register_all()
             {{"p log-uniform in [1e-300, 0.5]", make_args(91, [](double u, double) { return log_uniform(1e-300, 0.5, u); })},
              {"p in [0.02, 0.98]", quantile_mixes[0].args}},
             {{"mix_evaluate", {}, vrqacc::test_mixture_quantile}});
+
+    // The density and its log, the quantile from log p and the inverses of
+    // erf and erfc: the kernel's routines and the peers, and the correctly
+    // rounded family where it has the function.
+    const std::vector<Mix> pdf_mixes = {
+        {kCentral, make_args(101, [](double u, double) { return uniform(-2, 2, u); })},
+        {"tail 2 <= |x| < 37.5", make_args(102, [](double u, double v) { return either_sign(uniform(2, 37.5, u), v); })},
+    };
+    add_all("pdf", pdf_mixes, {{"nd_pdf", {}, nd_pdf}, {"R", {}, r_pdf}});
+    add_all("log_pdf", pdf_mixes, {{"nd_log_pdf", {}, nd_log_pdf}, {"R", {}, r_log_pdf}});
+    add_all("quantile_log",
+            {{"L = ln p, p in [0.02, 0.98]", make_args(111, [](double u, double) { return std::log(uniform(0.02, 0.98, u)); })},
+             {"-L in [1e-300, 1e-10]", make_args(112, [](double u, double) { return -log_uniform(1e-300, 1e-10, u); })},
+             {"-L in [4, 744]", make_args(113, [](double u, double) { return -log_uniform(4, 744, u); })},
+             {"-L in [744, 1e300]", make_args(114, [](double u, double) { return -log_uniform(744, 1e300, u); })}},
+            {{"nd_quantile_log", {}, nd_quantile_log}, {"R", {}, r_quantile_log}});
+    add_all("erfinv", {{"|y| < 0.9", make_args(121, [](double u, double) { return uniform(-0.9, 0.9, u); })}},
+            {{"nd_quantile((1 + y)/2)", {}, quantile_of_erf}, {"Boost", {}, boost_erf_inv}});
+    add_all("erfcinv", {{"y in [0.1, 1.9]", make_args(122, [](double u, double) { return uniform(0.1, 1.9, u); })}},
+            {{"nd_quantile(y/2)", {}, quantile_of_erfc}, {"Boost", {}, boost_erfc_inv}});
+
+    register_sections();
 }
 
 // The b paired with an a: a cheap hash of its bits into the b array (the
@@ -356,16 +507,120 @@ struct Target {
     double limit;
 };
 
+// The family's section: each routine against the routine it is compared
+// with, the instances with fused multiply-add in this run and those without
+// in the second, each ratio of two figures of one run.
+void write_rounded(std::ostream &md, double exp_ns, double plain_exp_ns)
+{
+    struct Verdict {
+        std::string what;
+        double ratio;
+        double limit;
+    };
+    std::vector<Verdict> verdicts;
+    std::ostringstream rows;
+    std::vector<std::string> absent;
+    // ns of one routine and mix in a run, NaN when it did not run there.
+    auto in = [](const std::map<std::string, double> &run, const std::string &name) {
+        const auto it = run.find(name);
+        return it == run.end() ? NAN : it->second;
+    };
+    auto cells = [&](const RoundedRow &r, const std::string &mix, const std::map<std::string, double> &run,
+                     const std::string &label, const std::vector<Limit> &limits, const char *path) {
+        const double ours = in(run, bench_name(r.function, mix, label));
+        const double theirs = in(run, bench_name(r.function, mix, r.compared));
+        const double ratio = ours / theirs;
+        const double *limit = target(limits, mix);
+        rows << " | " << fmt(ours, "%.1f") << " | " << fmt(theirs, "%.1f") << " | " << fmt(ratio, "%.2f") << " | ";
+        if (limit == nullptr) {
+            rows << "– | ";
+            return;
+        }
+        rows << "≤ " << fmt(*limit, "%.2f") << " | ";
+        if (std::isnan(ratio)) {
+            rows << "not measured";
+            return;
+        }
+        const bool met = ratio <= *limit * kTargetSlack;
+        rows << (met ? "met" : "**missed**");
+        verdicts.push_back({std::string("`") + r.name + "` " + path + " on " + mix, ratio, *limit});
+    };
+    for (const RoundedRow &r : rounded_rows()) {
+        if (r.fn == nullptr) {
+            absent.push_back(std::string("`") + r.name + "`");
+            continue;
+        }
+        std::vector<std::string> mixes;
+        for (const Section &e : g_sections)
+            if (e.function == r.function)
+                for (const Mix &m : e.mixes)
+                    mixes.push_back(m.name);
+        for (const std::string &mix : mixes) {
+            rows << "| " << r.name << " | " << r.compared << " | " << cell(mix);
+            if (g_main_fma) {
+                cells(r, mix, g_ns, fma_label(r), r.fma, "with FMA");
+                cells(r, mix, g_plain_ns, plain_label(r), r.plain, "without FMA");
+            } else {
+                rows << " | – | – | – | – | ";
+                cells(r, mix, g_ns, plain_label(r), r.plain, "without FMA");
+            }
+            rows << " |\n";
+        }
+    }
+    std::size_t met = 0;
+    std::string missed;
+    for (const Verdict &v : verdicts) {
+        if (v.ratio <= v.limit * kTargetSlack) {
+            ++met;
+            continue;
+        }
+        missed += (missed.empty() ? "" : "; ") + v.what + " (" + fmt(v.ratio, "%.2f") + " × against ≤ " +
+                  fmt(v.limit, "%.2f") + ")";
+    }
+    md << "## rounded\n\n"
+       << "The correctly rounded family (`<vrqwuerf/rounded.h>`) against the kernel routine each "
+          "routine is compared with, in ns per call (the rows of the sections above). ";
+    if (g_main_fma)
+        md << "The instances with fused multiply-add ran in this program's run; those without ran "
+              "in a second run of this program with VRQWUERF_ROUNDED_FMA=0, right after the first "
+              "on the same machine, which timed the compared routine again (std::exp there: "
+           << fmt(plain_exp_ns, "%.2f") << " ns, against " << fmt(exp_ns, "%.2f") << " ns in the first). ";
+    else
+        md << "This run used the instances without fused multiply-add (the CPU has none, or "
+              "VRQWUERF_ROUNDED_FMA=0 was set), so the FMA columns are empty. ";
+    md << "Each ratio is of two figures of the same run. A target is met "
+          "within 5 % (ratio ≤ 1.05 × the target). `vrq_norm_sf(−x)` and `vrq_norm_log_sf(−x)` "
+          "run on the negated arguments of the mix (1 − Φ(−x) = Φ(x)). ";
+    md << "Targets met: " << met << " of " << verdicts.size();
+    if (!missed.empty())
+        md << "; missed: " << missed;
+    md << ".";
+    if (!absent.empty()) {
+        md << " Not measured, as this build's `<vrqwuerf/rounded.h>` does not declare them: ";
+        for (std::size_t i = 0; i < absent.size(); ++i)
+            md << (i ? ", " : "") << absent[i];
+        md << ".";
+    }
+    md << "\n\n| routine | compared with | mix | FMA ns | its ns | ratio | target | | no FMA ns | its ns | ratio | target | |\n"
+       << "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n"
+       << rows.str() << "\n";
+}
+
 void write_markdown(const std::string &path, int repetitions)
 {
     const double exp_ns = ns("yardstick", "x in [-708, 709]", "std::exp");
+    double plain_exp_ns = NAN;
+    if (const auto it = g_plain_ns.find(bench_name("yardstick", "x in [-708, 709]", "std::exp")); it != g_plain_ns.end())
+        plain_exp_ns = it->second;
+    if (!g_main_fma)
+        plain_exp_ns = exp_ns;
     std::ofstream md(path);
     md << "# Speed of vrqwuerf against glibc, Boost.Math, R and GSL\n\n"
        << "Generated by `scripts/report` (program `bench/perf/vrq_perf`, Google Benchmark); do not "
           "edit by hand.\n\n"
        << "Each section names the machine it ran on; analysis of the figures, written by hand, "
           "is in [performance-notes.md](performance-notes.md).\n\n"
-       << "Machine of the sections from \"Speed targets\" to \"mix_quantile\" (this program): "
+       << "Machine of the sections from \"Speed targets\" to \"rounded\" (this program): "
        << cpu_model() << ", shared with other work while measuring. Each figure is "
           "the median CPU time of " << repetitions << " repetitions (interleaved at random) over "
           "the same " << kArray << " arguments for every contender, divided by " << kArray
@@ -442,23 +697,85 @@ void write_markdown(const std::string &path, int repetitions)
         for (std::size_t i = 0; i < mixes.size(); ++i)
             md << "|---";
         md << "|\n";
-        for (const auto &c : cs) {
+        auto row = [&](const std::string &c, const std::map<std::string, double> &run, double exp) {
             md << "| " << c;
             for (const auto &m : mixes) {
-                const double v = ns(f, m, c);
-                md << " | " << fmt(v, "%.1f") << " ns (" << fmt(v / exp_ns, "%.2f") << ")";
+                const auto it = run.find(bench_name(f, m, c));
+                const double v = it == run.end() ? NAN : it->second;
+                md << " | " << fmt(v, "%.1f") << " ns (" << fmt(v / exp, "%.2f") << ")";
             }
             md << " |\n";
+        };
+        for (const auto &c : cs) {
+            row(c, g_ns, exp_ns);
+            // The same routine without fused multiply-add, from the second run.
+            for (const RoundedRow &r : rounded_rows())
+                if (r.fn != nullptr && f == r.function && g_main_fma && c == fma_label(r))
+                    row(plain_label(r), g_plain_ns, plain_exp_ns);
         }
         md << "\n";
     }
+    write_rounded(md, exp_ns, plain_exp_ns);
+}
+
+// Quotes an argument for the shell.
+std::string quoted(const std::string &a)
+{
+    std::string out(1, '\'');
+    for (char ch : a) {
+        if (ch == '\'')
+            out.append("'\\''");
+        else
+            out.push_back(ch);
+    }
+    out.push_back('\'');
+    return out;
+}
+
+// The second run: this program again with VRQWUERF_ROUNDED_FMA=0 and the
+// same benchmark flags, timing the family's instances without fused
+// multiply-add beside their compared routines; its medians land in
+// g_plain_ns.
+void run_plain(const std::vector<char *> &flags)
+{
+    char path[] = "/tmp/vrq_perf_plain_XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) {
+        std::cerr << "vrq_perf: no file for the run without FMA\n";
+        return;
+    }
+    close(fd);
+    char self[4096];
+    const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (len <= 0) {
+        std::cerr << "vrq_perf: no path of this program for the run without FMA\n";
+        return;
+    }
+    self[len] = '\0';
+    std::string cmd = "env VRQWUERF_ROUNDED_FMA=0 ";
+    cmd += quoted(self);
+    cmd += " --rounded-plain ";
+    cmd += quoted(path);
+    for (std::size_t i = 1; i < flags.size(); ++i)
+    {
+        cmd.push_back(' ');
+        cmd.append(quoted(flags[i]));
+    }
+    if (std::system(cmd.c_str()) != 0)
+        std::cerr << "vrq_perf: the run without FMA failed (" << cmd << ")\n";
+    std::ifstream in(path);
+    double v;
+    std::string name;
+    while (in >> v && in.get() == '\t' && std::getline(in, name))
+        g_plain_ns[name] = v;
+    std::remove(path);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    std::string module, markdown;
+    std::string module, markdown, plain_out;
 #ifdef VRQ_MODULE_PATH
     module = VRQ_MODULE_PATH;
 #endif
@@ -469,11 +786,19 @@ int main(int argc, char **argv)
             module = argv[++i];
         else if (a == "--markdown" && i + 1 < argc)
             markdown = argv[++i];
+        else if (a == "--rounded-plain" && i + 1 < argc)
+            plain_out = argv[++i];
         else
             rest.push_back(argv[i]);
     }
+    g_plain_run = !plain_out.empty();
+    g_main_fma = vrq_rounded_uses_fma() != 0;
+    if (g_plain_run && g_main_fma) {
+        std::cerr << "vrq_perf: --rounded-plain needs VRQWUERF_ROUNDED_FMA=0\n";
+        return 2;
+    }
     static vrqhost::Host host;
-    if (!module.empty()) {
+    if (!module.empty() && !g_plain_run) {
         std::string error;
         if (vrqhost::host_open(host, module, error))
             g_table = host.table;
@@ -484,13 +809,23 @@ int main(int argc, char **argv)
     for (const char *a : rest)
         if (std::strncmp(a, "--benchmark_repetitions=", 24) == 0)
             reps = std::atoi(a + 24);
+    const std::vector<char *> flags = rest;
     int n = static_cast<int>(rest.size());
     benchmark::Initialize(&n, rest.data());
     register_all();
     Collector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (!markdown.empty())
-        write_markdown(markdown, reps);
+    if (g_plain_run) {
+        std::ofstream out(plain_out);
+        out.precision(17);
+        for (const auto &[name, v] : g_ns)
+            out << v << '\t' << name << '\n';
+    } else {
+        if (g_main_fma)
+            run_plain(flags);
+        if (!markdown.empty())
+            write_markdown(markdown, reps);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -59,6 +59,116 @@ void r_pdf(mpfr_ptr o, const Point &p, double)
     mpfr_exp(o, o, MPFR_RNDN);
 }
 
+// erf^-1 and erfc^-1: Newton's method at kWorkBits on an increasing G with
+// G' > 0, kept inside a bracket that shrinks with every step (bisection
+// where a step would leave it), from the first contender's result.
+template <class Eval>
+void solve_in(mpfr_ptr z, double guess, double lo_d, double hi_d, Eval eval)
+{
+    constexpr int kPasses = 400;
+    Mp lo(lo_d), hi(hi_d), g, dg, step, next;
+    mpfr_set_d(z, guess > lo_d && guess < hi_d ? guess : 0.5 * (lo_d + hi_d), MPFR_RNDN);
+    for (int pass = 0; pass < kPasses; ++pass) {
+        eval(z, g, dg);
+        if (mpfr_zero_p(g))
+            return;
+        mpfr_set(mpfr_sgn(g.v) > 0 ? hi.v : lo.v, z, MPFR_RNDN);
+        mpfr_div(step, g, dg, MPFR_RNDN);
+        if (mpfr_number_p(step) && !mpfr_zero_p(z) && !mpfr_zero_p(step) &&
+            mpfr_get_exp(step) < mpfr_get_exp(z) - static_cast<mpfr_exp_t>(kWorkBits) + 8) {
+            mpfr_sub(z, z, step, MPFR_RNDN);
+            return;
+        }
+        mpfr_sub(next, z, step, MPFR_RNDN);
+        if (mpfr_number_p(step) && mpfr_greater_p(next, lo) && mpfr_less_p(next, hi))
+            mpfr_set(z, next, MPFR_RNDN);
+        else {
+            mpfr_add(z, lo, hi, MPFR_RNDN);
+            mpfr_div_2ui(z, z, 1, MPFR_RNDN);
+        }
+    }
+}
+
+// z >= 0 with erfc(z) = t, 0 < t <= 1 (an MPFR number): G(z) = log t -
+// log erfc(z), G'(z) = (2/sqrt pi) exp(-z^2 - log erfc(z)).
+void erfc_inverse(mpfr_ptr z, mpfr_srcptr t, double guess)
+{
+    Mp log_t, c, two_over_root_pi;
+    mpfr_log(log_t, t, MPFR_RNDN);
+    mpfr_const_pi(two_over_root_pi, MPFR_RNDN);
+    mpfr_rec_sqrt(two_over_root_pi, two_over_root_pi, MPFR_RNDN);
+    mpfr_mul_2ui(two_over_root_pi, two_over_root_pi, 1, MPFR_RNDN);
+    solve_in(z, guess, 0.0, 27.5, [&](mpfr_srcptr x, mpfr_ptr g, mpfr_ptr dg) {
+        ref_erfc(c, x);
+        mpfr_log(c, c, MPFR_RNDN);
+        mpfr_sub(g, log_t, c, MPFR_RNDN);
+        mpfr_sqr(dg, x, MPFR_RNDN);
+        mpfr_add(dg, dg, c, MPFR_RNDN);
+        mpfr_neg(dg, dg, MPFR_RNDN);
+        mpfr_exp(dg, dg, MPFR_RNDN);
+        mpfr_mul(dg, dg, two_over_root_pi, MPFR_RNDN);
+    });
+}
+
+// erf^-1(y), |y| < 1: by erf(z) - y below |y| = 1/2, by erfc above (1 - |y|
+// is exact there).
+void r_erfinv(mpfr_ptr o, const Point &p, double g)
+{
+    const double y = std::fabs(p.a);
+    const double guess = std::fabs(g);
+    if (std::isnan(p.a) || y >= 1.0 || y == 0.0) {
+        mpfr_set_d(o, y >= 1.0 ? kInf : p.a, MPFR_RNDN);
+    } else if (y > 0.5) {
+        erfc_inverse(o, Mp(1.0 - y), guess);
+    } else if (y < 0x1p-100) {
+        // erf^-1(y) = (sqrt pi / 2) y (1 + (pi/12) y^2 + O(y^4)): the terms
+        // left out are below 2^-400 of the result.  (Newton from a far
+        // guess would cancel to the working precision of the guess.)
+        Mp pi, t;
+        mpfr_const_pi(pi, MPFR_RNDN);
+        mpfr_set_d(t, y, MPFR_RNDN);
+        mpfr_sqr(t, t, MPFR_RNDN);
+        mpfr_mul(t, t, pi, MPFR_RNDN);
+        mpfr_div_ui(t, t, 12, MPFR_RNDN);
+        mpfr_add_ui(t, t, 1, MPFR_RNDN);
+        mpfr_sqrt(pi, pi, MPFR_RNDN);
+        mpfr_mul(o, t, pi, MPFR_RNDN);
+        mpfr_mul_d(o, o, y, MPFR_RNDN);
+        mpfr_div_2ui(o, o, 1, MPFR_RNDN);
+    } else {
+        Mp e, two_over_root_pi;
+        mpfr_const_pi(two_over_root_pi, MPFR_RNDN);
+        mpfr_rec_sqrt(two_over_root_pi, two_over_root_pi, MPFR_RNDN);
+        mpfr_mul_2ui(two_over_root_pi, two_over_root_pi, 1, MPFR_RNDN);
+        solve_in(o, guess, 0.0, 0.5, [&](mpfr_srcptr x, mpfr_ptr gx, mpfr_ptr dg) {
+            mpfr_erf(e, x, MPFR_RNDN);
+            mpfr_sub_d(gx, e, y, MPFR_RNDN);
+            mpfr_sqr(dg, x, MPFR_RNDN);
+            mpfr_neg(dg, dg, MPFR_RNDN);
+            mpfr_exp(dg, dg, MPFR_RNDN);
+            mpfr_mul(dg, dg, two_over_root_pi, MPFR_RNDN);
+        });
+    }
+    if (p.a < 0)
+        mpfr_neg(o, o, MPFR_RNDN);
+}
+
+// erfc^-1(y), 0 < y < 2: -erfc^-1(2 - y) above 1 (2 - y is exact there).
+void r_erfcinv(mpfr_ptr o, const Point &p, double g)
+{
+    const double y = p.a;
+    if (!(y > 0.0 && y < 2.0)) {
+        mpfr_set_d(o, y == 0.0 ? kInf : y == 2.0 ? -kInf : kNaN, MPFR_RNDN);
+    } else if (y == 1.0) {
+        mpfr_set_zero(o, 1);
+    } else if (y > 1.0) {
+        erfc_inverse(o, Mp(2.0 - y), -g);
+        mpfr_neg(o, o, MPFR_RNDN);
+    } else {
+        erfc_inverse(o, Mp(y), g);
+    }
+}
+
 // --- the library's routines -----------------------------------------------
 
 double k_erf(const Point &p) { return nd_erf(p.a); }
@@ -128,6 +238,8 @@ const std::vector<FamilyInfo> &families()
          r_quantile_log},
         {Family::Pdf, "pdf", "Density φ(x)", "x", r_pdf},
         {Family::LogPdf, "log_pdf", "log φ(x)", "x", r_log_pdf},
+        {Family::Erfinv, "erfinv", "Inverse error function erf⁻¹(y)", "y", r_erfinv},
+        {Family::Erfcinv, "erfcinv", "Inverse complementary error function erfc⁻¹(y)", "y", r_erfcinv},
     };
     return list;
 }
@@ -199,6 +311,26 @@ const std::vector<Domain> &domains()
     return list;
 }
 
+const std::vector<Domain> &report_domains()
+{
+    using S = Sampling;
+    using F = Family;
+    static const std::vector<Domain> list = [] {
+        std::vector<Domain> v = {
+            {F::Erfinv, "|y| < 0.9", S::Uniform, -0.9, 0.9, 0, 0},
+            {F::Erfinv, "y in [1e-300, 1e-3]", S::LogUniform, 1e-300, 1e-3, 0, 0},
+            {F::Erfinv, "1 - y in [2^-53, 0.1]", S::UpperLogUniform, kTwoPowMinus53, 0.1, 0, 0},
+            {F::Erfcinv, "y in [0.1, 1.9]", S::Uniform, 0.1, 1.9, 0, 0},
+            {F::Erfcinv, "y in [1e-300, 0.1]", S::LogUniform, 1e-300, 0.1, 0, 0},
+            {F::Erfcinv, "subnormal y", S::LogUniform, kSmallestSubnormal, kSmallestNormal, 0, 0},
+        };
+        for (std::size_t i = 0; i < v.size(); ++i)
+            v[i].seed = 0x5EED8000u + 7919u * i;
+        return v;
+    }();
+    return list;
+}
+
 std::vector<Contender> kernel_contenders(Family f)
 {
     switch (f) {
@@ -214,6 +346,8 @@ std::vector<Contender> kernel_contenders(Family f)
     case Family::QuantileLog: return {{"nd_quantile_log", k_quantile_log}};
     case Family::Pdf: return {{"nd_pdf", k_pdf}};
     case Family::LogPdf: return {{"nd_log_pdf", k_log_pdf}};
+    case Family::Erfinv:
+    case Family::Erfcinv: return {};
     }
     return {};
 }
@@ -335,6 +469,8 @@ std::vector<double> probe_centres(Family f)
         break;
     case Family::LogPdf: c.push_back(pdf::kMinusInfFrom); break;
     case Family::IgCdf: break;
+    case Family::Erfinv: c = {0.0, 0.5, -0.5}; break;
+    case Family::Erfcinv: c = {1.0, 0.5, 1.5}; break;
     }
     return c;
 }

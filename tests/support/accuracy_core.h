@@ -45,7 +45,10 @@ struct Contender {
 };
 
 enum class Family {
-    Erf, Erfc, Cdf, Quantile, LogCdf, Mills, IgCdf, CdfDiff, MixQuantile, QuantileLog, Pdf, LogPdf
+    Erf, Erfc, Cdf, Quantile, LogCdf, Mills, IgCdf, CdfDiff, MixQuantile, QuantileLog, Pdf, LogPdf,
+    // Functions the kernel does not have (no kernel contender): measured by
+    // the report alone, for the correctly rounded family and the peers.
+    Erfinv, Erfcinv
 };
 
 struct FamilyInfo {
@@ -84,6 +87,9 @@ struct Domain {
 const std::vector<FamilyInfo> &families();
 const FamilyInfo &family_info(Family f);
 const std::vector<Domain> &domains();
+// The domains of the functions the kernel does not have (the report's alone;
+// the regression test holds the kernel's routines to domains()).
+const std::vector<Domain> &report_domains();
 
 // The library's routines for a function (kernel calls; the first is the
 // one the report and the test treat as "vrqwuerf").
