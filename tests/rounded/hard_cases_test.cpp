@@ -24,6 +24,7 @@ const HardCaseFile kFiles[] = {
     {vrqtest::kErf, "erf.hc"},
     {vrqtest::kErfc, "erfc.hc"},
     {vrqtest::kCdf, "norm_cdf.hc"},
+    {vrqtest::kLogCdf, "norm_log_cdf.hc"},
 };
 
 class RoundedHardCases : public ::testing::TestWithParam<HardCaseFile> {};

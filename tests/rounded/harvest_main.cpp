@@ -53,12 +53,15 @@ void vrq_test_norm_log_pdf_fast(double x, double *s, double *vl);
 double vrq_test_erf(int path, double x);
 double vrq_test_erfc(int path, double x);
 double vrq_test_norm_cdf(int path, double x);
+double vrq_test_norm_log_cdf(int path, double x);
 extern unsigned long long vrq_test_pdf_fast_fails;
 extern unsigned long long vrq_test_log_pdf_fast_fails;
 extern unsigned long long vrq_test_erf_fast1_fails;
 extern unsigned long long vrq_test_erf_fast_fails;
 extern unsigned long long vrq_test_erfc_fast1_fails;
 extern unsigned long long vrq_test_erfc_fast_fails;
+extern unsigned long long vrq_test_log_cdf_fast1_fails;
+extern unsigned long long vrq_test_log_cdf_fast_fails;
 int vrq_rounded_cpu_has_fma(void);
 }
 
@@ -100,6 +103,13 @@ void norm_cdf_exact(mpfr_ptr y, double x)
     mpfr_d_div(z.v, -x, z.v, MPFR_RNDN);
     mpfr_erfc(y, z.v, MPFR_RNDN);
     mpfr_div_2ui(y, y, 1, MPFR_RNDN);
+}
+// ln Phi(x) at 440 bits (|x| < 10^5, which the draws keep to).
+void log_cdf_exact(mpfr_ptr y, double x)
+{
+    Num r(500);
+    vrqtest::norm_log_cdf_ref(x, r.v);
+    mpfr_set(y, r.v, MPFR_RNDN);
 }
 
 // The distance (in ulps) to the nearest rounding boundary by the fast
@@ -148,6 +158,9 @@ const Routine kRoutines[] = {
     {"vrq_norm_cdf", "norm_cdf", vrq_test_norm_cdf, &vrq_test_erfc_fast_fails, &vrq_test_erfc_fast1_fails,
      vrqtest::norm_cdf_rn, norm_cdf_exact, nullptr, 38.5, -60, 5,
      "half uniform on (-38.5, 38.5), half +-2^e (1 + u) with e uniform in [-60, 5] and u in [0, 1)"},
+    {"vrq_norm_log_cdf", "norm_log_cdf", vrq_test_norm_log_cdf, &vrq_test_log_cdf_fast_fails,
+     &vrq_test_log_cdf_fast1_fails, vrqtest::norm_log_cdf_rn, log_cdf_exact, nullptr, 38.5, -60, 15,
+     "half uniform on (-38.5, 38.5), half +-2^e (1 + u) with e uniform in [-60, 15] and u in [0, 1)"},
 };
 
 // y = x^2/2 + ln(2 pi)/2 (x^2 exact).
@@ -397,7 +410,7 @@ int usage()
 {
     std::fprintf(stderr, "usage: rounded_harvest run ROUTINE CHUNK DIR [COUNT]\n"
                          "       rounded_harvest merge ROUTINE DIR OUT DATE\n"
-                         "ROUTINE: vrq_norm_pdf, vrq_norm_log_pdf, vrq_erf, vrq_erfc or vrq_norm_cdf\n");
+                         "ROUTINE: vrq_norm_pdf, vrq_norm_log_pdf, vrq_erf, vrq_erfc, vrq_norm_cdf or vrq_norm_log_cdf\n");
     return 2;
 }
 
