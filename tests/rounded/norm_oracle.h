@@ -41,4 +41,14 @@ double norm_cdf_rn(double x);
 // erfc(|x|/sqrt 2) (cdf = 1), at 400 bits, as log2 (-inf when exact).
 double erfc_rel_err_log2(int cdf, double x, double hi, double lo, int e);
 
+// RN(Phi^-1(p)), RN(erfinv(y)), RN(erfcinv(y)) in binary64, proved: a
+// candidate from Newton's method in MPFR is accepted when the forward
+// function at the midpoints to its neighbours, bracketed by MPFR's directed
+// roundings (Phi's argument -m/sqrt 2 through an interval), lies on both
+// sides of the target; otherwise the neighbour is tried, or the precision
+// doubles (up to 8192 bits).  Edges as the routines define them.
+double norm_quantile_rn(double p);
+double erfinv_rn(double y);
+double erfcinv_rn(double y);
+
 } // namespace vrqtest

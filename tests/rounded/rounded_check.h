@@ -40,6 +40,15 @@ void vrq_test_erfc_fast(int level, int cdf, double x, double *hi, double *lo, in
 extern unsigned long long vrq_test_erfc_fast1_fails;
 extern unsigned long long vrq_test_erfc_fast_fails;
 extern unsigned long long vrq_test_erfc_accurate_fails;
+double vrq_test_norm_quantile(int path, double p);
+double vrq_test_norm_isf(int path, double q);
+double vrq_test_erfinv(int path, double y);
+double vrq_test_erfcinv(int path, double y);
+int vrq_test_norm_quantile_dd(int level, double p, double *zh, double *zl, double *eps);
+extern unsigned long long vrq_test_inverse_fast1_fails;
+extern unsigned long long vrq_test_inverse_fast_fails;
+extern unsigned long long vrq_test_inverse_undecided;
+extern unsigned long long vrq_test_inverse_not_converged;
 int vrq_rounded_cpu_has_fma(void);
 int vrq_rounded_uses_fma(void);
 }
@@ -60,6 +69,11 @@ inline const Routine kErfc{"vrq_erfc", vrq_erfc, vrq_test_erfc, erfc_rn};
 inline const Routine kCdf{"vrq_norm_cdf", vrq_norm_cdf, vrq_test_norm_cdf, norm_cdf_rn};
 inline double norm_sf_rn(double x) { return norm_cdf_rn(-x); }
 inline const Routine kSf{"vrq_norm_sf", vrq_norm_sf, vrq_test_norm_sf, norm_sf_rn};
+inline const Routine kQuantile{"vrq_norm_quantile", vrq_norm_quantile, vrq_test_norm_quantile, norm_quantile_rn};
+inline double norm_isf_rn(double q) { return q == 0.5 ? 0.0 : -norm_quantile_rn(q); }
+inline const Routine kIsf{"vrq_norm_isf", vrq_norm_isf, vrq_test_norm_isf, norm_isf_rn};
+inline const Routine kErfinv{"vrq_erfinv", vrq_erfinv, vrq_test_erfinv, erfinv_rn};
+inline const Routine kErfcinv{"vrq_erfcinv", vrq_erfcinv, vrq_test_erfcinv, erfcinv_rn};
 
 // Counts arguments and misrounded results (any path), reporting the first few.
 struct Checker {
