@@ -64,7 +64,11 @@
     X(vrq_erf,          vrq_erf,          Unary, none, NONE, hv::each_scalar<vrq_erf>)               \
     X(vrq_erfc,         vrq_erfc,         Unary, none, NONE, hv::each_scalar<vrq_erfc>)              \
     X(vrq_norm_cdf,     vrq_norm_cdf,     Unary, none, NONE, hv::each_scalar<vrq_norm_cdf>)          \
-    X(vrq_norm_sf,      vrq_norm_sf,      Unary, none, NONE, hv::each_scalar<vrq_norm_sf>)
+    X(vrq_norm_sf,      vrq_norm_sf,      Unary, none, NONE, hv::each_scalar<vrq_norm_sf>)          \
+    X(vrq_norm_quantile, vrq_norm_quantile, Unary, none, NONE, hv::each_scalar<vrq_norm_quantile>) \
+    X(vrq_norm_isf,     vrq_norm_isf,     Unary, none, NONE, hv::each_scalar<vrq_norm_isf>)          \
+    X(vrq_erfinv,       vrq_erfinv,       Unary, none, NONE, hv::each_scalar<vrq_erfinv>)            \
+    X(vrq_erfcinv,      vrq_erfcinv,      Unary, none, NONE, hv::each_scalar<vrq_erfcinv>)
 /* clang-format on */
 
 #endif

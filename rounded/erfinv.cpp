@@ -133,6 +133,13 @@ VRQ_ROUNDED_INSTANCES(erfcinv)
 /* path 1: the fused multiply-add instance (the caller checks the CPU), 0: without. */
 extern "C" double vrq_test_erfinv(int path, double y) { return erfinv_pick(path == 1, y); }
 extern "C" double vrq_test_erfcinv(int path, double y) { return erfcinv_pick(path == 1, y); }
+/* The accurate decision alone around a candidate c > 0: erfinv (kind 0,
+ * target Y = y in (2^-100, 15/16]) or erfcinv (kind 1, target T = y in
+ * [2^-1074, 1/16)). */
+extern "C" double vrq_test_inverse_accurate(int kind, double y, double c)
+{
+    return qc::decide_around({kind == 0, y, 0.0}, c, false);
+}
 #else
 extern "C" double vrq_erfinv(double y) { return erfinv_pick(vrq::rounded::use_fma(), y); }
 extern "C" double vrq_erfcinv(double y) { return erfcinv_pick(vrq::rounded::use_fma(), y); }

@@ -89,6 +89,16 @@ extern "C" int vrq_test_norm_quantile_dd(int level, double p, double *zh, double
     using PA = vrq::rounded::PlainArith;
     return level == 1 ? qc::norm_quantile_dd<PA, true>(p, zh, zl, eps) : qc::norm_quantile_dd<PA, false>(p, zh, zl, eps);
 }
+/* The accurate decision alone: RN(Phi^-1(p)) from the neighbours of the
+ * double-double level's rounded value (0 < p < 1, p != 1/2). */
+extern "C" double vrq_test_norm_quantile_accurate(double p)
+{
+    double zh, zl, eps;
+    qc::norm_quantile_dd<vrq::rounded::PlainArith, false>(p, &zh, &zl, &eps);
+    const qc::Quantile q = qc::quantile_target(p);
+    const double z = qc::decide_around(q.t, __builtin_fabs(zh + zl), true);
+    return q.negative ? -z : z;
+}
 #else
 extern "C" double vrq_norm_quantile(double p) { return quantile_pick(vrq::rounded::use_fma(), p); }
 extern "C" double vrq_norm_isf(double q) { return isf_pick(vrq::rounded::use_fma(), q); }

@@ -320,6 +320,21 @@ template <class A>
     return solve_accurate(t, u, v, scaled);
 }
 
+/* The accurate decision alone around a candidate c > 0 (for the tests):
+ * the neighbour above when the root lies above the midpoint to it, the one
+ * below when it lies below the midpoint to that, else c. */
+inline double decide_around(const Target &t, double c, bool scaled)
+{
+    const double up = from_bits(to_bits(c) + 1), down = from_bits(to_bits(c) - 1);
+    const int su = accurate_side(t, c, (up - c) * 0.5, scaled);
+    if (t.erf ? su < 0 : su > 0)
+        return up;
+    const int sd = accurate_side(t, down, (c - down) * 0.5, scaled);
+    if (t.erf ? sd > 0 : sd < 0)
+        return down;
+    return c;
+}
+
 /* Phi^-1(p) for 0 < p < 1, p != 1/2: the equation, its start and the sign
  * (the region boundaries of the header comment). */
 struct Quantile {

@@ -87,8 +87,10 @@
  *     a vector runs one region's chain; NaN and L > 0 take the scalar
  *     nd_quantile_log.
  *   vrq_norm_pdf_batch, vrq_norm_log_pdf_batch, vrq_erf_batch,
- *     vrq_erfc_batch, vrq_norm_cdf_batch, vrq_norm_sf_batch: the scalar
- *     routine on each element in turn (no lane form yet).
+ *     vrq_erfc_batch, vrq_norm_cdf_batch, vrq_norm_sf_batch,
+ *     vrq_norm_quantile_batch, vrq_norm_isf_batch, vrq_erfinv_batch,
+ *     vrq_erfcinv_batch: the scalar routine on each element in turn (no
+ *     lane form yet).
  *
  * Stack.  Every call, on every target and for every n, uses at most
  * VRQ_BATCH_STACK_BYTES (10 KiB) of the calling thread's stack, so it runs
@@ -171,6 +173,10 @@ void vrq_erf_batch(const double *x, double *out, size_t n);
 void vrq_erfc_batch(const double *x, double *out, size_t n);
 void vrq_norm_cdf_batch(const double *x, double *out, size_t n);
 void vrq_norm_sf_batch(const double *x, double *out, size_t n);
+void vrq_norm_quantile_batch(const double *x, double *out, size_t n);
+void vrq_norm_isf_batch(const double *x, double *out, size_t n);
+void vrq_erfinv_batch(const double *x, double *out, size_t n);
+void vrq_erfcinv_batch(const double *x, double *out, size_t n);
 
 /* The target in use: "scalar", "sse4", "avx2", "avx512" or "neon". */
 const char *vrq_batch_target(void);

@@ -343,10 +343,11 @@ double steer(Inv f, double target)
     return w;
 }
 
-// Newton's method on F(x) = target at 96 bits (it only steers).
+// Newton's method on F(x) = target at x's precision.
 void inv_newton(Inv f, mpfr_ptr x, double target)
 {
-    Num v(96), d(96), s(96), a(96);
+    const mpfr_prec_t wp = mpfr_get_prec(x);
+    Num v(wp), d(wp), s(wp), a(wp);
     for (int it = 0; it < 200; ++it) {
         if (f == Inv::kCdf) {
             mpfr_set_ui(s.v, 2, MPFR_RNDN);
@@ -394,7 +395,7 @@ void inv_newton(Inv f, mpfr_ptr x, double target)
         if (!mpfr_number_p(v.v))
             return;
         mpfr_sub(x, x, v.v, MPFR_RNDN);
-        if (mpfr_zero_p(v.v) || (!mpfr_zero_p(x) && mpfr_get_exp(v.v) < mpfr_get_exp(x) - 80))
+        if (mpfr_zero_p(v.v) || (!mpfr_zero_p(x) && mpfr_get_exp(v.v) < mpfr_get_exp(x) - static_cast<mpfr_exp_t>(wp) + 16))
             return;
     }
 }
@@ -526,6 +527,24 @@ double erfcinv_rn(double y)
         x0 = y < 1.0 ? x0 : -x0;
     }
     return inv_rn(Inv::kErfc, y, x0);
+}
+
+double norm_quantile_rel_err_log2(double p, double zh, double zl)
+{
+    const double c = norm_quantile_rn(p);
+    Num x(300), g(300);
+    mpfr_set_d(x.v, c, MPFR_RNDN);
+    inv_newton(Inv::kCdf, x.v, p);
+    inv_newton(Inv::kCdf, x.v, p);
+    mpfr_set_d(g.v, zh, MPFR_RNDN);
+    mpfr_add_d(g.v, g.v, zl, MPFR_RNDN); /* exact at 300 bits */
+    mpfr_sub(g.v, g.v, x.v, MPFR_RNDN);
+    mpfr_div(g.v, g.v, x.v, MPFR_RNDN);
+    if (mpfr_zero_p(g.v))
+        return -std::numeric_limits<double>::infinity();
+    mpfr_abs(g.v, g.v, MPFR_RNDN);
+    mpfr_log2(g.v, g.v, MPFR_RNDN);
+    return mpfr_get_d(g.v, MPFR_RNDN);
 }
 
 } // namespace vrqtest

@@ -51,4 +51,8 @@ double norm_quantile_rn(double p);
 double erfinv_rn(double y);
 double erfcinv_rn(double y);
 
+// The relative error of zh + zl to Phi^-1(p) (0 < p < 1, p != 1/2), the
+// root refined at 300 bits from the proved RN, as log2 (-inf when exact).
+double norm_quantile_rel_err_log2(double p, double zh, double zl);
+
 } // namespace vrqtest
