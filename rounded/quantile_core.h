@@ -19,26 +19,26 @@
  * within eps_f relative (erf: kErfFast1Eps or kErfFastEps; erfc: the row's
  * bound), the residual r = Y - erf(w0) (or erfc(w0) - T) is formed with one
  * rounding (its high parts subtract exactly, Sterbenz), and with the
- * inverse slope s = (sqrt pi / 2) e^(w0^2) (> 0 for both: erf' = -erfc' =
- * (2/sqrt pi) e^(-w^2)) the Newton correction D = r s and the second-order
- * one: both equations have f''/f' = -2w, so w = w0 + D + w0 D^2 leaves
- * ((4 w0^2 + 1)/3) D^3 + O(D^4) (the inverse series of
- * integral_0^d e^(-2 w0 t - t^2) dt = D), below (2 w0^2 + 1) |D|^3.
- * The step counts only when |D| <= 2^-38 w0 (else w0 <- w0 + D + w0 D^2 and
- * the step is repeated); then |w - w*| is at most
+ * inverse slope s = 1/|f'(w0)| (erf' = -erfc' = (2/sqrt pi) e^(-w^2)) the
+ * Newton correction D = r s and the second-order one: both equations have
+ * f''/f' = -2w, so w = w0 + D + w0 D^2 leaves ((4 w0^2 + 1)/3) D^3 +
+ * O(D^4) (the inverse series of integral_0^d e^(-2 w0 t - t^2) dt = D),
+ * below (2 w0^2 + 1) |D|^3.  The step counts only when |D| <= 2^-38 w0
+ * (else w0 <- w0 + D + w0 D^2 and the step is repeated); then |w - w*| is
+ * at most
  *   eps_f f(w0) s (1 + 2^-30)       the forward value's error through s
- *   + (eps_s + 2^-51) |D|           the slope (eps_s <= 2^-40, below) and
- *                                   the roundings of D, D^2, w0 D^2
+ *   + (eps_s + 2^-51) |D|           the slope's error eps_s and the
+ *                                   roundings of D, D^2, w0 D^2
  *   + (2 w0^2 + 1) |D|^3            the cubic term: 2^-93.6 w0 at w0 = 27.3
- * and the last two with the test's roundings (2^-103) stay below 2^-76 w0.
- * The slope: erf mode (sqrt pi / 2) exp(w0^2) with w0^2 <= 1.74 rounded
- * once (2^-52.7 relative in the exponential), the C library's exp within a
- * few ulps (assumed below 2^-45, far beyond what any libm misses); erfc mode
+ * and the test's roundings (2^-103).  The slope: erf mode from the erf
+ * row's Taylor coefficients (erf_step: eps_s < 2^-31); erfc mode s =
  * 2^e (sqrt pi / 2) exp(w0^2) = (sqrt pi / 2) exp(RN(w0^2) + RN(e ln 2))
- * (f = 2^e (hi + lo); the two rounded terms are below 1100, their errors
- * 2^-43.4 each, the sum's 2^-52 of a value below 3): eps_s < 2^-41.
- * In the code err = eps_f (1 + 2^-20) hi s + 2^-76 w0 (the products'
- * roundings inside the factor), and for k = sqrt 2 err_z = 1.4143 err +
+ * (f = 2^e (hi + lo); the two rounded terms below 1100 with errors 2^-43.4
+ * each, the sum's 2^-52 of a value below 3; the C library's exp within a
+ * few ulps, assumed below 2^-45): eps_s < 2^-41.  In the code err = eps_f
+ * (1 + 2^-20) hi s + |D| kErfSlopeErr (or kErfcSlopeErr) + 2^-90 w0 (the
+ * products' roundings inside the factor; the cubic term and the test's
+ * roundings inside 2^-90), and for k = sqrt 2 err_z = 1.4143 err +
  * 2^-100 |z| (sqrt 2 as a double-double, the product's low parts).
  *
  * The starting value: nd_quantile's rational fits (normal/quantile_fit.h)
@@ -110,7 +110,7 @@ inline constexpr uint64_t kSqrtPiHalf192[3] = {0xe2dfc48da77b553cULL, 0xe1d82906
 
 /* Y above: the erfc equation (T = 1 - Y below 1/16). */
 inline constexpr double kErfModeMax = 0.9375;
-inline constexpr double kStepSlack = 0x1p-76;
+inline constexpr double kStepSlack = 0x1p-90;
 inline constexpr double kEpsFactor = 1.0 + 0x1p-20;
 inline constexpr double kConverged = 0x1p-38;
 inline constexpr int kMaxSteps = 8;
@@ -149,27 +149,54 @@ inline double start_erfc(double t)
 }
 
 /* w0 + D + w0 D^2 with the bound of the header comment; s the inverse
- * slope, f the forward value's high part, eps_f its relative bound. */
-[[gnu::always_inline]] inline Step finish_step(double w0, double r, double s, double f, double eps_f, bool final)
+ * slope (within slope_err relative, its roundings included), f the forward
+ * value's high part, eps_f its relative bound. */
+[[gnu::always_inline]] inline Step finish_step(double w0, double r, double s, double f, double eps_f, double slope_err,
+                                               bool final)
 {
     const double d = r * s;
     const double dd = d + w0 * (d * d);
     const DD w = vrq::dd::fast_two_sum(w0, dd);
-    const double err = (eps_f * kEpsFactor) * (f * s) + w0 * kStepSlack;
-    return {w.hi, w.lo, err, __builtin_fabs(d) <= kConverged * w0, final};
+    const double ad = __builtin_fabs(d);
+    const double err = (eps_f * kEpsFactor) * (f * s) + ad * slope_err + w0 * kStepSlack;
+    return {w.hi, w.lo, err, ad <= kConverged * w0, final};
 }
 
-/* erf(w) = Y at w0 (0 < w0 < 1.5): the first level (erf_fast1, w0 >= 1/8)
- * or the double-double one. */
+/* erf(w) = Y at w0 (0 < w0 < 1.4375): the first level (erf_fast1, w0 >=
+ * 1/8) or the double-double one.  The slope erf'(w0) without an
+ * exponential: on the tables the derivative of the row's Taylor polynomial
+ * cut after t^5, sum_{n<=6} n a_n t^(n-1) (the rest below 2^-31.9 of a_1 on
+ * the rows below 1.4375, tools/gen's coefficients, |t| <= 1/32); below 1/8,
+ * (2/sqrt pi)(1 - u + u^2/2 - u^3/6 + u^4/24), u = w0^2 <= 2^-6 (the rest
+ * below u^5/120 < 2^-36.9).  With the roundings: within 2^-31 relative. */
+inline constexpr double kErfSlopeErr = 0x1p-30;  /* 2^-31 and the step's 2^-51 */
+inline constexpr double kErfcSlopeErr = 0x1p-40; /* 2^-41 and the step's 2^-51 */
+inline constexpr double kTwoOverSqrtPi = 0x1.20dd750429b6dp+0;
+
 template <class A, bool kFirst>
 [[gnu::always_inline]] inline Step erf_step(double w0, double yh, double yl)
 {
+    namespace et = vrq::rounded::erf_table;
     const bool first = kFirst && w0 >= 0.125;
     const DD e = first ? vrq::rounded::erf_core::erf_fast1<A>(w0) : vrq::rounded::erf_core::erf_fast<A>(w0);
-    const double eps = first ? vrq::rounded::erf_table::kErfFast1Eps : vrq::rounded::erf_table::kErfFastEps;
+    const double eps = first ? et::kErfFast1Eps : et::kErfFastEps;
     const double r = (yh - e.hi) + (yl - e.lo);
-    const double s = kSqrtPiHalf[0] * std::exp(w0 * w0);
-    return finish_step(w0, r, s, e.hi, eps, !first);
+    double fp;
+    if (w0 >= 0.125) {
+        const int i = static_cast<int>(w0 * 16.0);
+        const double *a = et::kErfT[i - 2];
+        const double t = w0 - (static_cast<double>(i) + 0.5) * 0.0625; /* exact */
+        double q = A::mul_add(6.0 * a[10], t, 5.0 * a[9]);
+        q = A::mul_add(q, t, 4.0 * a[8]);
+        q = A::mul_add(q, t, 3.0 * a[6]);
+        q = A::mul_add(q, t, 2.0 * a[4]);
+        fp = A::mul_add(q, t, a[2]);
+    } else {
+        const double u = w0 * w0;
+        const double q = A::mul_add(A::mul_add(A::mul_add(u, -1.0 / 24.0, 1.0 / 6.0), u, -0.5), u, 1.0);
+        fp = kTwoOverSqrtPi * A::mul_add(-u, q, 1.0);
+    }
+    return finish_step(w0, r, 1.0 / fp, e.hi, eps, kErfSlopeErr, !first);
 }
 
 /* erfc(w) = t at w0 (1 < w0 < 27.3): the row's first level or the
@@ -182,7 +209,7 @@ template <class A, bool kFirst>
     const double tp = (t * 0x1p600) * vrq::rounded::pow2(-f.e - 600);
     const double r = (f.hi - tp) + f.lo;
     const double s = kSqrtPiHalf[0] * std::exp(w0 * w0 + static_cast<double>(f.e) * kLn2);
-    return finish_step(w0, r, s, f.hi, f.eps, !kFirst);
+    return finish_step(w0, r, s, f.hi, f.eps, kErfcSlopeErr, !kFirst);
 }
 
 template <class A, bool kFirst>
