@@ -35,6 +35,7 @@
 #include "rounded/quantile_core.h"
 #include <vrqwuerf/rounded.h>
 
+#include <cstdint>
 #include <limits>
 
 #if defined(VRQ_ROUNDED_TEST_HOOKS)
@@ -90,13 +91,16 @@ extern "C" int vrq_test_norm_quantile_dd(int level, double p, double *zh, double
     return level == 1 ? qc::norm_quantile_dd<PA, true>(p, zh, zl, eps) : qc::norm_quantile_dd<PA, false>(p, zh, zl, eps);
 }
 /* The accurate decision alone: RN(Phi^-1(p)) from the neighbours of the
- * double-double level's rounded value (0 < p < 1, p != 1/2). */
-extern "C" double vrq_test_norm_quantile_accurate(double p)
+ * candidate k ulps (in magnitude) from the double-double level's rounded
+ * value (0 < p < 1, p != 1/2, |k| small). */
+extern "C" double vrq_test_norm_quantile_accurate(double p, int k)
 {
     double zh, zl, eps;
     qc::norm_quantile_dd<vrq::rounded::PlainArith, false>(p, &zh, &zl, &eps);
     const qc::Quantile q = qc::quantile_target(p);
-    const double z = qc::decide_around(q.t, __builtin_fabs(zh + zl), true);
+    const double c = vrq::rounded::from_bits(static_cast<std::uint64_t>(
+        static_cast<long long>(vrq::rounded::to_bits(__builtin_fabs(zh + zl))) + k));
+    const double z = qc::decide_around(q.t, c, true);
     return q.negative ? -z : z;
 }
 #else

@@ -213,9 +213,9 @@ TEST(RoundedQuantileFlags, NoInvalidDivideOrOverflow)
         }
 }
 
-// The midpoint decision on its own, around the double-double level's
-// rounded value: it must land on the correctly rounded value whatever side
-// the candidate is on.
+// The midpoint decision on its own, from the double-double level's rounded
+// value and each of its neighbours: it must land on the correctly rounded
+// value whatever side the candidate is on.
 TEST(RoundedQuantilePaths, AccurateDecisionCorrectlyRoundedAlone)
 {
     Rng r(2601);
@@ -230,10 +230,12 @@ TEST(RoundedQuantilePaths, AccurateDecisionCorrectlyRoundedAlone)
             p = 0.5 + r.uniform(-1e-3, 1e-3);
         if (!(p > 0.0 && p < 1.0) || p == 0.5)
             continue;
-        ++n;
         const double want = vrqtest::norm_quantile_rn(p);
-        if (!vrqtest::same(vrq_test_norm_quantile_accurate(p), want) && ++bad <= 10)
-            ADD_FAILURE() << "p = " << describe(p);
+        for (int k = -1; k <= 1; ++k) {
+            ++n;
+            if (!vrqtest::same(vrq_test_norm_quantile_accurate(p, k), want) && ++bad <= 10)
+                ADD_FAILURE() << "p = " << describe(p) << " from " << k;
+        }
     }
     /* erfinv and erfcinv, from each neighbour of the correctly rounded value */
     for (int i = 0; i < 3000; ++i) {

@@ -44,7 +44,7 @@ double vrq_test_norm_quantile(int path, double p);
 double vrq_test_norm_isf(int path, double q);
 double vrq_test_erfinv(int path, double y);
 double vrq_test_erfcinv(int path, double y);
-double vrq_test_norm_quantile_accurate(double p);
+double vrq_test_norm_quantile_accurate(double p, int k);
 double vrq_test_inverse_accurate(int kind, double y, double c);
 int vrq_test_norm_quantile_dd(int level, double p, double *zh, double *zl, double *eps);
 extern unsigned long long vrq_test_inverse_fast1_fails;
