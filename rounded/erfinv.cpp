@@ -4,7 +4,7 @@
  *
  * Method (rounded/quantile_core.h derives the bounds): the root w >= 0 of
  * erf(w) = Y for 0 < Y <= 15/16 or of erfc(w) = T for 0 < T < 1/16, from
- * nd_quantile's fit (or the series near 0), one Newton step with its
+ * a polynomial start (erf) or nd_quantile's fit (erfc), one Newton step with its
  * second-order term per level from the forward function's fast levels at
  * a double, the rounding test, and where it fails the sign of the forward
  * function at the midpoint of the candidates from its accurate path.
@@ -30,7 +30,7 @@
  * tests/rounded checked with MPFR (docs/rounded.md).
  *
  * References: A. Ziv, ACM TOMS 17 (1991) 410-423; Abramowitz and Stegun
- * 7.1.5 and the reverted series of erf (the series start). */
+ * 7.1.5. */
 #include "platform/fp_guard.h"
 #include "rounded/arith.h"
 #include "platform/explog_fixed.h"
@@ -91,7 +91,7 @@ template <class A>
         return ay == 0.0 ? y : from_bits(to_bits(erfinv_tiny(ay)) | (by & kSignMask));
     double w;
     if (ay <= qc::kErfModeMax) {
-        w = qc::solve<A>({true, ay, 0.0}, qc::start_erf(ay, (1.0 - ay) * 0.5), false);
+        w = qc::solve<A>({true, ay, 0.0}, qc::start_erf(ay), false);
     } else {
         const double t = 1.0 - ay; /* exact */
         w = qc::solve<A>({false, t, 0.0}, qc::start_erfc(t), false);
@@ -115,11 +115,11 @@ template <class A>
         if (y < kErfcBelow)
             return qc::solve<A>({false, y, 0.0}, qc::start_erfc(y), false);
         const DD v = vrq::dd::two_sum(1.0, -y); /* exact */
-        return qc::solve<A>({true, v.hi, v.lo}, qc::start_erf(v.hi, y * 0.5), false);
+        return qc::solve<A>({true, v.hi, v.lo}, qc::start_erf(v.hi), false);
     }
     const double v = y - 1.0; /* exact */
     if (v <= qc::kErfModeMax)
-        return -qc::solve<A>({true, v, 0.0}, qc::start_erf(v, (1.0 - v) * 0.5), false);
+        return -qc::solve<A>({true, v, 0.0}, qc::start_erf(v), false);
     const double t = 2.0 - y; /* exact */
     return -qc::solve<A>({false, t, 0.0}, qc::start_erfc(t), false);
 }

@@ -6,8 +6,8 @@
  * sqrt 2 erfinv(2p - 1).  For 1/32 <= p <= 31/32 the root w of erf(w) =
  * |2p - 1| (exact: 2p - 1 by Sterbenz's lemma above 1/2, 1 - 2p as a
  * two-sum below), otherwise of erfc(w) = 2 min(p, 1 - p) (1 - p exact
- * above 1/2; 2p stays exact down to p = 2^-1074).  From nd_quantile's
- * rational fit (or the series near the median), one step of Newton's
+ * above 1/2; 2p stays exact down to p = 2^-1074).  From a polynomial
+ * start in |2p - 1| (erf) or nd_quantile's rational fit (erfc), one step of Newton's
  * method with the second-order term, w = w0 + D + w0 D^2, residual from the
  * forward function's first fast level (vrq_erf's or the erfc core's) at the
  * double w0: z = sqrt 2 w within about 2^-57 relative; its rounding test,

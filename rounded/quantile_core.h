@@ -41,11 +41,12 @@
  * roundings inside 2^-90), and for k = sqrt 2 err_z = 1.4143 err +
  * 2^-100 |z| (sqrt 2 as a double-double, the product's low parts).
  *
- * The starting value: nd_quantile's rational fits (normal/quantile_fit.h)
- * on c = sqrt(-2 ln a) - sqrt(2 ln 2) with a = (1 - Y)/2 or T/2 (ln a from
- * ln T, so that subnormal T keeps its range), the C library's log and
- * sqrt; for Y < 0.01 the series (sqrt pi / 2)(Y + (pi/12) Y^3 +
- * (7 pi^2/480) Y^5) (relative error below 0.1 Y^6).  The bound above does
+ * The starting value: for Y <= 15/16 polynomials (kStartPoly, Y P(Y^2) up
+ * to 3/4, and kStartMid; relative errors 2^-46.1 to 2^-48.5); for the
+ * erfc equation nd_quantile's rational fits
+ * (normal/quantile_fit.h) on c = sqrt(-2 ln a) - sqrt(2 ln 2) with
+ * a = (1 - Y)/2 or T/2 (ln a from ln T, so that subnormal T keeps its
+ * range), the C library's log and sqrt.  The bound above does
  * not rest on the starting value's accuracy: the step is repeated until
  * |D| <= 2^-38 w0 (at most 8 steps; counted by the test build where not).
  *
@@ -99,11 +100,9 @@ using vrq::dd::DD;
 using std::uint64_t;
 
 /* sqrt(pi)/2 and sqrt 2 as double-doubles (mpmath, 400 bits; the next
- * parts below 2^-110 and 2^-107 relative), pi/12 and 7 pi^2/480 (RN). */
+ * parts below 2^-110 and 2^-107 relative). */
 inline constexpr double kSqrtPiHalf[2] = {0x1.c5bf891b4ef6bp-1, -0x1.618f13eb7ca89p-55};
 inline constexpr double kSqrt2[2] = {0x1.6a09e667f3bcdp+0, -0x1.bdd3413b26456p-54};
-inline constexpr double kSeries3 = 0x1.0c152382d7366p-2;
-inline constexpr double kSeries5 = 0x1.26c5ade6d5247p-3;
 inline constexpr double kLn2 = 0x1.62e42fefa39efp-1;
 /* floor(sqrt(pi)/2 2^192), most significant limb first (mpmath). */
 inline constexpr uint64_t kSqrtPiHalf192[3] = {0xe2dfc48da77b553cULL, 0xe1d82906aedc9c1fULL, 0xf1c90aa37b1d9296ULL};
@@ -128,15 +127,62 @@ struct Step {
     bool ok, final;
 };
 
-/* The starting value for erf(w) = y, 0 < y <= 15/16, a ~ (1 - y)/2. */
-inline double start_erf(double y, double a)
+/* The starting polynomial: erfinv(y) ~ y P(y^2) on |y| <= 3/4, P of degree
+ * 17 interpolating erfinv(sqrt u)/sqrt u at the Chebyshev nodes of
+ * [0, 9/16] (tools/gen/gen_erfinv_start.py; relative error 2^-46.1). */
+inline constexpr double kStartPolyMax = 0.75;
+inline constexpr double kStartPoly[18] = {
+    0x1.c5bf891b4ef31p-1,  0x1.db29fb302f944p-3, 0x1.053c2bda2b753p-3,  0x1.628498d573753p-4,
+    0x1.0a0eaf55de663p-4,  0x1.a89bce02e689bp-5, 0x1.51dfce6d6096fp-5,  0x1.b9e95d48a1db2p-5,
+    -0x1.b3d430b6a20cep-4, 0x1.a98f0a04168c1p-1, -0x1.bac6b51ad8e95p+1, 0x1.6b2e29ab16f12p+3,
+    -0x1.b799cac1ba24cp+4, 0x1.897a23a5e4d96p+5, -0x1.f7a9245e57d78p+5, 0x1.b6bb0d960801fp+5,
+    -0x1.d2e41e161d857p+4, 0x1.d0dd8733a543ap+2};
+
+/* On [3/4, 7/8] and [7/8, 15/16]: erfinv(y) ~ Q(y - centre), Q of degree 16
+ * interpolating at the Chebyshev nodes (the same generator; relative errors
+ * 2^-48.1 and 2^-48.5). */
+inline constexpr double kStartMidCentre[2] = {0.8125, 0.90625};
+inline constexpr double kStartMid[2][17] = {
+    {
+     0x1.dd2bc1142b60dp-1, 0x1.0e610103e5c8cp+1, 0x1.0a23c4ebf4409p+2, 0x1.c1d3071f8b47fp+3,
+     0x1.af09989fff551p+5, 0x1.beb72643ded89p+7, 0x1.e572069758fd7p+9, 0x1.107c6f0ea8689p+12,
+     0x1.39330300627a9p+14, 0x1.6e58a34f75542p+16, 0x1.b2c1b112aac74p+18, 0x1.0748d206b9487p+21,
+     0x1.3f14c2faf8351p+23, 0x1.5cda5397e8239p+25, 0x1.abd2fc9909220p+27, 0x1.c2bc971c9c76ap+30,
+     0x1.18f8f9c0929e0p+33},
+    {
+     0x1.2f60a38ffe1fbp+0, 0x1.ce084ae956c31p+1, 0x1.ee1a997c81c38p+3, 0x1.9ef9e8b6b5e84p+6,
+     0x1.8fe5b6c6ad4a6p+9, 0x1.9f9b13d6665bdp+12, 0x1.c4ab1d9085f2ap+15, 0x1.fd1804a01a81fp+18,
+     0x1.25044eab660bbp+22, 0x1.572bfa268bebep+25, 0x1.97b32818997c5p+28, 0x1.ee4aaee5ba98ep+31,
+     0x1.2bc6dcc297516p+35, 0x1.47e37baf5444ap+38, 0x1.9266296504be4p+41, 0x1.a88a669d7dc89p+45,
+     0x1.08c9abb23cf1dp+49}};
+
+/* Q(t) by Estrin's scheme, 17 coefficients. */
+inline double estrin17(const double *k, double t)
 {
-    if (y < 0.01) {
-        const double y2 = y * y;
-        return kSqrtPiHalf[0] * (y + y * (y2 * (kSeries3 + y2 * kSeries5)));
+    const double t2 = t * t, t4 = t2 * t2, t8 = t4 * t4, t16 = t8 * t8;
+    double e1[8];
+    for (int j = 0; j < 8; ++j)
+        e1[j] = k[2 * j] + k[2 * j + 1] * t;
+    const double e2[4] = {e1[0] + e1[1] * t2, e1[2] + e1[3] * t2, e1[4] + e1[5] * t2, e1[6] + e1[7] * t2};
+    return ((e2[0] + e2[1] * t4) + (e2[2] + e2[3] * t4) * t8) + k[16] * t16;
+}
+
+/* The starting value for erf(w) = y, 0 < y <= 15/16: the polynomials
+ * (Estrin's scheme: a short chain, no logarithm). */
+inline double start_erf(double y)
+{
+    if (y <= kStartPolyMax) {
+        const double *k = kStartPoly;
+        const double u = y * y, u2 = u * u, u4 = u2 * u2, u8 = u4 * u4, u16 = u8 * u8;
+        double e1[9];
+        for (int j = 0; j < 9; ++j)
+            e1[j] = k[2 * j] + k[2 * j + 1] * u;
+        const double e2[5] = {e1[0] + e1[1] * u2, e1[2] + e1[3] * u2, e1[4] + e1[5] * u2, e1[6] + e1[7] * u2, e1[8]};
+        const double e4a = e2[0] + e2[1] * u4, e4b = e2[2] + e2[3] * u4;
+        return y * ((e4a + e4b * u8) + e2[4] * u16);
     }
-    const double c = std::sqrt(-2.0 * std::log(a)) - vrq::qfit::kC0;
-    return vrq::qfit::central_estrin(c) * vrq::rounded::erfc_table::kInvSqrt2[0];
+    const int j = y <= 0.875 ? 0 : 1;
+    return estrin17(kStartMid[j], y - kStartMidCentre[j]);
 }
 
 /* The starting value for erfc(w) = t, 2^-1074 <= t < 1/16 (a = t/2). */
@@ -377,13 +423,13 @@ inline Quantile quantile_target(double p)
         const double q = 1.0 - p; /* exact */
         if (q >= kTail) {
             const double y = 2.0 * p - 1.0; /* exact */
-            return {{true, y, 0.0}, start_erf(y, q), false};
+            return {{true, y, 0.0}, start_erf(y), false};
         }
         return {{false, 2.0 * q, 0.0}, start_erfc(2.0 * q), false};
     }
     if (p >= kTail) {
         const DD y = vrq::dd::two_sum(1.0, -2.0 * p); /* exact */
-        return {{true, y.hi, y.lo}, start_erf(y.hi, p), true};
+        return {{true, y.hi, y.lo}, start_erf(y.hi), true};
     }
     return {{false, 2.0 * p, 0.0}, start_erfc(2.0 * p), true};
 }
