@@ -66,7 +66,11 @@
     X(vrq_norm_cdf,     vrq_norm_cdf,     Unary, none, NONE, hv::each_scalar<vrq_norm_cdf>)          \
     X(vrq_norm_sf,      vrq_norm_sf,      Unary, none, NONE, hv::each_scalar<vrq_norm_sf>)          \
     X(vrq_norm_log_cdf, vrq_norm_log_cdf, Unary, none, NONE, hv::each_scalar<vrq_norm_log_cdf>)      \
-    X(vrq_norm_log_sf,  vrq_norm_log_sf,  Unary, none, NONE, hv::each_scalar<vrq_norm_log_sf>)
+    X(vrq_norm_log_sf,  vrq_norm_log_sf,  Unary, none, NONE, hv::each_scalar<vrq_norm_log_sf>)       \
+    X(vrq_norm_quantile, vrq_norm_quantile, Unary, none, NONE, hv::each_scalar<vrq_norm_quantile>)   \
+    X(vrq_norm_isf,     vrq_norm_isf,     Unary, none, NONE, hv::each_scalar<vrq_norm_isf>)          \
+    X(vrq_erfinv,       vrq_erfinv,       Unary, none, NONE, hv::each_scalar<vrq_erfinv>)            \
+    X(vrq_erfcinv,      vrq_erfcinv,      Unary, none, NONE, hv::each_scalar<vrq_erfcinv>)
 /* clang-format on */
 
 #endif

@@ -2,7 +2,9 @@
 // vrq_norm_log_pdf, vrq_erf, vrq_erfc, vrq_norm_cdf and vrq_norm_log_cdf
 // against the kernel's nd_pdf, nd_log_pdf, nd_erf, nd_erfc, nd_cdf and
 // nd_log_tails (its ln Phi, one call giving both log tails and the log
-// density).
+// density); vrq_norm_quantile and vrq_erfinv against nd_quantile
+// (vrq_erfinv(y) beside nd_quantile at p = (1 + y)/2, the same quantile up
+// to the factor sqrt 2).
 //
 // Every contender runs over the same array of 1024 arguments per mix (fixed
 // seeds), each result kept alive with DoNotOptimize: the figure is the
@@ -21,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +43,26 @@ std::vector<double> make(std::uint64_t seed, double a, double b)
     std::vector<double> v(kArgs);
     for (double &x : v)
         x = g.uniform(a, b);
+    return v;
+}
+
+// p = 2^e (1 + u), e uniform in [lo, hi].
+std::vector<double> make_log(std::uint64_t seed, int lo, int hi)
+{
+    vrqtest::Rng g(seed);
+    std::vector<double> v(kArgs);
+    for (double &x : v) {
+        const int e = static_cast<int>(g.integer(lo, hi));
+        x = std::ldexp(1.0 + g.u01(), e);
+    }
+    return v;
+}
+
+std::vector<double> half_plus_half(const std::vector<double> &y)
+{
+    std::vector<double> v(y.size());
+    for (std::size_t i = 0; i < y.size(); ++i)
+        v[i] = 0.5 + 0.5 * y[i];
     return v;
 }
 
@@ -98,12 +121,34 @@ const std::vector<Mix> &log_cdf_mixes()
     return m;
 }
 
+// vrq_norm_quantile and nd_quantile: central and the lower tail below 1e-16.
+const std::vector<Mix> &quantile_mixes()
+{
+    static const std::vector<Mix> m = {
+        {"p in [0.02, 0.98]", make(40, 0.02, 0.98)},
+        {"p in [2^-1074, 2^-54]", make_log(41, -1074, -55)},
+    };
+    return m;
+}
+
 // nd_log_tails as a routine of one result: ln Phi(x).
 double nd_log_lower(double x)
 {
     double lower, upper, density;
     (void)nd_log_tails(x, &lower, &upper, &density);
     return lower;
+}
+
+// vrq_erfinv on |y| < 0.9, and nd_quantile at p = (1 + y)/2.
+const std::vector<double> &erfinv_args()
+{
+    static const std::vector<double> v = make(42, -0.9, 0.9);
+    return v;
+}
+const std::vector<double> &erfinv_peer_args()
+{
+    static const std::vector<double> v = half_plus_half(erfinv_args());
+    return v;
 }
 
 template <double (*F)(double)>
@@ -162,6 +207,12 @@ int main(int argc, char **argv)
         add(std::string("vrq_norm_log_cdf/") + m.name, run<vrq_norm_log_cdf>, &m.args);
         add(std::string("nd_log_tails/") + m.name, run<nd_log_lower>, &m.args);
     }
+    for (const auto &m : quantile_mixes()) {
+        add(std::string("vrq_norm_quantile/") + m.name, run<vrq_norm_quantile>, &m.args);
+        add(std::string("nd_quantile/") + m.name, run<nd_quantile>, &m.args);
+    }
+    add("vrq_erfinv/y in [-0.9, 0.9]", run<vrq_erfinv>, &erfinv_args());
+    add("nd_quantile/y in [-0.9, 0.9]", run<nd_quantile>, &erfinv_peer_args());
     std::vector<char *> args(argv, argv + argc);
     bool reps = false;
     for (int i = 1; i < argc; ++i)
@@ -202,6 +253,9 @@ int main(int argc, char **argv)
         line("vrq_norm_cdf", "nd_cdf", m.name);
     for (const auto &m : log_cdf_mixes())
         line("vrq_norm_log_cdf", "nd_log_tails", m.name);
+    for (const auto &m : quantile_mixes())
+        line("vrq_norm_quantile", "nd_quantile", m.name);
+    line("vrq_erfinv", "nd_quantile", "y in [-0.9, 0.9]");
     benchmark::Shutdown();
     return 0;
 }

@@ -49,6 +49,8 @@
 #include "platform/fp_guard.h"
 #include "rounded/arith.h"
 #include "platform/explog_fixed.h"
+#include "rounded/erf_core.h"
+#include "rounded/erfc_core.h"
 #include "rounded/erf_table.h"
 #include <vrqwuerf/rounded.h>
 
@@ -77,6 +79,8 @@ using vrq::dd::DD;
 using std::uint64_t;
 using u128 = unsigned __int128;
 namespace tb = vrq::rounded::erf_table;
+using vrq::rounded::erf_core::erf_fast;
+using vrq::rounded::erf_core::erf_fast1;
 
 using vrq::rounded::from_bits;
 using vrq::rounded::to_bits;
@@ -240,72 +244,67 @@ inline void mul_fixed(uint64_t *r, const uint64_t *a, const uint64_t *b)
     return r;
 }
 
-/* ---- fast path: erf(ax) ~ hi + lo, relative error below 2^-72.84 (the
- * derivation is in the header comment and tools/gen/gen_erf_table.py; the
- * operations below are the ones it models). */
-template <class A>
-[[gnu::always_inline]] inline DD erf_fast(double ax)
+/* ---- the accurate path at an argument given as parts (erf_core.h). */
+
+} // namespace
+
+namespace vrq::rounded::erf_core {
+inline namespace VRQ_ROUNDED_BUILD_NS {
+
+/* X = erf(z) 2^320 for z = parts[0] + ... + parts[n-1] in [2^-300, sqrt 2),
+ * n <= 16.  Units u = 2^-320; every quantity below is non-negative but the
+ * partial sums of the alternating series (modulo 2^384).
+ *  - Z: the parts placed, each truncated (one unit each): |Z - z| <= 16 u,
+ *    so |erf(Z) - erf(z)| <= (2/sqrt pi) 16 u < 19 u.  Below, the value
+ *    computed is erf(Z) = c Z s(Z^2), c = 2/sqrt pi, s(v) = sum_k (-v)^k /
+ *    (k! (2k + 1)).
+ *  - U = Z^2 truncated (mul_fixed): Z^2 - u < U <= Z^2 <= 2.
+ *  - T_0 = 1, T_k = floor(floor(T_(k-1) U)/k) against t_k = Z^(2k)/k!:
+ *    d_k = |T_k - t_k| <= (U/k) d_(k-1) + t_(k-1)/k + 2 (U's error times
+ *    T_(k-1), the two truncations), so sum_k d_k <= e^U (e^U + 2N) <= 1830
+ *    units for the N <= 120 terms (e^2 = 7.39).
+ *  - The loop stops at the first k > 2U with T_k = 0: then t_k <= d_k and
+ *    the later true terms fall by U/(k + 1) < 1/2 each, so the omitted rest
+ *    is below 2 d_k <= 3660 units; each term's division by 2k + 1 truncates
+ *    once (120 units).  |S - s(Z^2)| <= 1830 + 3660 + 120 = 5610 units.
+ *  - P = floor(S c') with c' = c truncated to 2^-320 (below c by < u, S <=
+ *    1): |P - c s| <= 1.13 5610 + 2 < 6343 units; X = floor(P Z): |X - erf(Z)|
+ *    <= sqrt 2 6343 + 1 < 8972 units; with Z's 19: 8991 < kErfFixedErrUnits
+ *    = 16384. */
+void erf_fixed(const double *parts, int n, uint64_t X[6])
 {
-    using vrq::dd::two_sum;
-    if (ax < 0.125) {
-        const double *s = tb::kErfSmall;
-        const DD u = A::two_prod(ax, ax);
-        double q = s[11];
-        for (int n = 10; n >= 6; --n) /* s_7 .. s_3 */
-            q = A::mul_add(q, u.hi, s[n]);
-        double yh = q, yl = 0.0;
-        for (std::ptrdiff_t n = 2; n >= 0; --n) {
-            const DD p = A::two_prod(yh, u.hi);
-            const double w = yl * u.hi + yh * u.lo;
-            const double l = (p.lo + w) + s[2 * n + 1];
-            const DD t = two_sum(p.hi, s[2 * n]);
-            yh = t.hi;
-            yl = t.lo + l;
-        }
-        const DD r = A::two_prod(ax, yh);
-        return {r.hi, r.lo + ax * yl};
+    using namespace vrq_fixed;
+    uint64_t Z[kL] = {0, 0, 0, 0, 0, 0};
+    for (int k = 0; k < n; ++k)
+        vrq::rounded::erfc_core::fx_add_double(Z, parts[k]);
+    uint64_t U[kL];
+    mul_fixed(U, Z, Z);
+    const double u_approx = static_cast<double>(U[0]) + static_cast<double>(U[1]) * 0x1p-64;
+    uint64_t T[kL] = {1, 0, 0, 0, 0, 0};
+    uint64_t S[kL] = {1, 0, 0, 0, 0, 0};
+    uint64_t term[kL];
+    for (uint64_t k = 1; k <= 120; ++k) {
+        mul_fixed(T, T, U);
+        div_small(T, k);
+        if (is_zero(T) && static_cast<double>(k) > 2.0 * u_approx)
+            break;
+        for (int j = 0; j < kL; ++j)
+            term[j] = T[j];
+        div_small(term, 2 * k + 1);
+        if (k & 1)
+            sub_n<kL>(S, S, term);
+        else
+            add_n<kL>(S, S, term);
     }
-    const int i = static_cast<int>(ax * 16.0);
-    const double *a = tb::kErfT[i - 2];
-    const double t = ax - (static_cast<double>(i) + 0.5) * 0.0625; /* exact */
-    double q = a[17];
-    for (int n = 16; n >= 8; --n) /* a_12 .. a_4 */
-        q = A::mul_add(q, t, a[n]);
-    double yh = q, yl = 0.0;
-    for (std::ptrdiff_t n = 3; n >= 0; --n) {
-        const DD p = A::two_prod(yh, t);
-        const double l = A::mul_add(yl, t, p.lo) + a[2 * n + 1];
-        const DD s = two_sum(p.hi, a[2 * n]);
-        yh = s.hi;
-        yl = s.lo + l;
-    }
-    return {yh, yl};
+    uint64_t P[kL];
+    mul_fixed(P, S, tb::kTwoOverSqrtPi320);
+    mul_fixed(X, P, Z);
 }
 
-/* The first fast path on the tables (1/8 <= ax < kErfOneFrom): the same
- * Taylor polynomials with a_2..a_13 in double (their hi parts) by Horner,
- * a_1 t as an exact product, a_0 + a_1h t by fast_two_sum (|a_0| >= 0.14 >
- * |a_1 t|), the low parts gathered in double.  Relative error below
- * 2^-59.94 (tools/gen/gen_erf_table.py, level1_bound); its rounding test
- * uses kErfFast1Eps = 2^-59.678, and where it cannot decide, erf_fast's
- * double-double evaluation follows. */
-template <class A>
-[[gnu::always_inline]] inline DD erf_fast1(double ax)
-{
-    const int i = static_cast<int>(ax * 16.0);
-    const double *a = tb::kErfT[i - 2];
-    const double t = ax - (static_cast<double>(i) + 0.5) * 0.0625; /* exact */
-    double q = a[17];
-    for (int n = 16; n >= 8; --n) /* a_12 .. a_4 */
-        q = A::mul_add(q, t, a[n]);
-    q = A::mul_add(q, t, a[6]); /* a_3 */
-    q = A::mul_add(q, t, a[4]); /* a_2 */
-    const DD p = A::two_prod(a[2], t);
-    const DD s = vrq::dd::fast_two_sum(a[0], p.hi);
-    const double r1 = A::mul_add(t, q, a[3]);
-    const double r2 = A::mul_add(t, r1, a[1] + p.lo);
-    return {s.hi, s.lo + r2};
-}
+} // namespace VRQ_ROUNDED_BUILD_NS
+} // namespace vrq::rounded::erf_core
+
+namespace {
 
 /* Ziv's rounding test on hi + lo with relative error below eps (less
  * 2^-103, the margin for the test's own roundings): true and *result =

@@ -88,8 +88,10 @@
  *     nd_quantile_log.
  *   vrq_norm_pdf_batch, vrq_norm_log_pdf_batch, vrq_erf_batch,
  *     vrq_erfc_batch, vrq_norm_cdf_batch, vrq_norm_sf_batch,
- *     vrq_norm_log_cdf_batch, vrq_norm_log_sf_batch: the scalar routine on
- *     each element in turn (no lane form yet).
+ *     vrq_norm_log_cdf_batch, vrq_norm_log_sf_batch,
+ *     vrq_norm_quantile_batch, vrq_norm_isf_batch, vrq_erfinv_batch,
+ *     vrq_erfcinv_batch: the scalar routine on each element in turn (no
+ *     lane form yet).
  *
  * Stack.  Every call, on every target and for every n, uses at most
  * VRQ_BATCH_STACK_BYTES (10 KiB) of the calling thread's stack, so it runs
@@ -172,6 +174,10 @@ void vrq_erf_batch(const double *x, double *out, size_t n);
 void vrq_erfc_batch(const double *x, double *out, size_t n);
 void vrq_norm_cdf_batch(const double *x, double *out, size_t n);
 void vrq_norm_sf_batch(const double *x, double *out, size_t n);
+void vrq_norm_quantile_batch(const double *x, double *out, size_t n);
+void vrq_norm_isf_batch(const double *x, double *out, size_t n);
+void vrq_erfinv_batch(const double *x, double *out, size_t n);
+void vrq_erfcinv_batch(const double *x, double *out, size_t n);
 
 /* out[i] = vrq_norm_log_cdf(x[i]), vrq_norm_log_sf(x[i]) (<vrqwuerf/rounded.h>):
  * each element the scalar routine's call, on every target. */

@@ -79,6 +79,26 @@ double vrq_norm_log_cdf(double x);
 /* ln(1 - Phi(x)) = ln Phi(-x), correctly rounded: vrq_norm_log_sf(x) is
  * vrq_norm_log_cdf(-x) bit for bit. */
 double vrq_norm_log_sf(double x);
+/* The standard normal quantile z = Phi^-1(p), Phi(z) = p, correctly
+ * rounded.  Every p in (0, 1), subnormal p included (p = 2^-1074 gives
+ * about -38.47; p = 1 - 2^-53 about 8.2924); p = 1/2 gives +0, p = 0 gives
+ * -inf, p = 1 gives +inf; p < 0, p > 1 and NaN give NaN. */
+double vrq_norm_quantile(double p);
+
+/* The inverse survival function z with 1 - Phi(z) = q, correctly rounded:
+ * -vrq_norm_quantile(q) bit for bit, except q = 1/2, which gives +0;
+ * q = 0 gives +inf, q = 1 gives -inf; q < 0, q > 1 and NaN give NaN. */
+double vrq_norm_isf(double q);
+
+/* erfinv(y), the inverse of erf on (-1, 1), correctly rounded (subnormal
+ * results for subnormal y included).  erfinv(+-0) = +-0, erfinv(+-1) =
+ * +-inf; |y| > 1 and NaN give NaN. */
+double vrq_erfinv(double y);
+
+/* erfcinv(y), the inverse of erfc on (0, 2), correctly rounded.
+ * erfcinv(1) = +0, erfcinv(0) = +inf, erfcinv(2) = -inf; y < 0, y > 2 and
+ * NaN give NaN. */
+double vrq_erfcinv(double y);
 
 /* Diagnostics of the one process-wide choice (for benchmarks and reports;
  * no result depends on it).  vrq_rounded_cpu_has_fma: 1 if the CPU can run

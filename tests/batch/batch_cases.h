@@ -109,6 +109,10 @@ inline const Routine kRoutines[] = {
     {"vrq_norm_sf", nullptr, 1, 1, scalar1<vrq_norm_sf>, batch1<vrq_norm_sf_batch>},
     {"vrq_norm_log_cdf", nullptr, 1, 1, scalar1<vrq_norm_log_cdf>, batch1<vrq_norm_log_cdf_batch>},
     {"vrq_norm_log_sf", nullptr, 1, 1, scalar1<vrq_norm_log_sf>, batch1<vrq_norm_log_sf_batch>},
+    {"vrq_norm_quantile", nullptr, 1, 1, scalar1<vrq_norm_quantile>, batch1<vrq_norm_quantile_batch>},
+    {"vrq_norm_isf", nullptr, 1, 1, scalar1<vrq_norm_isf>, batch1<vrq_norm_isf_batch>},
+    {"vrq_erfinv", nullptr, 1, 1, scalar1<vrq_erfinv>, batch1<vrq_erfinv_batch>},
+    {"vrq_erfcinv", nullptr, 1, 1, scalar1<vrq_erfcinv>, batch1<vrq_erfcinv_batch>},
 };
 
 // splitmix64, as in the kernel dump.

@@ -5,6 +5,8 @@
 #include <mpfr.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 namespace vrqtest {
@@ -344,6 +346,205 @@ void log_cdf_far_interval(mpfr_srcptr x, mpfr_prec_t p, mpfr_ptr lo, mpfr_ptr hi
 
 } // namespace
 
+
+// ---- the inverse functions: RN(Phi^-1(p)), RN(erfinv(y)), RN(erfcinv(y)).
+//
+// A candidate c comes from Newton's method in MPFR (any start: it only
+// steers).  It is then proved: with m- and m+ the midpoints between c and
+// its neighbours (exact in MPFR), F(m-) < target < F(m+) for an increasing
+// F (the reverse for erfc) decides that the root rounds to c, by
+// monotonicity; F at the midpoints comes from MPFR with directed roundings
+// (Phi through an interval for -m/sqrt 2), so each comparison is rigorous.
+// A failed comparison moves c to the neighbour on the root's side; an
+// undecided one (target inside the interval of F(m)) doubles the precision.
+namespace {
+
+enum class Inv { kCdf, kErf, kErfc };
+
+// +1 if F(m) > target, -1 if F(m) < target, 0 if undecided at precision
+// p.  F(m) is MPFR's correctly rounded value at p bits (within half an ulp,
+// 2^-p relative); for Phi the argument -m/sqrt 2 is rounded at p + 24 bits
+// (its error, 2^-(p+23) relative, moves erfc by at most 2 a^2 2^-(p+23) <
+// 2^-(p+12) relative for a < 28), so F(m) lies within 2^(1-p) relative of
+// the value found.
+int inv_side(Inv f, mpfr_srcptr m, double target, mpfr_prec_t p)
+{
+    Num v(p), w(p);
+    if (f == Inv::kCdf) {
+        Num s(p + 24), a(p + 24);
+        mpfr_set_ui(s.v, 2, MPFR_RNDN);
+        mpfr_sqrt(s.v, s.v, MPFR_RNDN);
+        mpfr_neg(a.v, m, MPFR_RNDN);
+        mpfr_div(a.v, a.v, s.v, MPFR_RNDN);
+        mpfr_erfc(v.v, a.v, MPFR_RNDN);
+        mpfr_div_2ui(v.v, v.v, 1, MPFR_RNDN);
+    } else if (f == Inv::kErf) {
+        mpfr_erf(v.v, m, MPFR_RNDN);
+    } else {
+        mpfr_erfc(v.v, m, MPFR_RNDN);
+    }
+    mpfr_abs(w.v, v.v, MPFR_RNDU);
+    mpfr_mul_2si(w.v, w.v, 1 - static_cast<long>(p), MPFR_RNDU);
+    Num lo(p + 2), hi(p + 2);
+    mpfr_sub(lo.v, v.v, w.v, MPFR_RNDD);
+    mpfr_add(hi.v, v.v, w.v, MPFR_RNDU);
+    if (mpfr_cmp_d(lo.v, target) > 0)
+        return 1;
+    if (mpfr_cmp_d(hi.v, target) < 0)
+        return -1;
+    return 0;
+}
+
+// A steering start in double (Newton's method with the C library's erf and
+// erfc) where the forward values stay normal; 0 where it does not apply.
+double steer(Inv f, double target)
+{
+    const double kS2 = 1.4142135623730951, kC = 0.3989422804014327; /* 1/sqrt(2 pi) */
+    if (f == Inv::kCdf) {
+        if (std::fabs(target - 0.5) < 0.25) {
+            const double y = 2.0 * target - 1.0;
+            double z = 2.5066282746310002 * (target - 0.5);
+            for (int k = 0; k < 8; ++k)
+                z -= (std::erf(z / kS2) - y) / (2.0 * kC * std::exp(-0.5 * z * z));
+            return z;
+        }
+        const double a = target < 0.5 ? target : 1.0 - target;
+        if (a < 1e-290)
+            return 0.0;
+        double t = std::sqrt(-2.0 * std::log(a));
+        for (int k = 0; k < 40; ++k) { /* on ln Q(t) = ln a: fast in the tail */
+            const double q = 0.5 * std::erfc(t / kS2);
+            t += (std::log(q) - std::log(a)) * q / (kC * std::exp(-0.5 * t * t));
+        }
+        return target < 0.5 ? -t : t;
+    }
+    if (f == Inv::kErf && target > 0.5)
+        return steer(Inv::kErfc, 1.0 - target); /* exact: erfc(w) = 1 - y */
+    if (f == Inv::kErf) {
+        double w = 0.886226925452758 * target;
+        for (int k = 0; k < 40; ++k)
+            w -= (std::erf(w) - target) / (2.0 * kC * kS2 * std::exp(-w * w));
+        return w;
+    }
+    if (target >= 0.5 && target <= 1.5) { /* erf(w) = 1 - T, exact */
+        const double y = 1.0 - target;
+        return y == 0.0 ? 0.0 : std::copysign(steer(Inv::kErf, std::fabs(y)), y);
+    }
+    if (target > 1.5) /* erfc(-w) = 2 - T, exact */
+        return -steer(Inv::kErfc, 2.0 - target);
+    if (target < 1e-290)
+        return 0.0;
+    double w = target < 1.0 ? std::sqrt(-std::log(target)) : -std::sqrt(-std::log(2.0 - target));
+    for (int k = 0; k < 60; ++k) {
+        const double e = std::erfc(w);
+        if (target < 0.5) /* on ln erfc(w) = ln T */
+            w += (std::log(e) - std::log(target)) * e / (2.0 * kC * kS2 * std::exp(-w * w));
+        else
+            w += (e - target) / (2.0 * kC * kS2 * std::exp(-w * w));
+    }
+    return w;
+}
+
+// Newton's method on F(x) = target at x's precision.
+void inv_newton(Inv f, mpfr_ptr x, double target)
+{
+    const mpfr_prec_t wp = mpfr_get_prec(x);
+    Num v(wp), d(wp), s(wp), a(wp);
+    for (int it = 0; it < 200; ++it) {
+        if (f == Inv::kCdf) {
+            mpfr_set_ui(s.v, 2, MPFR_RNDN);
+            mpfr_sqrt(s.v, s.v, MPFR_RNDN);
+            mpfr_div(a.v, x, s.v, MPFR_RNDN);
+            mpfr_neg(a.v, a.v, MPFR_RNDN);
+            if (target >= 0.25) { /* Phi(x) - p = (erf(x/sqrt 2) - (2p - 1))/2 */
+                mpfr_neg(a.v, a.v, MPFR_RNDN);
+                mpfr_erf(v.v, a.v, MPFR_RNDN);
+                mpfr_set_d(d.v, target, MPFR_RNDN);
+                mpfr_mul_2ui(d.v, d.v, 1, MPFR_RNDN);
+                mpfr_sub_ui(d.v, d.v, 1, MPFR_RNDN);
+                mpfr_sub(v.v, v.v, d.v, MPFR_RNDN);
+                mpfr_div_2ui(v.v, v.v, 1, MPFR_RNDN);
+            } else {
+                mpfr_erfc(v.v, a.v, MPFR_RNDN);
+                mpfr_div_2ui(v.v, v.v, 1, MPFR_RNDN);
+                mpfr_sub_d(v.v, v.v, target, MPFR_RNDN);
+            }
+            mpfr_sqr(d.v, x, MPFR_RNDN); /* phi(x) */
+            mpfr_div_2ui(d.v, d.v, 1, MPFR_RNDN);
+            mpfr_neg(d.v, d.v, MPFR_RNDN);
+            mpfr_exp(d.v, d.v, MPFR_RNDN);
+            mpfr_const_pi(s.v, MPFR_RNDN);
+            mpfr_mul_2ui(s.v, s.v, 1, MPFR_RNDN);
+            mpfr_sqrt(s.v, s.v, MPFR_RNDN);
+            mpfr_div(d.v, d.v, s.v, MPFR_RNDN);
+        } else {
+            if (f == Inv::kErf)
+                mpfr_erf(v.v, x, MPFR_RNDN);
+            else
+                mpfr_erfc(v.v, x, MPFR_RNDN);
+            mpfr_sub_d(v.v, v.v, target, MPFR_RNDN);
+            mpfr_sqr(d.v, x, MPFR_RNDN); /* (2/sqrt pi) e^(-x^2), negated for erfc */
+            mpfr_neg(d.v, d.v, MPFR_RNDN);
+            mpfr_exp(d.v, d.v, MPFR_RNDN);
+            mpfr_const_pi(s.v, MPFR_RNDN);
+            mpfr_sqrt(s.v, s.v, MPFR_RNDN);
+            mpfr_div(d.v, d.v, s.v, MPFR_RNDN);
+            mpfr_mul_2ui(d.v, d.v, 1, MPFR_RNDN);
+            if (f == Inv::kErfc)
+                mpfr_neg(d.v, d.v, MPFR_RNDN);
+        }
+        mpfr_div(v.v, v.v, d.v, MPFR_RNDN);
+        if (!mpfr_number_p(v.v))
+            return;
+        mpfr_sub(x, x, v.v, MPFR_RNDN);
+        if (mpfr_zero_p(v.v) || (!mpfr_zero_p(x) && mpfr_get_exp(v.v) < mpfr_get_exp(x) - static_cast<mpfr_exp_t>(wp) + 16))
+            return;
+    }
+}
+
+// A start for erfc(w) = T (or erf(w) = 1 - T) from ln T: the leading terms
+// of the tail quantile at a = T/2, divided by sqrt 2.
+double tail_start(double ln_t)
+{
+    const double t = std::sqrt(-2.0 * (ln_t - 0.6931471805599453));
+    return (t - (std::log(t) + 0.9189385332046727) / t) * 0.7071067811865476;
+}
+
+// The proved RN of the root of F(x) = target from the start x0 (nonzero).
+double inv_rn(Inv f, double target, double x0)
+{
+    double c = steer(f, target);
+    if (c == 0.0 || !std::isfinite(c)) {
+        Num x(96);
+        mpfr_set_d(x.v, x0, MPFR_RNDN);
+        inv_newton(f, x.v, target);
+        c = mpfr_get_d(x.v, MPFR_RNDN);
+    }
+    const int dir = f == Inv::kErfc ? -1 : 1; /* F increasing: +1 */
+    for (mpfr_prec_t p = 96; p <= 8192;) {
+        Num mlo(64), mhi(64);
+        mpfr_set_d(mlo.v, c, MPFR_RNDN);
+        mpfr_add_d(mlo.v, mlo.v, std::nextafter(c, -INFINITY), MPFR_RNDN); /* exact at 64 bits */
+        mpfr_div_2ui(mlo.v, mlo.v, 1, MPFR_RNDN);
+        mpfr_set_d(mhi.v, c, MPFR_RNDN);
+        mpfr_add_d(mhi.v, mhi.v, std::nextafter(c, INFINITY), MPFR_RNDN);
+        mpfr_div_2ui(mhi.v, mhi.v, 1, MPFR_RNDN);
+        const int a = dir * inv_side(f, mlo.v, target, p), b = dir * inv_side(f, mhi.v, target, p);
+        if (a < 0 && b > 0)
+            return c;
+        if (b < 0 && b != 0)
+            c = std::nextafter(c, INFINITY);
+        else if (a > 0)
+            c = std::nextafter(c, -INFINITY);
+        else
+            p *= 2;
+    }
+    std::fprintf(stderr, "inverse oracle: undecided at 8192 bits (target %a)\n", target);
+    std::abort();
+}
+
+} // namespace
+
 double norm_log_cdf_rn(double x)
 {
     if (std::isnan(x))
@@ -394,6 +595,110 @@ double norm_log_cdf_ref2(double x0, double x1, mpfr_ptr out)
     mpfr_set_emin(emin);
     mpfr_set_emax(emax);
     return mpfr_get_d(out, MPFR_RNDN);
+}
+
+double norm_quantile_rn(double p)
+{
+    if (std::isnan(p) || p < 0.0 || p > 1.0)
+        return std::numeric_limits<double>::quiet_NaN();
+    if (p == 0.0)
+        return -std::numeric_limits<double>::infinity();
+    if (p == 1.0)
+        return std::numeric_limits<double>::infinity();
+    if (p == 0.5)
+        return 0.0;
+    /* a start: the median's line, or the tail's leading terms */
+    double x0;
+    if (std::fabs(p - 0.5) < 0.3) {
+        x0 = 2.5066282746310002 * (p - 0.5);
+    } else {
+        const double a = p < 0.5 ? p : 1.0 - p;
+        const double t = std::sqrt(-2.0 * std::log(a));
+        x0 = t - (std::log(t) + 0.9189385332046727) / t;
+        x0 = p < 0.5 ? -x0 : x0;
+    }
+    return inv_rn(Inv::kCdf, p, x0);
+}
+
+double erfinv_rn(double y)
+{
+    if (std::isnan(y) || std::fabs(y) > 1.0)
+        return std::numeric_limits<double>::quiet_NaN();
+    if (y == 0.0)
+        return y;
+    if (std::fabs(y) == 1.0)
+        return std::copysign(INFINITY, y);
+    /* |y| < 2^-500: erfinv(y) = c y (1 + e) with c = sqrt(pi)/2 and
+     * 0 < e < y^2 < 2^-1000: the interval [c- |y|, c+ |y| (1 + 2^-900)]
+     * rounded from both ends (subnormal results included) */
+    if (std::fabs(y) < 0x1p-500) {
+        for (mpfr_prec_t p = 256;; p *= 2) {
+            Num lo(p), hi(p), k(p);
+            mpfr_const_pi(k.v, MPFR_RNDD);
+            mpfr_sqrt(k.v, k.v, MPFR_RNDD);
+            mpfr_mul_d(lo.v, k.v, std::fabs(y), MPFR_RNDD);
+            mpfr_div_2ui(lo.v, lo.v, 1, MPFR_RNDD);
+            mpfr_const_pi(k.v, MPFR_RNDU);
+            mpfr_sqrt(k.v, k.v, MPFR_RNDU);
+            mpfr_mul_d(hi.v, k.v, std::fabs(y), MPFR_RNDU);
+            mpfr_div_2ui(hi.v, hi.v, 1, MPFR_RNDU);
+            mpfr_mul_2si(k.v, hi.v, -900, MPFR_RNDU);
+            mpfr_add(hi.v, hi.v, k.v, MPFR_RNDU);
+            const mpfr_exp_t emin = mpfr_get_emin(), emax = mpfr_get_emax();
+            mpfr_set_emin(-1073);
+            mpfr_set_emax(1024);
+            Num a(53), b(53);
+            int ia = mpfr_set(a.v, lo.v, MPFR_RNDN);
+            ia = mpfr_check_range(a.v, ia, MPFR_RNDN);
+            mpfr_subnormalize(a.v, ia, MPFR_RNDN);
+            int ib = mpfr_set(b.v, hi.v, MPFR_RNDN);
+            ib = mpfr_check_range(b.v, ib, MPFR_RNDN);
+            mpfr_subnormalize(b.v, ib, MPFR_RNDN);
+            const double ra = mpfr_get_d(a.v, MPFR_RNDN), rb = mpfr_get_d(b.v, MPFR_RNDN);
+            mpfr_set_emin(emin);
+            mpfr_set_emax(emax);
+            if (ra == rb)
+                return std::copysign(ra, y);
+        }
+    }
+    const double x0 = std::fabs(y) < 0.5 ? 0.886226925452758 * std::fabs(y) : tail_start(std::log1p(-std::fabs(y)));
+    return std::copysign(inv_rn(Inv::kErf, std::fabs(y), x0), y);
+}
+
+double erfcinv_rn(double y)
+{
+    if (std::isnan(y) || y < 0.0 || y > 2.0)
+        return std::numeric_limits<double>::quiet_NaN();
+    if (y == 0.0)
+        return INFINITY;
+    if (y == 2.0)
+        return -INFINITY;
+    if (y == 1.0)
+        return 0.0;
+    double x0 = 0.886226925452758 * (1.0 - y);
+    if (y < 0.5 || y > 1.5) {
+        x0 = tail_start(std::log(y < 1.0 ? y : 2.0 - y));
+        x0 = y < 1.0 ? x0 : -x0;
+    }
+    return inv_rn(Inv::kErfc, y, x0);
+}
+
+double norm_quantile_rel_err_log2(double p, double zh, double zl)
+{
+    const double c = norm_quantile_rn(p);
+    Num x(300), g(300);
+    mpfr_set_d(x.v, c, MPFR_RNDN);
+    inv_newton(Inv::kCdf, x.v, p);
+    inv_newton(Inv::kCdf, x.v, p);
+    mpfr_set_d(g.v, zh, MPFR_RNDN);
+    mpfr_add_d(g.v, g.v, zl, MPFR_RNDN); /* exact at 300 bits */
+    mpfr_sub(g.v, g.v, x.v, MPFR_RNDN);
+    mpfr_div(g.v, g.v, x.v, MPFR_RNDN);
+    if (mpfr_zero_p(g.v))
+        return -std::numeric_limits<double>::infinity();
+    mpfr_abs(g.v, g.v, MPFR_RNDN);
+    mpfr_log2(g.v, g.v, MPFR_RNDN);
+    return mpfr_get_d(g.v, MPFR_RNDN);
 }
 
 } // namespace vrqtest

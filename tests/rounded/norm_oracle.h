@@ -58,5 +58,18 @@ double norm_log_cdf_rn2(double x0, double x1);
 // ln Phi(x) at 400 bits (|x| < 10^5), for measuring approximations.
 double norm_log_cdf_ref(double x, mpfr_ptr out);
 double norm_log_cdf_ref2(double x0, double x1, mpfr_ptr out);
+// RN(Phi^-1(p)), RN(erfinv(y)), RN(erfcinv(y)) in binary64, proved: a
+// candidate from Newton's method in MPFR is accepted when the forward
+// function at the midpoints to its neighbours, bracketed by MPFR's directed
+// roundings (Phi's argument -m/sqrt 2 through an interval), lies on both
+// sides of the target; otherwise the neighbour is tried, or the precision
+// doubles (up to 8192 bits).  Edges as the routines define them.
+double norm_quantile_rn(double p);
+double erfinv_rn(double y);
+double erfcinv_rn(double y);
+
+// The relative error of zh + zl to Phi^-1(p) (0 < p < 1, p != 1/2), the
+// root refined at 300 bits from the proved RN, as log2 (-inf when exact).
+double norm_quantile_rel_err_log2(double p, double zh, double zl);
 
 } // namespace vrqtest

@@ -1,11 +1,14 @@
-// Writes the reference files tests/data/rounded/norm_pdf.txt and
-// norm_log_pdf.txt from the MPFR oracle (norm_oracle.h):
+// Writes the reference files of tests/data/rounded (norm_pdf.txt, ...)
+// from the MPFR oracle (norm_oracle.h):
 //     norm_vectors_gen pdf > tests/data/rounded/norm_pdf.txt
 //     norm_vectors_gen log_pdf > tests/data/rounded/norm_log_pdf.txt
 //     norm_vectors_gen erf > tests/data/rounded/erf.txt
 //     norm_vectors_gen erfc > tests/data/rounded/erfc.txt
 //     norm_vectors_gen norm_cdf > tests/data/rounded/norm_cdf.txt
 //     norm_vectors_gen norm_log_cdf > tests/data/rounded/norm_log_cdf.txt
+//     norm_vectors_gen norm_quantile > tests/data/rounded/norm_quantile.txt
+//     norm_vectors_gen erfinv > tests/data/rounded/erfinv.txt
+//     norm_vectors_gen erfcinv > tests/data/rounded/erfcinv.txt
 // The arguments: the switch points of both routines +-8 ulps, the subnormal
 // band and zero threshold of phi, the midpoint family and exact squares of
 // ln phi, small integers and binary fractions, and pseudo-random arguments
@@ -170,14 +173,91 @@ std::vector<double> norm_log_cdf_args()
     return v;
 }
 
+// The inverse functions' arguments: both sides of 1/2 (or 0, 1), the
+// switch points of the method +-8 ulps, binades down to 2^-1074, the
+// neighbours of the domain's ends, pseudo-random arguments.  Written as
+// they are (no sign alternation).
+std::vector<double> norm_quantile_args()
+{
+    std::vector<double> v = {0x1p-1074, 0x1p-1022, 1e-300, 1e-16, 0.01, 0.25, 0.5, 0.75, 0.99, 1.0 - 0x1p-53};
+    around(v, 0.5, 40);
+    for (double x : {0.03125, 0.96875, 0.495, 0.505, 0.25, 0.75})
+        around(v, x, 8);
+    for (int j = -1074; j <= -2; j += 7)
+        v.push_back(std::ldexp(1.3333333333333333, j));
+    for (int j = 2; j <= 53; j += 3)
+        v.push_back(1.0 - std::ldexp(1.0, -j));
+    vrqtest::Rng r(2650);
+    for (int i = 0; i < 1000; ++i)
+        v.push_back(r.uniform(0.0, 1.0));
+    for (int i = 0; i < 700; ++i)
+        v.push_back(vrqtest::log_uniform(r, -1074, -2));
+    for (int i = 0; i < 300; ++i)
+        v.push_back(1.0 - vrqtest::log_uniform(r, -53, -2));
+    return v;
+}
+
+std::vector<double> erfinv_args()
+{
+    std::vector<double> v = {0x1p-1074, 0x1p-1022, 0x1p-100, 1e-16, 0.01, 0.5, 0.9375, 1.0 - 0x1p-53};
+    around(v, 0.9375, 8);
+    around(v, 0x1p-100, 8);
+    around(v, 1.0 - 0x1p-50, 8);
+    for (int j = -1074; j <= -1; j += 7)
+        v.push_back(std::ldexp(1.3333333333333333, j));
+    vrqtest::Rng r(2651);
+    for (int i = 0; i < 1000; ++i)
+        v.push_back(r.uniform(-1.0, 1.0));
+    for (int i = 0; i < 600; ++i)
+        v.push_back(vrqtest::signed_log_uniform(r, -1074, -1));
+    for (int i = 0; i < 400; ++i)
+        v.push_back(1.0 - vrqtest::log_uniform(r, -53, -2));
+    return v;
+}
+
+std::vector<double> erfcinv_args()
+{
+    std::vector<double> v = {0x1p-1074, 0x1p-1022, 1e-300, 0.0625, 0.5, 1.0 - 0x1p-53, 1.0 + 0x1p-52, 1.5, 1.9375, 2.0 - 0x1p-52};
+    around(v, 0.0625, 8);
+    around(v, 1.9375, 8);
+    around(v, 1.0, 8);
+    for (int j = -1074; j <= -1; j += 7)
+        v.push_back(std::ldexp(1.3333333333333333, j));
+    vrqtest::Rng r(2652);
+    for (int i = 0; i < 1000; ++i)
+        v.push_back(r.uniform(0.0, 2.0));
+    for (int i = 0; i < 600; ++i)
+        v.push_back(vrqtest::log_uniform(r, -1074, -1));
+    for (int i = 0; i < 400; ++i)
+        v.push_back(2.0 - vrqtest::log_uniform(r, -52, -1));
+    return v;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && (std::strcmp(argv[1], "norm_quantile") == 0 || std::strcmp(argv[1], "erfinv") == 0 ||
+                      std::strcmp(argv[1], "erfcinv") == 0)) {
+        const char c = argv[1][0] == 'n' ? 'q' : argv[1][3] == 'i' ? 'n' : 'i'; /* quantile, erfinv, erfcinv */
+        const char *name = c == 'q' ? "vrq_norm_quantile" : c == 'n' ? "vrq_erfinv" : "vrq_erfcinv";
+        const char *what = c == 'q' ? "Phi^-1(p)" : c == 'n' ? "erfinv(y)" : "erfcinv(y)";
+        std::printf("# %s: the argument and the correctly rounded %s, as bit patterns (MPFR, proved by "
+                    "bracketing; tests/rounded/norm_vectors_gen.cpp)\n",
+                    name, what);
+        const std::vector<double> args = c == 'q' ? norm_quantile_args() : c == 'n' ? erfinv_args() : erfcinv_args();
+        for (double x : args) {
+            const double y = c == 'q' ? vrqtest::norm_quantile_rn(x) : c == 'n' ? vrqtest::erfinv_rn(x) : vrqtest::erfcinv_rn(x);
+            std::printf("%016llx %016llx\n", static_cast<unsigned long long>(to_bits(x)),
+                        static_cast<unsigned long long>(to_bits(y)));
+        }
+        return 0;
+    }
     if (argc != 2 || (std::strcmp(argv[1], "pdf") != 0 && std::strcmp(argv[1], "log_pdf") != 0 &&
                       std::strcmp(argv[1], "erf") != 0 && std::strcmp(argv[1], "erfc") != 0 &&
                       std::strcmp(argv[1], "norm_cdf") != 0 && std::strcmp(argv[1], "norm_log_cdf") != 0)) {
-        std::fprintf(stderr, "usage: norm_vectors_gen pdf|log_pdf|erf|erfc|norm_cdf|norm_log_cdf\n");
+        std::fprintf(stderr,
+                     "usage: norm_vectors_gen pdf|log_pdf|erf|erfc|norm_cdf|norm_log_cdf|norm_quantile|erfinv|erfcinv\n");
         return 2;
     }
     if (std::strcmp(argv[1], "norm_log_cdf") == 0) {

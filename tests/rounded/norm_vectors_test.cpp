@@ -1,7 +1,9 @@
 // vrq_norm_pdf, vrq_norm_log_pdf, vrq_erf, vrq_erfc, vrq_norm_cdf and
-// vrq_norm_sf (and vrq_norm_log_cdf, vrq_norm_log_sf against norm_log_cdf.txt)
-// against the reference files tests/data/rounded/norm_pdf.txt,
-// norm_log_pdf.txt, erf.txt, erfc.txt and norm_cdf.txt (x and the correctly
+// vrq_norm_sf against the reference files tests/data/rounded/norm_pdf.txt,
+// norm_log_pdf.txt, erf.txt, erfc.txt and norm_cdf.txt, vrq_norm_log_cdf and
+// vrq_norm_log_sf against norm_log_cdf.txt, and the inverses
+// vrq_norm_quantile, vrq_norm_isf, vrq_erfinv, vrq_erfcinv against
+// norm_quantile.txt, erfinv.txt and erfcinv.txt (x and the correctly
 // rounded result as bit patterns, written from MPFR by norm_vectors_gen and
 // checked against the oracle again by rounded_norm_test on the host).  Needs
 // no MPFR, so cross builds run it too (aarch64 under qemu-user); ctest runs
@@ -77,5 +79,20 @@ TEST(RoundedNormVectors, NormLogSfMatchesReference)
 {
     EXPECT_GT(check_file("norm_log_cdf.txt", [](double x) { return vrq_norm_log_sf(-x); }), 2000);
 }
+
+TEST(RoundedNormVectors, NormQuantileMatchesReference)
+{
+    EXPECT_GT(check_file("norm_quantile.txt", vrq_norm_quantile), 2000);
+}
+
+// vrq_norm_isf(q) is -Phi^-1(q) but +0 at q = 1/2: the same file.
+TEST(RoundedNormVectors, NormIsfMatchesReference)
+{
+    EXPECT_GT(check_file("norm_quantile.txt", [](double q) { return q == 0.5 ? vrq_norm_isf(q) : -vrq_norm_isf(q); }), 2000);
+}
+
+TEST(RoundedNormVectors, ErfinvMatchesReference) { EXPECT_GT(check_file("erfinv.txt", vrq_erfinv), 2000); }
+
+TEST(RoundedNormVectors, ErfcinvMatchesReference) { EXPECT_GT(check_file("erfcinv.txt", vrq_erfcinv), 2000); }
 
 } // namespace

@@ -50,6 +50,17 @@ void vrq_test_norm_log_cdf_fast_parts(int level, double x0, double x1, double *h
 extern unsigned long long vrq_test_log_cdf_fast1_fails;
 extern unsigned long long vrq_test_log_cdf_fast_fails;
 extern unsigned long long vrq_test_log_cdf_accurate_fails;
+double vrq_test_norm_quantile(int path, double p);
+double vrq_test_norm_isf(int path, double q);
+double vrq_test_erfinv(int path, double y);
+double vrq_test_erfcinv(int path, double y);
+double vrq_test_norm_quantile_accurate(double p, int k);
+double vrq_test_inverse_accurate(int kind, double y, double c);
+int vrq_test_norm_quantile_dd(int level, double p, double *zh, double *zl, double *eps);
+extern unsigned long long vrq_test_inverse_fast1_fails;
+extern unsigned long long vrq_test_inverse_fast_fails;
+extern unsigned long long vrq_test_inverse_undecided;
+extern unsigned long long vrq_test_inverse_not_converged;
 int vrq_rounded_cpu_has_fma(void);
 int vrq_rounded_uses_fma(void);
 }
@@ -73,6 +84,11 @@ inline const Routine kSf{"vrq_norm_sf", vrq_norm_sf, vrq_test_norm_sf, norm_sf_r
 inline const Routine kLogCdf{"vrq_norm_log_cdf", vrq_norm_log_cdf, vrq_test_norm_log_cdf, norm_log_cdf_rn};
 inline double norm_log_sf_rn(double x) { return norm_log_cdf_rn(-x); }
 inline const Routine kLogSf{"vrq_norm_log_sf", vrq_norm_log_sf, vrq_test_norm_log_sf, norm_log_sf_rn};
+inline const Routine kQuantile{"vrq_norm_quantile", vrq_norm_quantile, vrq_test_norm_quantile, norm_quantile_rn};
+inline double norm_isf_rn(double q) { return q == 0.5 ? 0.0 : -norm_quantile_rn(q); }
+inline const Routine kIsf{"vrq_norm_isf", vrq_norm_isf, vrq_test_norm_isf, norm_isf_rn};
+inline const Routine kErfinv{"vrq_erfinv", vrq_erfinv, vrq_test_erfinv, erfinv_rn};
+inline const Routine kErfcinv{"vrq_erfcinv", vrq_erfcinv, vrq_test_erfcinv, erfcinv_rn};
 
 // Counts arguments and misrounded results (any path), reporting the first few.
 struct Checker {
