@@ -36,6 +36,7 @@
 #include "batch/lanes_rounded.h"
 #include "rounded/erf_table.h"
 #include "rounded/fast_consts.h"
+#include <vrqwuerf/rounded.h>
 
 #include <hwy/highway.h>
 
@@ -95,27 +96,64 @@ struct TableRows {
  * throughput, bounded a single vector.  Each member sees its own chain's
  * operations in order. */
 
-/* erf_fast1 on the lanes with 1/8 <= ax < kErfOneFrom (the others read row
- * 0 and are not used): hi + lo. */
-template <size_t K>
-HWY_INLINE void rounded_erf_fast1(Df d, const PV<K> &ax, const PM<K> &on_table, PV<K> &hi, PV<K> &lo)
+#if HWY_TARGET == HWY_AVX3
+/* AVX-512: the first 32 rows of kErfT (1/8 <= ax < 2.125) by column, and a
+ * reader of them with the interface of TableRows: each column of the lanes'
+ * rows is two two-register permutations (vpermt2pd) of that column and a
+ * blend, against one 16-byte load per lane and pair before. */
+struct ErfColumns {
+    alignas(64) double c[18][32];
+};
+constexpr ErfColumns erf_columns()
+{
+    ErfColumns t{};
+    for (size_t r = 0; r < 32; ++r)
+        for (size_t c = 0; c < 18; ++c)
+            t.c[c][r] = vrq::rounded::erf_table::kErfT[r][c];
+    return t;
+}
+inline constexpr ErfColumns kErfColumns = erf_columns();
+constexpr int64_t kErfColumnRows = 32;
+
+struct ColumnRows {
+    __m512i row;
+    __mmask8 upper; /* row >= 16 */
+
+    HWY_INLINE void init(const double * /*table*/, VI r)
+    {
+        row = r.raw;
+        upper = _mm512_cmpge_epi64_mask(row, _mm512_set1_epi64(16));
+    }
+    HWY_INLINE V col(size_t c) const
+    {
+        const double *p = kErfColumns.c[c];
+        const __m512d a = _mm512_permutex2var_pd(_mm512_load_pd(p), row, _mm512_load_pd(p + 8));
+        const __m512d b = _mm512_permutex2var_pd(_mm512_load_pd(p + 16), row, _mm512_load_pd(p + 24));
+        V v;
+        v.raw = _mm512_mask_blend_pd(upper, a, b);
+        return v;
+    }
+    HWY_INLINE void pair(Df /*d*/, size_t c, V &lo, V &hi) const
+    {
+        lo = col(c);
+        hi = col(c + 1);
+    }
+};
+#endif
+
+/* erf_fast1's polynomial on the lanes' rows (read by Rows) at t: hi + lo. */
+template <size_t K, class Rows>
+HWY_INLINE void rounded_erf_fast1_rows(Df d, const V (&t)[K], const VI (&row)[K], PV<K> &hi, PV<K> &lo)
 {
     namespace tb = vrq::rounded::erf_table;
-    const DI di;
-    const V shift = hn::Set(d, 0x1p52); /* fi + 2^52: the integer fi in the low bits */
-    V t[K];
     V a0[K];
     V a1[K];
     V c0[K];
     V c1[K];
     V q[K];
-    TableRows<18> rows[K];
+    Rows rows[K];
     for (size_t k = 0; k < K; ++k) {
-        const V fi = hn::Floor(hn::Mul(ax.v[k], hn::Set(d, 16.0)));
-        const VI i = hn::Sub(hn::BitCast(di, hn::Add(fi, shift)), hn::BitCast(di, shift));
-        const VI row = hn::IfThenElseZero(hn::RebindMask(di, on_table.v[k]), hn::Sub(i, hn::Set(di, 2)));
-        rows[k].init(&tb::kErfT[0][0], row);
-        t[k] = hn::Sub(ax.v[k], hn::Mul(hn::Add(fi, hn::Set(d, 0.5)), hn::Set(d, 0.0625))); /* exact */
+        rows[k].init(&tb::kErfT[0][0], row[k]);
         rows[k].pair(d, 16, c0[k], c1[k]);
         q[k] = lane_mul_add(c1[k], t[k], c0[k]); /* a_13 t + a_12 */
     }
@@ -145,6 +183,33 @@ HWY_INLINE void rounded_erf_fast1(Df d, const PV<K> &ax, const PM<K> &on_table, 
         hi.v[k] = s.hi;
         lo.v[k] = hn::Add(s.lo, r2);
     }
+}
+
+/* erf_fast1 on the lanes with 1/8 <= ax < kErfOneFrom (the others read row
+ * 0 and are not used): hi + lo. */
+template <size_t K>
+HWY_INLINE void rounded_erf_fast1(Df d, const PV<K> &ax, const PM<K> &on_table, PV<K> &hi, PV<K> &lo)
+{
+    const DI di;
+    const V shift = hn::Set(d, 0x1p52); /* fi + 2^52: the integer fi in the low bits */
+    V t[K];
+    VI row[K];
+    for (size_t k = 0; k < K; ++k) {
+        const V fi = hn::Floor(hn::Mul(ax.v[k], hn::Set(d, 16.0)));
+        const VI i = hn::Sub(hn::BitCast(di, hn::Add(fi, shift)), hn::BitCast(di, shift));
+        row[k] = hn::IfThenElseZero(hn::RebindMask(di, on_table.v[k]), hn::Sub(i, hn::Set(di, 2)));
+        t[k] = hn::Sub(ax.v[k], hn::Mul(hn::Add(fi, hn::Set(d, 0.5)), hn::Set(d, 0.0625))); /* exact */
+    }
+#if HWY_TARGET == HWY_AVX3
+    M first_rows = mask_all(d);
+    for (size_t k = 0; k < K; ++k)
+        first_rows = hn::And(first_rows, hn::RebindMask(d, hn::Lt(row[k], hn::Set(di, kErfColumnRows))));
+    if (HWY_LIKELY(every_lane(d, first_rows))) {
+        rounded_erf_fast1_rows<K, ColumnRows>(d, t, row, hi, lo);
+        return;
+    }
+#endif
+    rounded_erf_fast1_rows<K, TableRows<18>>(d, t, row, hi, lo);
 }
 
 /* erf_fast's series for 2^-900 <= ax < 1/8: hi + lo. */
@@ -184,15 +249,17 @@ HWY_INLINE void rounded_erf_small(Df d, const PV<K> &ax, PV<K> &hi, PV<K> &lo)
     }
 }
 
+/* The lanes on the tables and the edges: r with ok where decided; small
+ * is set where the lane takes the series (2^-900 <= ax < 1/8), which
+ * rounded_erf_small_pack computes. */
 template <size_t K>
-HWY_INLINE PV<K> rounded_erf_pack(Df d, const PV<K> &x, PM<K> &ok)
+HWY_INLINE PV<K> rounded_erf_main(Df d, const PV<K> &x, PM<K> &ok, PM<K> &small)
 {
     namespace tb = vrq::rounded::erf_table;
     const V one_from = hn::Set(d, tb::kErfOneFrom);
     const V small_below = hn::Set(d, vrq::rounded::kErfSmallBelow);
     PV<K> ax;
     PM<K> on_table;
-    PM<K> small;
     PV<K> r;
     for (size_t k = 0; k < K; ++k) {
         ax.v[k] = hn::Abs(x.v[k]);
@@ -204,9 +271,9 @@ HWY_INLINE PV<K> rounded_erf_pack(Df d, const PV<K> &x, PM<K> &ok)
         r.v[k] = hn::IfThenElse(one, hn::Set(d, 1.0), hn::Zero(d));
         ok.v[k] = hn::Or(one, hn::Eq(ax.v[k], hn::Zero(d)));
     }
-    PV<K> hi;
-    PV<K> lo;
     if (any_lane(d, on_table)) {
+        PV<K> hi;
+        PV<K> lo;
         rounded_erf_fast1<K>(d, ax, on_table, hi, lo);
         for (size_t k = 0; k < K; ++k) {
             V u;
@@ -215,24 +282,129 @@ HWY_INLINE PV<K> rounded_erf_pack(Df d, const PV<K> &x, PM<K> &ok)
             ok.v[k] = hn::Or(ok.v[k], hn::And(on_table.v[k], same));
         }
     }
-    for (size_t k = 0; k < K; ++k) {
-        if (HWY_LIKELY(no_lane(d, small.v[k])))
-            continue;
-        {
-            PV<1> hs;
-            PV<1> ls;
-            rounded_erf_small<1>(d, PV<1>{{ax.v[k]}}, hs, ls);
-            hi.v[k] = hs.v[0];
-            lo.v[k] = ls.v[0];
-            V u;
-            const M same = lane_round_test(hi.v[k], lo.v[k], hn::Mul(hi.v[k], hn::Set(d, tb::kErfFastEps)), u);
-            r.v[k] = hn::IfThenElse(small.v[k], u, r.v[k]);
-            ok.v[k] = hn::Or(ok.v[k], hn::And(small.v[k], same));
-        }
-    }
     for (size_t k = 0; k < K; ++k)
         r.v[k] = hn::CopySignToAbs(r.v[k], x.v[k]); /* r >= 0 */
     return r;
+}
+
+/* The series' lanes, every one with 2^-900 <= |x| < 1/8. */
+template <size_t K>
+HWY_INLINE PV<K> rounded_erf_small_pack(Df d, const PV<K> &x, PM<K> &ok)
+{
+    PV<K> ax;
+    for (size_t k = 0; k < K; ++k)
+        ax.v[k] = hn::Abs(x.v[k]);
+    PV<K> hi;
+    PV<K> lo;
+    rounded_erf_small<K>(d, ax, hi, lo);
+    PV<K> r;
+    for (size_t k = 0; k < K; ++k) {
+        V u;
+        ok.v[k] = lane_round_test(hi.v[k], lo.v[k],
+                                  hn::Mul(hi.v[k], hn::Set(d, vrq::rounded::erf_table::kErfFastEps)), u);
+        r.v[k] = hn::CopySignToAbs(u, x.v[k]);
+    }
+    return r;
+}
+
+/* ---------------------------------------------------------------------------
+ * The array loop.  The series' lanes wait: within each block of
+ * kErfBlock elements, the lanes on the tables and the edges are computed
+ * in packs of K vectors, the series' arguments (about 1 in 16 on |x| < 2)
+ * set aside with their places, and then computed together in whole packs.
+ * (Computed where they fall, one vector at a time, the series' long chain
+ * held up every vector that held one lane of it: erf on |x| < 2 ran 20%
+ * slower on AVX2.)  Lanes that neither decides go to vrq_erf.  Every
+ * element of a vector is read before its outputs are written, so the
+ * output may be the input array.  Stack: the set-aside arguments and
+ * places of one block, 2.6 KiB.
+ * ------------------------------------------------------------------------- */
+constexpr size_t kErfBlock = 256;
+
+template <size_t K>
+HWY_NOINLINE void rounded_erf_block(const double *x, double *out, size_t m)
+{
+    const Df d;
+    const size_t lanes = hn::Lanes(d);
+    const size_t step = K * lanes;
+    alignas(64) double sx[kErfBlock + K * kMaxLanes]; /* the series' arguments */
+    uint16_t spos[kErfBlock];                          /* and their places */
+    alignas(64) double xb[K * kMaxLanes];
+    size_t ns = 0;
+    for (size_t i = 0; i < m; i += step) {
+        const size_t count = (m - i < step) ? m - i : step;
+        PV<K> v;
+        if (count == step) {
+            for (size_t k = 0; k < K; ++k)
+                v.v[k] = hn::LoadU(d, x + i + k * lanes);
+        } else {
+            for (size_t j = 0; j < step; ++j)
+                xb[j] = (j < count) ? x[i + j] : 1.0;
+            for (size_t k = 0; k < K; ++k)
+                v.v[k] = hn::Load(d, xb + k * lanes);
+        }
+        PM<K> ok;
+        PM<K> small;
+        const PV<K> r = rounded_erf_main<K>(d, v, ok, small);
+        if (HWY_LIKELY(count == step && every_lane(d, ok))) {
+            for (size_t k = 0; k < K; ++k)
+                hn::StoreU(r.v[k], d, out + i + k * lanes);
+            continue;
+        }
+        alignas(64) double rb[K * kMaxLanes];
+        uint64_t ok_bits = 0;
+        uint64_t small_bits = 0;
+        for (size_t k = 0; k < K; ++k) {
+            hn::Store(v.v[k], d, xb + k * lanes);
+            hn::Store(r.v[k], d, rb + k * lanes);
+            uint8_t b[2];
+            hn::StoreMaskBits(d, ok.v[k], &b[0]);
+            hn::StoreMaskBits(d, small.v[k], &b[1]);
+            ok_bits |= static_cast<uint64_t>(b[0]) << (k * lanes);
+            small_bits |= static_cast<uint64_t>(b[1]) << (k * lanes);
+        }
+        /* every result, then the lanes not decided: set aside or to vrq_erf */
+        for (size_t j = 0; j < count; ++j)
+            out[i + j] = rb[j];
+        uint64_t left = ~ok_bits & (count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1);
+        while (left != 0) {
+            const size_t j = static_cast<size_t>(__builtin_ctzll(left));
+            left &= left - 1;
+            if ((small_bits >> j) & 1u) {
+                sx[ns] = xb[j];
+                spos[ns++] = static_cast<uint16_t>(i + j);
+            } else {
+                out[i + j] = vrq_erf(xb[j]);
+            }
+        }
+    }
+    /* the series' arguments, the last pack padded with its first */
+    for (size_t j = ns; j % step != 0; ++j)
+        sx[j] = sx[0];
+    for (size_t i = 0; i < ns; i += step) {
+        PV<K> v;
+        for (size_t k = 0; k < K; ++k)
+            v.v[k] = hn::Load(d, sx + i + k * lanes);
+        PM<K> ok;
+        const PV<K> r = rounded_erf_small_pack<K>(d, v, ok);
+        alignas(64) double rb[K * kMaxLanes];
+        uint64_t ok_bits = 0;
+        for (size_t k = 0; k < K; ++k) {
+            hn::Store(r.v[k], d, rb + k * lanes);
+            uint8_t b;
+            hn::StoreMaskBits(d, ok.v[k], &b);
+            ok_bits |= static_cast<uint64_t>(b) << (k * lanes);
+        }
+        for (size_t j = 0; j < step && i + j < ns; ++j)
+            out[spos[i + j]] = ((ok_bits >> j) & 1u) ? rb[j] : vrq_erf(sx[i + j]);
+    }
+}
+
+template <size_t K>
+void rounded_erf_array(const double *x, double *out, size_t n)
+{
+    for (size_t i = 0; i < n; i += kErfBlock)
+        rounded_erf_block<K>(x + i, out + i, (n - i < kErfBlock) ? n - i : kErfBlock);
 }
 
 } // namespace vrq::batch::HWY_NAMESPACE
