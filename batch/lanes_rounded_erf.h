@@ -185,10 +185,57 @@ HWY_INLINE void rounded_erf_fast1_rows(Df d, const V (&t)[K], const VI (&row)[K]
     }
 }
 
-/* erf_fast1 on the lanes with 1/8 <= ax < kErfOneFrom (the others read row
- * 0 and are not used): hi + lo. */
-template <size_t K>
-HWY_INLINE void rounded_erf_fast1(Df d, const PV<K> &ax, const PM<K> &on_table, PV<K> &hi, PV<K> &lo)
+/* erf_fast's double-double evaluation on the lanes' rows at t (the second
+ * level where erf_fast1's test fails): a_12 .. a_4 by Horner in double,
+ * a_3 .. a_0 by double-double steps; hi + lo, relative error below
+ * 2^-72.84. */
+template <size_t K, class Rows>
+HWY_INLINE void rounded_erf_fast_rows(Df d, const V (&t)[K], const VI (&row)[K], PV<K> &hi, PV<K> &lo)
+{
+    namespace tb = vrq::rounded::erf_table;
+    V c0[K];
+    V c1[K];
+    V yh[K];
+    V yl[K];
+    Rows rows[K];
+    for (size_t k = 0; k < K; ++k) {
+        rows[k].init(&tb::kErfT[0][0], row[k]);
+        rows[k].pair(d, 16, c0[k], c1[k]);
+        yh[k] = lane_mul_add(c1[k], t[k], c0[k]); /* a_13 t + a_12 */
+    }
+    for (size_t n = 14; n >= 8; n -= 2) { /* a_11 .. a_4 */
+        for (size_t k = 0; k < K; ++k) {
+            rows[k].pair(d, n, c0[k], c1[k]);
+            yh[k] = lane_mul_add(yh[k], t[k], c1[k]);
+        }
+        for (size_t k = 0; k < K; ++k)
+            yh[k] = lane_mul_add(yh[k], t[k], c0[k]);
+    }
+    for (size_t k = 0; k < K; ++k)
+        yl[k] = hn::Zero(d);
+    for (size_t n = 6;; n -= 2) { /* a_3 .. a_0 as hi, lo */
+        for (size_t k = 0; k < K; ++k) {
+            rows[k].pair(d, n, c0[k], c1[k]);
+            const VDD p = lane_two_prod(d, yh[k], t[k]);
+            const V l = hn::Add(lane_mul_add(yl[k], t[k], p.lo), c1[k]);
+            const VDD sum = dd_two_sum(p.hi, c0[k]);
+            yh[k] = sum.hi;
+            yl[k] = hn::Add(sum.lo, l);
+        }
+        if (n == 0)
+            break;
+    }
+    for (size_t k = 0; k < K; ++k) {
+        hi.v[k] = yh[k];
+        lo.v[k] = yl[k];
+    }
+}
+
+/* The first (kLevel 1, erf_fast1) or second (kLevel 2, erf_fast) fast path
+ * on the lanes with 1/8 <= ax < kErfOneFrom (the others read row 0 and
+ * are not used): hi + lo. */
+template <int kLevel, size_t K>
+HWY_INLINE void rounded_erf_on_table(Df d, const PV<K> &ax, const PM<K> &on_table, PV<K> &hi, PV<K> &lo)
 {
     const DI di;
     const V shift = hn::Set(d, 0x1p52); /* fi + 2^52: the integer fi in the low bits */
@@ -205,11 +252,17 @@ HWY_INLINE void rounded_erf_fast1(Df d, const PV<K> &ax, const PM<K> &on_table, 
     for (size_t k = 0; k < K; ++k)
         first_rows = hn::And(first_rows, hn::RebindMask(d, hn::Lt(row[k], hn::Set(di, kErfColumnRows))));
     if (HWY_LIKELY(every_lane(d, first_rows))) {
-        rounded_erf_fast1_rows<K, ColumnRows>(d, t, row, hi, lo);
+        if constexpr (kLevel == 1)
+            rounded_erf_fast1_rows<K, ColumnRows>(d, t, row, hi, lo);
+        else
+            rounded_erf_fast_rows<K, ColumnRows>(d, t, row, hi, lo);
         return;
     }
 #endif
-    rounded_erf_fast1_rows<K, TableRows<18>>(d, t, row, hi, lo);
+    if constexpr (kLevel == 1)
+        rounded_erf_fast1_rows<K, TableRows<18>>(d, t, row, hi, lo);
+    else
+        rounded_erf_fast_rows<K, TableRows<18>>(d, t, row, hi, lo);
 }
 
 /* erf_fast's series for 2^-900 <= ax < 1/8: hi + lo. */
@@ -249,12 +302,14 @@ HWY_INLINE void rounded_erf_small(Df d, const PV<K> &ax, PV<K> &hi, PV<K> &lo)
     }
 }
 
-/* The lanes on the tables and the edges: r with ok where decided; small
+/* The lanes on the tables and the edges: r with ok where decided; later
  * is set where the lane takes the series (2^-900 <= ax < 1/8), which
- * rounded_erf_small_pack computes. */
+ * rounded_erf_small_pack computes, or where erf_fast1's test fails on the
+ * tables (rounded_erf_second_pack). */
 template <size_t K>
-HWY_INLINE PV<K> rounded_erf_main(Df d, const PV<K> &x, PM<K> &ok, PM<K> &small)
+HWY_INLINE PV<K> rounded_erf_main(Df d, const PV<K> &x, PM<K> &ok, PM<K> &later)
 {
+    PM<K> small;
     namespace tb = vrq::rounded::erf_table;
     const V one_from = hn::Set(d, tb::kErfOneFrom);
     const V small_below = hn::Set(d, vrq::rounded::kErfSmallBelow);
@@ -274,16 +329,39 @@ HWY_INLINE PV<K> rounded_erf_main(Df d, const PV<K> &x, PM<K> &ok, PM<K> &small)
     if (any_lane(d, on_table)) {
         PV<K> hi;
         PV<K> lo;
-        rounded_erf_fast1<K>(d, ax, on_table, hi, lo);
+        rounded_erf_on_table<1, K>(d, ax, on_table, hi, lo);
         for (size_t k = 0; k < K; ++k) {
             V u;
             const M same = lane_round_test(hi.v[k], lo.v[k], hn::Mul(hi.v[k], hn::Set(d, tb::kErfFast1Eps)), u);
             r.v[k] = hn::IfThenElse(on_table.v[k], u, r.v[k]);
             ok.v[k] = hn::Or(ok.v[k], hn::And(on_table.v[k], same));
+            small.v[k] = hn::Or(small.v[k], hn::AndNot(same, on_table.v[k]));
         }
     }
     for (size_t k = 0; k < K; ++k)
         r.v[k] = hn::CopySignToAbs(r.v[k], x.v[k]); /* r >= 0 */
+    later = small;
+    return r;
+}
+
+/* erf_fast's double-double level on lanes whose 1/8 <= |x| < kErfOneFrom
+ * (where erf_fast1's test failed). */
+template <size_t K>
+HWY_INLINE PV<K> rounded_erf_second_pack(Df d, const PV<K> &x, PM<K> &ok)
+{
+    PV<K> ax;
+    for (size_t k = 0; k < K; ++k)
+        ax.v[k] = hn::Abs(x.v[k]);
+    PV<K> hi;
+    PV<K> lo;
+    rounded_erf_on_table<2, K>(d, ax, mask_all<K>(d), hi, lo);
+    PV<K> r;
+    for (size_t k = 0; k < K; ++k) {
+        V u;
+        ok.v[k] = lane_round_test(hi.v[k], lo.v[k],
+                                  hn::Mul(hi.v[k], hn::Set(d, vrq::rounded::erf_table::kErfFastEps)), u);
+        r.v[k] = hn::CopySignToAbs(u, x.v[k]);
+    }
     return r;
 }
 
@@ -308,18 +386,49 @@ HWY_INLINE PV<K> rounded_erf_small_pack(Df d, const PV<K> &x, PM<K> &ok)
 }
 
 /* ---------------------------------------------------------------------------
- * The array loop.  The series' lanes wait: within each block of
- * kErfBlock elements, the lanes on the tables and the edges are computed
- * in packs of K vectors, the series' arguments (about 1 in 16 on |x| < 2)
- * set aside with their places, and then computed together in whole packs.
- * (Computed where they fall, one vector at a time, the series' long chain
- * held up every vector that held one lane of it: erf on |x| < 2 ran 20%
- * slower on AVX2.)  Lanes that neither decides go to vrq_erf.  Every
- * element of a vector is read before its outputs are written, so the
- * output may be the input array.  Stack: the set-aside arguments and
- * places of one block, 2.6 KiB.
+ * The array loop.  Two kinds of lane wait: within each block of kErfBlock
+ * elements, the lanes on the tables and the edges are computed in packs of
+ * K vectors; the series' arguments (about 1 in 16 on |x| < 2) and those
+ * whose erf_fast1 test failed (about 1.5 in 100 there) are set aside with
+ * their places, and then each kind is computed in whole packs.  (Computed
+ * where they fall, one vector at a time, the series' long chain held up
+ * every vector that held one lane of it: erf on |x| < 2 ran 20% slower on
+ * AVX2.)  Lanes that none decides go to vrq_erf.  Every element of a
+ * vector is read before its outputs are written, so the output may be the
+ * input array.  Stack: one buffer of set-aside arguments (the series' from
+ * its start, the second level's from its end) and their places, 2.8 KiB
+ * on AVX-512.
  * ------------------------------------------------------------------------- */
 constexpr size_t kErfBlock = 256;
+
+/* F on the arguments at a[0 .. count) whose places are pos[0 .. count), in
+ * whole packs (a has room for one more pack, padded with a[0]); lanes not
+ * decided go to vrq_erf. */
+template <size_t K, PV<K> (*F)(Df, const PV<K> &, PM<K> &)>
+HWY_INLINE void rounded_erf_set_aside(Df d, double *a, const uint16_t *pos, size_t count, double *out)
+{
+    const size_t lanes = hn::Lanes(d);
+    const size_t step = K * lanes;
+    for (size_t j = count; j % step != 0; ++j)
+        a[j] = a[0];
+    for (size_t i = 0; i < count; i += step) {
+        PV<K> v;
+        for (size_t k = 0; k < K; ++k)
+            v.v[k] = hn::LoadU(d, a + i + k * lanes);
+        PM<K> ok;
+        const PV<K> r = F(d, v, ok);
+        alignas(64) double rb[K * kMaxLanes];
+        uint64_t ok_bits = 0;
+        for (size_t k = 0; k < K; ++k) {
+            hn::Store(r.v[k], d, rb + k * lanes);
+            uint8_t b;
+            hn::StoreMaskBits(d, ok.v[k], &b);
+            ok_bits |= static_cast<uint64_t>(b) << (k * lanes);
+        }
+        for (size_t j = 0; j < step && i + j < count; ++j)
+            out[pos[i + j]] = ((ok_bits >> j) & 1u) ? rb[j] : vrq_erf(a[i + j]);
+    }
+}
 
 template <size_t K>
 HWY_NOINLINE void rounded_erf_block(const double *x, double *out, size_t m)
@@ -327,10 +436,15 @@ HWY_NOINLINE void rounded_erf_block(const double *x, double *out, size_t m)
     const Df d;
     const size_t lanes = hn::Lanes(d);
     const size_t step = K * lanes;
-    alignas(64) double sx[kErfBlock + K * kMaxLanes]; /* the series' arguments */
-    uint16_t spos[kErfBlock];                          /* and their places */
+    /* the set-aside arguments: the series' at [0, ns), the second level's
+     * at [kSecond - nt, kSecond); a pack of room after each */
+    constexpr size_t kRoom = K * kMaxLanes;
+    constexpr size_t kSecond = kErfBlock + kRoom;
+    alignas(64) double sx[kSecond + kRoom];
+    uint16_t spos[kSecond];
     alignas(64) double xb[K * kMaxLanes];
     size_t ns = 0;
+    size_t nt = 0;
     for (size_t i = 0; i < m; i += step) {
         const size_t count = (m - i < step) ? m - i : step;
         PV<K> v;
@@ -344,8 +458,8 @@ HWY_NOINLINE void rounded_erf_block(const double *x, double *out, size_t m)
                 v.v[k] = hn::Load(d, xb + k * lanes);
         }
         PM<K> ok;
-        PM<K> small;
-        const PV<K> r = rounded_erf_main<K>(d, v, ok, small);
+        PM<K> later;
+        const PV<K> r = rounded_erf_main<K>(d, v, ok, later);
         if (HWY_LIKELY(count == step && every_lane(d, ok))) {
             for (size_t k = 0; k < K; ++k)
                 hn::StoreU(r.v[k], d, out + i + k * lanes);
@@ -353,15 +467,15 @@ HWY_NOINLINE void rounded_erf_block(const double *x, double *out, size_t m)
         }
         alignas(64) double rb[K * kMaxLanes];
         uint64_t ok_bits = 0;
-        uint64_t small_bits = 0;
+        uint64_t later_bits = 0;
         for (size_t k = 0; k < K; ++k) {
             hn::Store(v.v[k], d, xb + k * lanes);
             hn::Store(r.v[k], d, rb + k * lanes);
             uint8_t b[2];
             hn::StoreMaskBits(d, ok.v[k], &b[0]);
-            hn::StoreMaskBits(d, small.v[k], &b[1]);
+            hn::StoreMaskBits(d, later.v[k], &b[1]);
             ok_bits |= static_cast<uint64_t>(b[0]) << (k * lanes);
-            small_bits |= static_cast<uint64_t>(b[1]) << (k * lanes);
+            later_bits |= static_cast<uint64_t>(b[1]) << (k * lanes);
         }
         /* every result, then the lanes not decided: set aside or to vrq_erf */
         for (size_t j = 0; j < count; ++j)
@@ -370,34 +484,20 @@ HWY_NOINLINE void rounded_erf_block(const double *x, double *out, size_t m)
         while (left != 0) {
             const size_t j = static_cast<size_t>(__builtin_ctzll(left));
             left &= left - 1;
-            if ((small_bits >> j) & 1u) {
+            if (((later_bits >> j) & 1u) == 0) {
+                out[i + j] = vrq_erf(xb[j]);
+            } else if (__builtin_fabs(xb[j]) < vrq::rounded::kErfSmallBelow) {
                 sx[ns] = xb[j];
                 spos[ns++] = static_cast<uint16_t>(i + j);
             } else {
-                out[i + j] = vrq_erf(xb[j]);
+                ++nt;
+                sx[kSecond - nt] = xb[j];
+                spos[kSecond - nt] = static_cast<uint16_t>(i + j);
             }
         }
     }
-    /* the series' arguments, the last pack padded with its first */
-    for (size_t j = ns; j % step != 0; ++j)
-        sx[j] = sx[0];
-    for (size_t i = 0; i < ns; i += step) {
-        PV<K> v;
-        for (size_t k = 0; k < K; ++k)
-            v.v[k] = hn::Load(d, sx + i + k * lanes);
-        PM<K> ok;
-        const PV<K> r = rounded_erf_small_pack<K>(d, v, ok);
-        alignas(64) double rb[K * kMaxLanes];
-        uint64_t ok_bits = 0;
-        for (size_t k = 0; k < K; ++k) {
-            hn::Store(r.v[k], d, rb + k * lanes);
-            uint8_t b;
-            hn::StoreMaskBits(d, ok.v[k], &b);
-            ok_bits |= static_cast<uint64_t>(b) << (k * lanes);
-        }
-        for (size_t j = 0; j < step && i + j < ns; ++j)
-            out[spos[i + j]] = ((ok_bits >> j) & 1u) ? rb[j] : vrq_erf(sx[i + j]);
-    }
+    rounded_erf_set_aside<K, rounded_erf_small_pack<K>>(d, sx, spos, ns, out);
+    rounded_erf_set_aside<K, rounded_erf_second_pack<K>>(d, sx + kSecond - nt, spos + kSecond - nt, nt, out);
 }
 
 template <size_t K>
