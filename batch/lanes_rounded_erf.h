@@ -401,6 +401,15 @@ HWY_INLINE PV<K> rounded_erf_small_pack(Df d, const PV<K> &x, PM<K> &ok)
  * ------------------------------------------------------------------------- */
 constexpr size_t kErfBlock = 256;
 
+/* Vectors per pack of the loop, as measured with bench/batch on |x| < 2:
+ * on AVX-512 two (against 1, 3 and 4: 1.2x, 1.14x and 1.9x slower), else
+ * kPack (AVX2: 1 and 3 were 1.14x and 1.03x slower). */
+#if HWY_TARGET == HWY_AVX3
+constexpr size_t kErfPack = 2;
+#else
+constexpr size_t kErfPack = kPack;
+#endif
+
 /* F on the arguments at a[0 .. count) whose places are pos[0 .. count), in
  * whole packs (a has room for one more pack, padded with a[0]); lanes not
  * decided go to vrq_erf. */

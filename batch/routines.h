@@ -64,7 +64,7 @@
 #define VRQ_BATCH_ROUNDED_ROUTINES(X)                                                                  \
     X(vrq_norm_pdf,     vrq_norm_pdf,     Unary, none, NONE, hv::unary_pack<hv::kPack, hv::each_member<hv::rounded_pdf_lanes, hv::kPack>, vrq_norm_pdf>) \
     X(vrq_norm_log_pdf, vrq_norm_log_pdf, Unary, none, NONE, hv::unary<hv::rounded_log_pdf_lanes, vrq_norm_log_pdf>) \
-    X(vrq_erf,          vrq_erf,          Unary, none, NONE, hv::rounded_erf_array<hv::kPack>) \
+    X(vrq_erf,          vrq_erf,          Unary, none, NONE, hv::rounded_erf_array<hv::kErfPack>) \
     X(vrq_erfc,         vrq_erfc,         Unary, none, NONE, hv::each_scalar<vrq_erfc>)              \
     X(vrq_norm_cdf,     vrq_norm_cdf,     Unary, none, NONE, hv::each_scalar<vrq_norm_cdf>)          \
     X(vrq_norm_sf,      vrq_norm_sf,      Unary, none, NONE, hv::each_scalar<vrq_norm_sf>)
