@@ -84,7 +84,10 @@ HWY_INLINE V rounded_pdf_lanes(Df d, V x, M &ok)
     V tau;
     V delta;
     table_pairs(d, &kExpT[0].tau, hn::ShiftLeft<1>(hn::And(k, hn::Set(di, 511))), tau, delta);
-    const V r0 = hn::Sub(hn::Neg(a.s), hn::Mul(kd, hn::Set(d, kLn2NHi)));
+    /* r0 = -s - kd kLn2NHi and hi = tau + tau r1 are exact (exp_neg_fast):
+     * fused where the target has it, the same values */
+    const V r0 = kLaneFma ? hn::NegMulSub(kd, hn::Set(d, kLn2NHi), a.s)
+                          : hn::Sub(hn::Neg(a.s), hn::Mul(kd, hn::Set(d, kLn2NHi)));
     const V dl = hn::Add(hn::Add(hn::Mul(kd, hn::Set(d, kLn2NLo)), delta), a.vl);
     const V rh = hn::Sub(r0, dl);
     const V split = hn::Set(d, exp_fast_consts::kSplit27);
@@ -93,7 +96,7 @@ HWY_INLINE V rounded_pdf_lanes(Df d, V x, M &ok)
     const V rr = hn::Mul(rh, rh);
     const V q = hn::Mul(rr, hn::Add(hn::Add(hn::Set(d, kExpC2), hn::Mul(rh, hn::Set(d, kExpC3))),
                                     hn::Mul(rr, hn::Add(hn::Set(d, kExpC4), hn::Mul(rh, hn::Set(d, kExpC5))))));
-    const V hi = hn::Add(tau, hn::Mul(tau, r1));
+    const V hi = kLaneFma ? hn::MulAdd(tau, r1, tau) : hn::Add(tau, hn::Mul(tau, r1));
     const V lo = hn::Mul(tau, hn::Add(hn::Sub(r2, dl), q));
     /* exp_neg_round, normal results: e = k >> 9 >= -1021, 2^e from the
      * biased exponent (k + 1023 512) >> 9, positive there */
