@@ -1,6 +1,6 @@
-/* rounded_erf_lanes: erf(x) correctly rounded on the lanes, vrq_erf's fast
- * paths with their rounding tests (internal; compiled once per target
- * through batch_simd.h).
+/* rounded_erf_array: erf(x) correctly rounded over an array, vrq_erf's fast
+ * paths with their rounding tests on the lanes (internal; compiled once per
+ * target through batch_simd.h).
  *
  * Method (rounded/erf.cpp derives every bound).  erf is odd: each lane
  * works on ax = |x| and takes the sign of x.
@@ -10,21 +10,23 @@
  *    a_0 + a_1h t by fast two-sum; relative error below 2^-59.94, tested
  *    with kErfFast1Eps.  Each lane's row is read as 16-byte pairs (as
  *    batch/lanes_exp.h reads vrq_exp's table) and transposed to one vector
- *    per coefficient.
+ *    per coefficient; on AVX-512, where every lane's row is among the
+ *    first 32, by two-register permutations of a copy by column.
+ *  - Where erf_fast1's test fails: erf_fast's double-double level on the
+ *    same rows (a_12 .. a_4 in double, a_3 .. a_0 by double-double steps),
+ *    relative error below 2^-72.84, tested with kErfFastEps.
  *  - 2^-900 <= ax < 1/8: erf_fast's series ax S(ax^2), s_8 .. s_3 by Horner
  *    on uh, s_2, s_1, s_0 by double-double steps; relative error below
- *    2^-73.90, tested with kErfFastEps.  Computed only when some lane takes
- *    it.
+ *    2^-73.90, tested with kErfFastEps.
  *  - ax >= kErfOneFrom (+-inf included) gives +-1, +-0 gives itself, as the
  *    scalar routine.
  * The products are exact (lane_two_prod) and each A::mul_add of the scalar
  * path is lane_mul_add, rounded once or twice, both within the bounds,
- * which count two roundings (batch/lanes_rounded.h).  ok is false where
- * the scalar routine does more: a failed rounding test (erf_fast1's, about
- * 1 in 100 arguments on the tables, then erf_fast's double-double level
- * and the accurate path run in the scalar routine), NaN and 0 < ax <
- * 2^-900.
- *
+ * which count two roundings (batch/lanes_rounded.h).  The series and the
+ * second level run on lanes set aside within each block (rounded_erf_block
+ * below) and computed together.  Left to vrq_erf: NaN, 0 < ax < 2^-900
+ * and the lanes whose last test fails (3 in 10^6 on |x| < 2, where the
+ * second level takes 1.5 in 100 and the series 1 in 16). *
  * Accuracy: correctly rounded, so the scalar routine's bits (tests/batch:
  * bit identity on every target, the harvested hard cases among the
  * arguments). */

@@ -86,8 +86,17 @@
  *     each block of 512 elements the elements are grouped by region so that
  *     a vector runs one region's chain; NaN and L > 0 take the scalar
  *     nd_quantile_log.
- *   vrq_norm_pdf_batch, vrq_norm_log_pdf_batch, vrq_erf_batch,
- *     vrq_erfc_batch, vrq_norm_cdf_batch, vrq_norm_sf_batch: the scalar
+ *   vrq_norm_pdf_batch, vrq_norm_log_pdf_batch: the scalar routine's fast
+ *     path and rounding test in every lane (fused multiply-adds where the
+ *     target has them: the results are correctly rounded, so the same
+ *     bits); the lanes whose test fails, NaN, and ln phi beyond 2^511 or
+ *     phi below 2^-1021 take the scalar routine.
+ *   vrq_erf_batch: erf_fast1 on the tables and the small-argument series
+ *     in the lanes, within blocks of 256 elements; the series' arguments
+ *     and those whose first test fails are set aside and computed in whole
+ *     vectors afterwards (the latter by the double-double level); NaN, 0 <
+ *     |x| < 2^-900 and the lanes no level decides take vrq_erf.
+ *   vrq_erfc_batch, vrq_norm_cdf_batch, vrq_norm_sf_batch: the scalar
  *     routine on each element in turn (no lane form yet).
  *
  * Stack.  Every call, on every target and for every n, uses at most
@@ -101,6 +110,7 @@
  *                      scalar   sse4   avx2  avx512
  *   erf, erfc, Phi        704   6704   9104    3256
  *   quantile_log          232   4120   9560    7320
+ *   vrq_erf              1040   4960   5792    4896
  *   every other call     3704   4792   4984    6392
  * (the last row: the largest of the others, nd_quantile on every target,
  * its first call in the process, which includes the dynamic linker's
@@ -163,8 +173,8 @@ void vrq_log_batch(const double *x, double *out, size_t n);
 /* out[i] = vrq_norm_pdf(x[i]), vrq_norm_log_pdf(x[i]), vrq_erf(x[i]),
  * vrq_erfc(x[i]), vrq_norm_cdf(x[i]), vrq_norm_sf(x[i]): the correctly
  * rounded family (<vrqwuerf/rounded.h>; library vrqwuerf_rounded, which the
- * array library links).  On every target each element is the scalar
- * routine's call. */
+ * array library links).  Each element is the scalar routine's result;
+ * the lanes run its fast paths (see the list above). */
 void vrq_norm_pdf_batch(const double *x, double *out, size_t n);
 void vrq_norm_log_pdf_batch(const double *x, double *out, size_t n);
 void vrq_erf_batch(const double *x, double *out, size_t n);
