@@ -33,6 +33,7 @@
 #include "batch/lanes_exp.h"
 #include "batch/lanes_pack.h"
 #include "batch/lanes_rounded.h"
+#include "batch/lanes_rounded_exp_neg.h"
 #include "normal/double_double.h"
 #include "platform/exp_fast_consts.h"
 #include "platform/exp_tables.h"
@@ -73,31 +74,12 @@ HWY_INLINE V rounded_log_pdf_lanes(Df d, V x, M &ok)
 
 HWY_INLINE V rounded_pdf_lanes(Df d, V x, M &ok)
 {
-    using namespace vrq_exp_tables;
     const DI di;
     const RoundedPdfArg a = rounded_pdf_arg(d, x);
-    /* exp_neg_fast(s, vl) */
-    const V shift = hn::Set(d, exp_fast_consts::kShift);
-    const V kd0 = hn::Sub(shift, hn::Mul(a.s, hn::Set(d, kInvLn2N)));
-    const VI k = hn::Sub(hn::BitCast(di, kd0), hn::BitCast(di, shift));
-    const V kd = hn::Sub(kd0, shift);
-    V tau;
-    V delta;
-    table_pairs(d, &kExpT[0].tau, hn::ShiftLeft<1>(hn::And(k, hn::Set(di, 511))), tau, delta);
-    /* r0 = -s - kd kLn2NHi and hi = tau + tau r1 are exact (exp_neg_fast):
-     * fused where the target has it, the same values */
-    const V r0 = kLaneFma ? hn::NegMulSub(kd, hn::Set(d, kLn2NHi), a.s)
-                          : hn::Sub(hn::Neg(a.s), hn::Mul(kd, hn::Set(d, kLn2NHi)));
-    const V dl = hn::Add(hn::Add(hn::Mul(kd, hn::Set(d, kLn2NLo)), delta), a.vl);
-    const V rh = hn::Sub(r0, dl);
-    const V split = hn::Set(d, exp_fast_consts::kSplit27);
-    const V r1 = hn::Sub(hn::Add(r0, split), split);
-    const V r2 = hn::Sub(r0, r1);
-    const V rr = hn::Mul(rh, rh);
-    const V q = hn::Mul(rr, hn::Add(hn::Add(hn::Set(d, kExpC2), hn::Mul(rh, hn::Set(d, kExpC3))),
-                                    hn::Mul(rr, hn::Add(hn::Set(d, kExpC4), hn::Mul(rh, hn::Set(d, kExpC5))))));
-    const V hi = kLaneFma ? hn::MulAdd(tau, r1, tau) : hn::Add(tau, hn::Mul(tau, r1));
-    const V lo = hn::Mul(tau, hn::Add(hn::Sub(r2, dl), q));
+    const ExpNegLanes f = exp_neg_lanes(d, a.s, a.vl);
+    const VI k = f.k;
+    const V hi = f.hi;
+    const V lo = f.lo;
     /* exp_neg_round, normal results: e = k >> 9 >= -1021, 2^e from the
      * biased exponent (k + 1023 512) >> 9, positive there */
     V u;

@@ -65,9 +65,9 @@
     X(vrq_norm_pdf,     vrq_norm_pdf,     Unary, none, NONE, hv::unary_pack<hv::kPack, hv::each_member<hv::rounded_pdf_lanes, hv::kPack>, vrq_norm_pdf>) \
     X(vrq_norm_log_pdf, vrq_norm_log_pdf, Unary, none, NONE, hv::unary<hv::rounded_log_pdf_lanes, vrq_norm_log_pdf>) \
     X(vrq_erf,          vrq_erf,          Unary, none, NONE, hv::rounded_erf_array<hv::kErfPack>) \
-    X(vrq_erfc,         vrq_erfc,         Unary, none, NONE, hv::each_scalar<vrq_erfc>)              \
-    X(vrq_norm_cdf,     vrq_norm_cdf,     Unary, none, NONE, hv::each_scalar<vrq_norm_cdf>)          \
-    X(vrq_norm_sf,      vrq_norm_sf,      Unary, none, NONE, hv::each_scalar<vrq_norm_sf>)
+    X(vrq_erfc,         vrq_erfc,         Unary, none, NONE, hv::rounded_erfc_array<hv::ErfcLanes>) \
+    X(vrq_norm_cdf,     vrq_norm_cdf,     Unary, none, NONE, hv::rounded_erfc_array<hv::CdfLanes<false>>) \
+    X(vrq_norm_sf,      vrq_norm_sf,      Unary, none, NONE, hv::rounded_erfc_array<hv::CdfLanes<true>>)
 /* clang-format on */
 
 #endif

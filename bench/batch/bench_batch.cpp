@@ -216,6 +216,13 @@ void register_all()
     c.push_back({"vrq_erf", "|x| < 2", central, vrq_erf_batch, vrq_erf, {{"glibc", glibc_erf}}});
     c.push_back({"vrq_erf", "|x| < 6", make_args(26, [](double u) { return -6.0 + 12.0 * u; }), vrq_erf_batch, vrq_erf,
                  {{"glibc", glibc_erf}}});
+    c.push_back({"vrq_erfc", "|x| < 2", central, vrq_erfc_batch, vrq_erfc, {{"glibc", glibc_erfc}}});
+    c.push_back({"vrq_erfc", "[2, 26)", make_args(28, [](double u) { return 2.0 + 24.0 * u; }), vrq_erfc_batch,
+                 vrq_erfc, {{"glibc", glibc_erfc}}});
+    c.push_back({"vrq_norm_cdf", "|x| < 2", central, vrq_norm_cdf_batch, vrq_norm_cdf, {{"R", r_cdf}}});
+    c.push_back({"vrq_norm_cdf", "(-37.5, -2]", make_args(29, [](double u) { return -37.5 + 35.5 * u; }),
+                 vrq_norm_cdf_batch, vrq_norm_cdf, {{"R", r_cdf}}});
+    c.push_back({"vrq_norm_sf", "|x| < 2", central, vrq_norm_sf_batch, vrq_norm_sf, {}});
     c.push_back({"vrq_erf", "|x| < 0.125", make_args(27, [](double u) { return -0.125 + 0.25 * u; }), vrq_erf_batch,
                  vrq_erf, {{"glibc", glibc_erf}}});
 
