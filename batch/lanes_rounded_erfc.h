@@ -227,18 +227,30 @@ HWY_INLINE V erfc_level(Df d, V x, M &ok, M &later)
 
 /* The array loop: the first level in vectors; the lanes it sets aside
  * (later) go to the second level in whole vectors at the end of each
- * block of kErfBlock elements; the rest to R::scalar.  Every element of a
- * vector is read before its output is written, so the output may be the
- * input array. */
+ * block of kErfcBlock elements; the rest, and the second level's failures,
+ * are listed (ErfcLeft) and go to R::scalar after the block's vector code
+ * has returned: the scalar routine's accurate path takes about 5 KiB of
+ * stack itself, and runs above the loop's small frame only.  Every element
+ * of a vector is read before its output is written, so the output may be
+ * the input array. */
+constexpr size_t kErfcBlock = 64;
+
+struct ErfcLeft {
+    double x[kErfcBlock];
+    uint16_t pos[kErfcBlock];
+    size_t n;
+};
+
 template <class R>
-HWY_NOINLINE void rounded_erfc_block(const double *x, double *out, size_t m)
+HWY_NOINLINE void rounded_erfc_block(const double *x, double *out, size_t m, ErfcLeft &left)
 {
     const Df d;
     const size_t lanes = hn::Lanes(d);
-    alignas(64) double sx[kErfBlock + kMaxLanes];
-    uint16_t spos[kErfBlock];
+    alignas(64) double sx[kErfcBlock + kMaxLanes];
+    uint16_t spos[kErfcBlock];
     alignas(64) double xb[kMaxLanes];
     size_t ns = 0;
+    left.n = 0;
     for (size_t i = 0; i < m; i += lanes) {
         const size_t count = (m - i < lanes) ? m - i : lanes;
         V v;
@@ -269,7 +281,8 @@ HWY_NOINLINE void rounded_erfc_block(const double *x, double *out, size_t m)
                 sx[ns] = xb[j];
                 spos[ns++] = static_cast<uint16_t>(i + j);
             } else {
-                out[i + j] = R::scalar(xb[j]);
+                left.x[left.n] = xb[j];
+                left.pos[left.n++] = static_cast<uint16_t>(i + j);
             }
         }
     }
@@ -283,16 +296,26 @@ HWY_NOINLINE void rounded_erfc_block(const double *x, double *out, size_t m)
         hn::Store(r, d, rb);
         uint8_t b;
         hn::StoreMaskBits(d, ok, &b);
-        for (size_t j = 0; j < lanes && i + j < ns; ++j)
-            out[spos[i + j]] = ((b >> j) & 1u) ? rb[j] : R::scalar(sx[i + j]);
+        for (size_t j = 0; j < lanes && i + j < ns; ++j) {
+            if ((b >> j) & 1u) {
+                out[spos[i + j]] = rb[j];
+            } else {
+                left.x[left.n] = sx[i + j];
+                left.pos[left.n++] = spos[i + j];
+            }
+        }
     }
 }
 
 template <class R>
 void rounded_erfc_array(const double *x, double *out, size_t n)
 {
-    for (size_t i = 0; i < n; i += kErfBlock)
-        rounded_erfc_block<R>(x + i, out + i, (n - i < kErfBlock) ? n - i : kErfBlock);
+    ErfcLeft left;
+    for (size_t i = 0; i < n; i += kErfcBlock) {
+        rounded_erfc_block<R>(x + i, out + i, (n - i < kErfcBlock) ? n - i : kErfcBlock, left);
+        for (size_t j = 0; j < left.n; ++j)
+            out[i + left.pos[j]] = R::scalar(left.x[j]);
+    }
 }
 
 } // namespace vrq::batch::HWY_NAMESPACE

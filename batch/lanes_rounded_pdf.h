@@ -84,7 +84,7 @@ HWY_INLINE V rounded_pdf_lanes(Df d, V x, M &ok)
      * biased exponent (k + 1023 512) >> 9, positive there */
     V u;
     const M same = lane_round_test(hi, lo, hn::Set(d, vrq::rounded::kExpNegErr), u);
-    const M normal = hn::RebindMask(d, hn::Gt(k, hn::Set(di, int64_t{-1022} * 512 - 1)));
+    const M normal = hn::RebindMask(d, hn::Gt(k, hn::Set(di, int64_t{-1021} * 512 - 1)));
     const hn::RebindToUnsigned<Df> du;
     const auto biased = hn::BitCast(du, hn::Add(k, hn::Set(di, int64_t{1023} << 9)));
     const V scale = hn::BitCast(d, hn::ShiftLeft<52>(hn::ShiftRight<9>(biased)));

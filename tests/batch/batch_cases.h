@@ -266,6 +266,20 @@ inline std::vector<std::array<double, kMaxIn>> arguments(const Routine &r)
     for (const char *hc : {"norm_pdf", "norm_log_pdf", "erf"})
         if (std::strncmp(r.name, "vrq_", 4) == 0 && std::strcmp(r.name + 4, hc) == 0)
             add_listed(pool, std::string(hc) + ".hc", "rounded/");
+    // ... the arguments of its reference vectors (tests/data/rounded: the
+    // probes of its methods' switch points, thresholds and edges, as bit
+    // patterns in the first column) ...
+    if (std::strncmp(r.name, "vrq_", 4) == 0) {
+        const std::string name = r.name + 4;
+        const std::string file = name == "norm_sf" ? "norm_cdf" : name;
+        std::ifstream in(vrqtest::data_path("rounded/" + file + ".txt"));
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#')
+                continue;
+            pool.push_back({from_bits(std::strtoull(line.c_str(), nullptr, 16)), 0.0, 0.0});
+        }
+    }
     // ... and the switch points of its methods with their neighbours, of
     // either sign.
     if (std::strncmp(r.name, "vrq_", 4) == 0) {
