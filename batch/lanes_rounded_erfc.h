@@ -179,61 +179,89 @@ HWY_INLINE VDD erfc_g(Df d, VI row, V th, V tl, V &eps)
     }
 }
 
-/* One level of the core on the lanes of R's arguments: the rounded result
- * where the test decides (ok), and whether the lane can take the next
- * level (later: inside, normal, the test failed). */
-template <class R, int kLevel>
-HWY_INLINE V erfc_level(Df d, V x, M &ok, M &later)
+/* One level of the core on the lanes of K vectors of R's arguments: the
+ * rounded result where the test decides (ok), and whether the lane can
+ * take the next level (later: inside, normal, the test failed).  Written
+ * in phases, each a loop over the K vectors, so that the vectors' long
+ * chains (the exponential, the polynomial) lie near one another in the
+ * instruction stream and overlap; each vector's operations are its own. */
+template <class R, int kLevel, size_t K>
+HWY_INLINE void erfc_level(Df d, const PV<K> &x, PV<K> &res, PM<K> &ok, PM<K> &later)
 {
     const DI di;
-    const ErfcArg a = R::arg(d, x);
-    const VDD zz = lane_two_prod(d, a.z0, a.z0);
-    const VDD s1 = dd_two_sum(hn::Set(d, 1.0), zz.hi);
-    const VDD v = dd_fast_two_sum(s1.hi, hn::Add(hn::Add(s1.lo, zz.lo), hn::Mul(hn::Mul(hn::Set(d, 2.0), a.z0), a.z1)));
-    const ExpNegLanes ex = exp_neg_lanes(d, v.hi, v.lo);
-    VI row;
-    V x0;
-    erfc_row(d, a.z0, row, x0);
-    const VDD tt = dd_two_sum(hn::Sub(a.z0, x0), a.z1); /* z0 - x0 exact */
-    V eps;
-    const VDD g = erfc_g<kLevel>(d, row, tt.hi, tt.lo, eps);
-    const VDD p = lane_two_prod(d, ex.hi, g.hi);
-    const V cross = hn::Add(hn::Mul(ex.lo, g.hi), hn::Mul(hn::Add(ex.hi, ex.lo), g.lo));
-    const VDD r = dd_fast_two_sum(p.hi, hn::Add(p.lo, cross));
-    const VI j = hn::Sub(hn::BitCast(di, hn::ShiftRight<52>(hn::BitCast(hn::RebindToUnsigned<Df>(), r.hi))),
-                         hn::Set(di, 1023));
-    const V sc = pow2_lanes(d, hn::Neg(j));
-    const V hi = hn::Mul(r.hi, sc);
-    const V lo = hn::Mul(r.lo, sc);
-    const VI e = hn::Add(hn::ShiftRight<9>(ex.k), j);
-    /* round_scaled, normal results: e + d >= -1021 */
-    const VI ed = hn::Add(e, hn::Set(di, R::kD));
-    V u;
-    const M same = lane_round_test(hi, lo, hn::Mul(hi, eps), u);
-    const M normal = hn::RebindMask(d, hn::Gt(ed, hn::Set(di, -1022)));
-    const V direct = hn::Mul(u, pow2_lanes(d, ed));
-    /* round_complement: 2 - 2^e (hi + lo), then 2^d */
-    const V sce = pow2_lanes(d, e);
-    const VDD t = dd_fast_two_sum(hn::Set(d, 2.0), hn::Neg(hn::Mul(hi, sce)));
-    const V l = hn::Sub(t.lo, hn::Mul(lo, sce));
-    V uc;
-    const M same_c = lane_round_test(t.hi, l, hn::Mul(t.hi, eps), uc);
-    const V comp = hn::Mul(uc, hn::Set(d, R::kScale));
-    const M decided = hn::Or(hn::And(a.comp, same_c), hn::AndNot(a.comp, hn::And(normal, same)));
-    ok = hn::Or(hn::And(a.inside, decided), a.edge_ok);
-    later = hn::AndNot(decided, hn::And(a.inside, hn::Or(a.comp, normal)));
-    return hn::IfThenElse(a.edge_ok, a.edge, hn::IfThenElse(a.comp, comp, direct));
+    ErfcArg a[K];
+    VDD v[K];
+    for (size_t k = 0; k < K; ++k) {
+        a[k] = R::arg(d, x.v[k]);
+        const VDD zz = lane_two_prod(d, a[k].z0, a[k].z0);
+        const VDD s1 = dd_two_sum(hn::Set(d, 1.0), zz.hi);
+        v[k] = dd_fast_two_sum(
+            s1.hi, hn::Add(hn::Add(s1.lo, zz.lo), hn::Mul(hn::Mul(hn::Set(d, 2.0), a[k].z0), a[k].z1)));
+    }
+    ExpNegLanes ex[K];
+    for (size_t k = 0; k < K; ++k)
+        ex[k] = exp_neg_lanes(d, v[k].hi, v[k].lo);
+    VI row[K];
+    VDD tt[K];
+    for (size_t k = 0; k < K; ++k) {
+        V x0;
+        erfc_row(d, a[k].z0, row[k], x0);
+        tt[k] = dd_two_sum(hn::Sub(a[k].z0, x0), a[k].z1); /* z0 - x0 exact */
+    }
+    V eps[K];
+    VDD g[K];
+    for (size_t k = 0; k < K; ++k)
+        g[k] = erfc_g<kLevel>(d, row[k], tt[k].hi, tt[k].lo, eps[k]);
+    for (size_t k = 0; k < K; ++k) {
+        const VDD p = lane_two_prod(d, ex[k].hi, g[k].hi);
+        const V cross = hn::Add(hn::Mul(ex[k].lo, g[k].hi), hn::Mul(hn::Add(ex[k].hi, ex[k].lo), g[k].lo));
+        const VDD r = dd_fast_two_sum(p.hi, hn::Add(p.lo, cross));
+        const VI j = hn::Sub(hn::BitCast(di, hn::ShiftRight<52>(hn::BitCast(hn::RebindToUnsigned<Df>(), r.hi))),
+                             hn::Set(di, 1023));
+        const V sc = pow2_lanes(d, hn::Neg(j));
+        const V hi = hn::Mul(r.hi, sc);
+        const V lo = hn::Mul(r.lo, sc);
+        const VI e = hn::Add(hn::ShiftRight<9>(ex[k].k), j);
+        /* round_scaled, normal results: e + d >= -1021 */
+        const VI ed = hn::Add(e, hn::Set(di, R::kD));
+        V u;
+        const M same = lane_round_test(hi, lo, hn::Mul(hi, eps[k]), u);
+        const M normal = hn::RebindMask(d, hn::Gt(ed, hn::Set(di, -1022)));
+        const V direct = hn::Mul(u, pow2_lanes(d, ed));
+        /* round_complement: 2 - 2^e (hi + lo), then 2^d */
+        const V sce = pow2_lanes(d, e);
+        const VDD t = dd_fast_two_sum(hn::Set(d, 2.0), hn::Neg(hn::Mul(hi, sce)));
+        const V l = hn::Sub(t.lo, hn::Mul(lo, sce));
+        V uc;
+        const M same_c = lane_round_test(t.hi, l, hn::Mul(t.hi, eps[k]), uc);
+        const V comp = hn::Mul(uc, hn::Set(d, R::kScale));
+        const M decided = hn::Or(hn::And(a[k].comp, same_c), hn::AndNot(a[k].comp, hn::And(normal, same)));
+        ok.v[k] = hn::Or(hn::And(a[k].inside, decided), a[k].edge_ok);
+        later.v[k] = hn::AndNot(decided, hn::And(a[k].inside, hn::Or(a[k].comp, normal)));
+        res.v[k] = hn::IfThenElse(a[k].edge_ok, a[k].edge, hn::IfThenElse(a[k].comp, comp, direct));
+    }
 }
 
-/* The array loop: the first level in vectors; the lanes it sets aside
- * (later) go to the second level in whole vectors at the end of each
+/* The array loop: the first level in packs of K vectors; the lanes it sets
+ * aside (later) go to the second level in whole packs at the end of each
  * block of kErfcBlock elements; the rest, and the second level's failures,
  * are listed (ErfcLeft) and go to R::scalar after the block's vector code
  * has returned: the scalar routine's accurate path takes about 5 KiB of
  * stack itself, and runs above the loop's small frame only.  Every element
- * of a vector is read before its output is written, so the output may be
+ * of a pack is read before its outputs are written, so the output may be
  * the input array. */
 constexpr size_t kErfcBlock = 64;
+
+/* Vectors per pack, as measured with bench/batch (erfc on |x| < 2): four
+ * on AVX2 (against one and two: 1.35x and 1.12x faster), two on AVX-512
+ * (against one and four: 1.05x and 1.12x faster), else one. */
+#if HWY_TARGET == HWY_AVX3
+constexpr size_t kErfcPack = 2;
+#elif HWY_TARGET == HWY_AVX2
+constexpr size_t kErfcPack = 4;
+#else
+constexpr size_t kErfcPack = 1;
+#endif
 
 struct ErfcLeft {
     double x[kErfcBlock];
@@ -244,40 +272,52 @@ struct ErfcLeft {
 template <class R>
 HWY_NOINLINE void rounded_erfc_block(const double *x, double *out, size_t m, ErfcLeft &left)
 {
+    constexpr size_t K = kErfcPack;
     const Df d;
     const size_t lanes = hn::Lanes(d);
-    alignas(64) double sx[kErfcBlock + kMaxLanes];
+    const size_t step = K * lanes;
+    alignas(64) double sx[kErfcBlock + K * kMaxLanes];
     uint16_t spos[kErfcBlock];
-    alignas(64) double xb[kMaxLanes];
+    alignas(64) double xb[K * kMaxLanes];
+    alignas(64) double rb[K * kMaxLanes];
     size_t ns = 0;
     left.n = 0;
-    for (size_t i = 0; i < m; i += lanes) {
-        const size_t count = (m - i < lanes) ? m - i : lanes;
-        V v;
-        if (count == lanes) {
-            v = hn::LoadU(d, x + i);
+    for (size_t i = 0; i < m; i += step) {
+        const size_t count = (m - i < step) ? m - i : step;
+        PV<K> v;
+        if (count == step) {
+            for (size_t k = 0; k < K; ++k)
+                v.v[k] = hn::LoadU(d, x + i + k * lanes);
         } else {
-            for (size_t j = 0; j < lanes; ++j)
+            for (size_t j = 0; j < step; ++j)
                 xb[j] = (j < count) ? x[i + j] : 1.0;
-            v = hn::Load(d, xb);
+            for (size_t k = 0; k < K; ++k)
+                v.v[k] = hn::Load(d, xb + k * lanes);
         }
-        M ok;
-        M later;
-        const V r = erfc_level<R, 1>(d, v, ok, later);
-        if (HWY_LIKELY(count == lanes && every_lane(d, ok))) {
-            hn::StoreU(r, d, out + i);
+        PM<K> ok;
+        PM<K> later;
+        PV<K> r;
+        erfc_level<R, 1, K>(d, v, r, ok, later);
+        if (HWY_LIKELY(count == step && every_lane(d, ok))) {
+            for (size_t k = 0; k < K; ++k)
+                hn::StoreU(r.v[k], d, out + i + k * lanes);
             continue;
         }
-        alignas(64) double rb[kMaxLanes];
-        hn::Store(v, d, xb);
-        hn::Store(r, d, rb);
-        uint8_t b[2];
-        hn::StoreMaskBits(d, ok, &b[0]);
-        hn::StoreMaskBits(d, later, &b[1]);
+        uint64_t ok_bits = 0;
+        uint64_t later_bits = 0;
+        for (size_t k = 0; k < K; ++k) {
+            hn::Store(v.v[k], d, xb + k * lanes);
+            hn::Store(r.v[k], d, rb + k * lanes);
+            uint8_t b[2];
+            hn::StoreMaskBits(d, ok.v[k], &b[0]);
+            hn::StoreMaskBits(d, later.v[k], &b[1]);
+            ok_bits |= static_cast<uint64_t>(b[0]) << (k * lanes);
+            later_bits |= static_cast<uint64_t>(b[1]) << (k * lanes);
+        }
         for (size_t j = 0; j < count; ++j) {
-            if ((b[0] >> j) & 1u) {
+            if ((ok_bits >> j) & 1u) {
                 out[i + j] = rb[j];
-            } else if ((b[1] >> j) & 1u) {
+            } else if ((later_bits >> j) & 1u) {
                 sx[ns] = xb[j];
                 spos[ns++] = static_cast<uint16_t>(i + j);
             } else {
@@ -286,18 +326,25 @@ HWY_NOINLINE void rounded_erfc_block(const double *x, double *out, size_t m, Erf
             }
         }
     }
-    for (size_t j = ns; j % lanes != 0; ++j)
+    for (size_t j = ns; j % step != 0; ++j)
         sx[j] = sx[0];
-    for (size_t i = 0; i < ns; i += lanes) {
-        M ok;
-        M later;
-        const V r = erfc_level<R, 2>(d, hn::Load(d, sx + i), ok, later);
-        alignas(64) double rb[kMaxLanes];
-        hn::Store(r, d, rb);
-        uint8_t b;
-        hn::StoreMaskBits(d, ok, &b);
-        for (size_t j = 0; j < lanes && i + j < ns; ++j) {
-            if ((b >> j) & 1u) {
+    for (size_t i = 0; i < ns; i += step) {
+        PV<K> v;
+        for (size_t k = 0; k < K; ++k)
+            v.v[k] = hn::Load(d, sx + i + k * lanes);
+        PM<K> ok;
+        PM<K> later;
+        PV<K> r;
+        erfc_level<R, 2, K>(d, v, r, ok, later);
+        uint64_t ok_bits = 0;
+        for (size_t k = 0; k < K; ++k) {
+            hn::Store(r.v[k], d, rb + k * lanes);
+            uint8_t b;
+            hn::StoreMaskBits(d, ok.v[k], &b);
+            ok_bits |= static_cast<uint64_t>(b) << (k * lanes);
+        }
+        for (size_t j = 0; j < step && i + j < ns; ++j) {
+            if ((ok_bits >> j) & 1u) {
                 out[spos[i + j]] = rb[j];
             } else {
                 left.x[left.n] = sx[i + j];

@@ -96,8 +96,12 @@
  *     and those whose first test fails are set aside and computed in whole
  *     vectors afterwards (the latter by the double-double level); NaN, 0 <
  *     |x| < 2^-900 and the lanes no level decides take vrq_erf.
- *   vrq_erfc_batch, vrq_norm_cdf_batch, vrq_norm_sf_batch: the scalar
- *     routine on each element in turn (no lane form yet).
+ *   vrq_erfc_batch, vrq_norm_cdf_batch, vrq_norm_sf_batch: the erfc
+ *     core's first level in the lanes, within blocks of 64 elements; the
+ *     lanes whose first test fails set aside and computed by the second
+ *     level in whole vectors afterwards; NaN, results below 2^-1021 and
+ *     the lanes no level decides take the scalar routine, after the
+ *     block's vector code.
  *
  * Stack.  Every call, on every target and for every n, uses at most
  * VRQ_BATCH_STACK_BYTES (10 KiB) of the calling thread's stack, so it runs
@@ -110,7 +114,8 @@
  *                      scalar   sse4   avx2  avx512
  *   erf, erfc, Phi        704   6704   9104    3256
  *   quantile_log          232   4120   9560    7320
- *   vrq_erf              1040   4960   5792    4896
+ *   vrq_erf              4152   8056   8888    7992
+ *   vrq_erfc, Phi, 1-Phi 8120   8824   8824    8824
  *   every other call     3704   4792   4984    6392
  * (the last row: the largest of the others, nd_quantile on every target,
  * its first call in the process, which includes the dynamic linker's
