@@ -43,6 +43,7 @@
 #include <hwy/highway.h>
 
 #include <stddef.h>
+#include <cstddef>
 #include <stdint.h>
 
 namespace vrq::batch::HWY_NAMESPACE {
@@ -56,20 +57,21 @@ namespace vrq::batch::HWY_NAMESPACE {
  * batch/lanes_exp.h reads vrq_exp's table). */
 template <size_t kStride, class D = Df>
 struct TableRows {
-    static constexpr size_t kN = hn::MaxLanes(D());
-    const double *p[kN];
+    const double *p[kMaxLanes];
 
     HWY_INLINE void init(const double *table, hn::Vec<hn::RebindToSigned<D>> row)
     {
         const hn::RebindToSigned<D> di;
         alignas(64) int64_t idx[kMaxLanes];
         hn::Store(row, di, idx);
+        constexpr size_t kN = hn::MaxLanes(D());
         for (size_t j = 0; j < kN; ++j)
             p[j] = table + static_cast<size_t>(idx[j]) * kStride;
     }
 
     HWY_INLINE void pair(D d, size_t c, hn::Vec<D> &lo, hn::Vec<D> &hi) const
     {
+        constexpr size_t kN = hn::MaxLanes(D());
         const hn::Full128<double> d2;
         hn::Vec<D> even;
         hn::Vec<D> odd;
@@ -287,7 +289,7 @@ HWY_INLINE void rounded_erf_small(Df d, const PV<K> &ax, PV<K> &hi, PV<K> &lo)
             yh[k] = lane_mul_add(yh[k], uh[k], hn::Set(d, s[n]));
     for (size_t k = 0; k < K; ++k)
         yl[k] = hn::Zero(d);
-    for (int n = 2; n >= 0; --n) {
+    for (std::ptrdiff_t n = 2; n >= 0; --n) {
         for (size_t k = 0; k < K; ++k) {
             const VDD p = lane_two_prod(d, yh[k], uh[k]);
             const V w = hn::Add(hn::Mul(yl[k], uh[k]), hn::Mul(yh[k], ul[k]));

@@ -41,6 +41,7 @@
 #include <hwy/highway.h>
 
 #include <stddef.h>
+#include <cstddef>
 #include <stdint.h>
 
 namespace vrq::batch::HWY_NAMESPACE {
@@ -163,7 +164,7 @@ HWY_INLINE VDD erfc_g(Df d, VI row, V th, V tl, V &eps)
             q = lane_mul_add(q, th, a[n]);
         V yh = q;
         V yl = hn::Zero(d);
-        for (int n = 3; n >= 0; --n) {
+        for (std::ptrdiff_t n = 3; n >= 0; --n) {
             const VDD p = lane_two_prod(d, yh, th);
             const V l = hn::Add(lane_mul_add(yl, th, p.lo), a[2 * n + 1]);
             const VDD s = dd_two_sum(p.hi, a[2 * n]);

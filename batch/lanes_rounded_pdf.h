@@ -11,11 +11,11 @@
  *    (rounded/norm_log_pdf.cpp, log_pdf_fast).
  *  - ln phi: -RN(V) by the test s + (vl -+ 2^-103 s) (bound and test
  *    derived at log_pdf_fast), for |x| <= 2^511.
- *  - phi: e^-V by rounded/exp_neg.h's exp_neg_fast, step for step (plain
- *    operations, vrq_exp's table through batch/lanes_exp.h's table_pairs),
- *    relative error below 2^-71.82, and exp_neg_round's test for normal
- *    results (e = k >> 9 >= -1021); |x| >= kPdfZeroFrom and +-inf give +0
- *    as the scalar routine does.
+ *  - phi: e^-V by rounded/exp_neg.h's exp_neg_fast, step for step
+ *    (exp_neg_lanes, batch/lanes_rounded_exp_neg.h), relative error below
+ *    2^-71.82, and exp_neg_round's test for normal results (e = k >> 9 >=
+ *    -1021); |x| >= kPdfZeroFrom and +-inf give +0 as the scalar routine
+ *    does.
  * ok is false where the scalar routine would do more than its fast path:
  * a failed rounding test (the midpoints of ln phi, about 4.6 in 10^6 of phi's
  * arguments), NaN, |x| > 2^511 (ln phi), a result below 2^-1021 (phi: |x|
@@ -30,13 +30,10 @@
 
 #include "batch/lanes.h"
 #include "batch/lanes_dd.h"
-#include "batch/lanes_exp.h"
 #include "batch/lanes_pack.h"
 #include "batch/lanes_rounded.h"
 #include "batch/lanes_rounded_exp_neg.h"
 #include "normal/double_double.h"
-#include "platform/exp_fast_consts.h"
-#include "platform/exp_tables.h"
 #include "rounded/fast_consts.h"
 #include "rounded/norm_consts.h"
 
