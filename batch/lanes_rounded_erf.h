@@ -101,24 +101,31 @@ struct TableRows {
  * operations in order. */
 
 #if HWY_TARGET == HWY_AVX3
-/* AVX-512: the first 32 rows of kErfT (1/8 <= ax < 2.125) by column, and a
- * reader of them with the interface of TableRows: each column of the lanes'
- * rows is two two-register permutations (vpermt2pd) of that column and a
- * blend, against one 16-byte load per lane and pair before. */
-struct ErfColumns {
-    alignas(64) double c[18][32];
+/* AVX-512: the first 32 rows of a table by column (kErfT's: 1/8 <= ax <
+ * 2.125; the erfc core's kErfcT: 0 <= z < 2), and a reader of them with
+ * the interface of TableRows: each column of the lanes' rows is two
+ * two-register permutations (vpermt2pd) of that column and a blend,
+ * against one 16-byte load per lane and pair. */
+constexpr int64_t kColumnRows = 32;
+
+template <size_t kCols>
+struct TableColumns {
+    alignas(64) double c[kCols][kColumnRows];
 };
-constexpr ErfColumns erf_columns()
+
+template <size_t kCols, size_t kRows>
+constexpr TableColumns<kCols> table_columns(const double (&table)[kRows][kCols])
 {
-    ErfColumns t{};
-    for (size_t r = 0; r < 32; ++r)
-        for (size_t c = 0; c < 18; ++c)
-            t.c[c][r] = vrq::rounded::erf_table::kErfT[r][c];
+    static_assert(kRows >= kColumnRows, "32 rows");
+    TableColumns<kCols> t{};
+    for (size_t r = 0; r < kColumnRows; ++r)
+        for (size_t c = 0; c < kCols; ++c)
+            t.c[c][r] = table[r][c];
     return t;
 }
-inline constexpr ErfColumns kErfColumns = erf_columns();
-constexpr int64_t kErfColumnRows = 32;
+inline constexpr TableColumns<18> kErfColumns = table_columns(vrq::rounded::erf_table::kErfT);
 
+template <size_t kCols, const TableColumns<kCols> &kTable>
 struct ColumnRows {
     __m512i row;
     __mmask8 upper; /* row >= 16 */
@@ -130,7 +137,7 @@ struct ColumnRows {
     }
     HWY_INLINE V col(size_t c) const
     {
-        const double *p = kErfColumns.c[c];
+        const double *p = kTable.c[c];
         const __m512d a = _mm512_permutex2var_pd(_mm512_load_pd(p), row, _mm512_load_pd(p + 8));
         const __m512d b = _mm512_permutex2var_pd(_mm512_load_pd(p + 16), row, _mm512_load_pd(p + 24));
         V v;
@@ -143,6 +150,7 @@ struct ColumnRows {
         hi = col(c + 1);
     }
 };
+using ErfColumnRows = ColumnRows<18, kErfColumns>;
 #endif
 
 /* erf_fast1's polynomial on the lanes' rows (read by Rows) at t: hi + lo. */
@@ -254,12 +262,12 @@ HWY_INLINE void rounded_erf_on_table(Df d, const PV<K> &ax, const PM<K> &on_tabl
 #if HWY_TARGET == HWY_AVX3
     M first_rows = mask_all(d);
     for (size_t k = 0; k < K; ++k)
-        first_rows = hn::And(first_rows, hn::RebindMask(d, hn::Lt(row[k], hn::Set(di, kErfColumnRows))));
+        first_rows = hn::And(first_rows, hn::RebindMask(d, hn::Lt(row[k], hn::Set(di, kColumnRows))));
     if (HWY_LIKELY(every_lane(d, first_rows))) {
         if constexpr (kLevel == 1)
-            rounded_erf_fast1_rows<K, ColumnRows>(d, t, row, hi, lo);
+            rounded_erf_fast1_rows<K, ErfColumnRows>(d, t, row, hi, lo);
         else
-            rounded_erf_fast_rows<K, ColumnRows>(d, t, row, hi, lo);
+            rounded_erf_fast_rows<K, ErfColumnRows>(d, t, row, hi, lo);
         return;
     }
 #endif

@@ -10,7 +10,9 @@
  *    exp_neg_lanes (batch/lanes_rounded_exp_neg.h);
  *  - G(z) = e^(1 + z^2) erfc(z) by the Taylor polynomial of its row
  *    (g_row's rows: width 1/16 on [0, 2), 1/16 of each binade to 16, 1 on
- *    [16, 28)), t = z0 - x0 exact, (th, tl) = two_sum(t, z1): g_eval1 (the
+ *    [16, 28); on AVX-512, where every lane's row is among the first 32,
+ *    read by column as vrq_erf's lanes read theirs), t = z0 - x0 exact,
+ *    (th, tl) = two_sum(t, z1): g_eval1 (the
  *    polynomial cut at degree 11) first; where its test fails, the lane is
  *    set aside and g_eval2 (the full polynomial, a_0..a_3 in double-double)
  *    computes it with the others set aside in its block;
@@ -132,13 +134,17 @@ HWY_INLINE void erfc_row(Df d, V z0, VI &row, V &x0)
     x0 = hn::IfThenElse(big, x0b, x0a);
 }
 
-/* g_eval1 (kLevel 1) or g_eval2 (kLevel 2) on the lanes' rows: G ~ hi + lo,
- * and the row's bound eps. */
-template <int kLevel>
-HWY_INLINE VDD erfc_g(Df d, VI row, V th, V tl, V &eps)
+#if HWY_TARGET == HWY_AVX3
+inline constexpr TableColumns<22> kErfcColumns = table_columns(vrq::rounded::erfc_table::kErfcT);
+#endif
+
+/* g_eval1 (kLevel 1) or g_eval2 (kLevel 2) on the lanes' rows (read by
+ * Rows): G ~ hi + lo, and the row's bound eps. */
+template <int kLevel, class Rows>
+HWY_INLINE VDD erfc_g_rows(Df d, VI row, V th, V tl, V &eps)
 {
     namespace tb = vrq::rounded::erfc_table;
-    TableRows<22> rows;
+    Rows rows;
     rows.init(&tb::kErfcT[0][0], row);
     V a[22];
     for (size_t c = 0; c < 22; c += 2) {
@@ -211,8 +217,20 @@ HWY_INLINE void erfc_level(Df d, const PV<K> &x, PV<K> &res, PM<K> &ok, PM<K> &l
     }
     V eps[K];
     VDD g[K];
+#if HWY_TARGET == HWY_AVX3
+    /* AVX-512: by column where every lane's row is among the first 32 */
+    M first_rows = mask_all(d);
     for (size_t k = 0; k < K; ++k)
-        g[k] = erfc_g<kLevel>(d, row[k], tt[k].hi, tt[k].lo, eps[k]);
+        first_rows = hn::And(first_rows, hn::RebindMask(d, hn::Lt(row[k], hn::Set(di, kColumnRows))));
+    if (every_lane(d, first_rows)) {
+        for (size_t k = 0; k < K; ++k)
+            g[k] = erfc_g_rows<kLevel, ColumnRows<22, kErfcColumns>>(d, row[k], tt[k].hi, tt[k].lo, eps[k]);
+    } else
+#endif
+    {
+        for (size_t k = 0; k < K; ++k)
+            g[k] = erfc_g_rows<kLevel, TableRows<22>>(d, row[k], tt[k].hi, tt[k].lo, eps[k]);
+    }
     for (size_t k = 0; k < K; ++k) {
         const VDD p = lane_two_prod(d, ex[k].hi, g[k].hi);
         const V cross = hn::Add(hn::Mul(ex[k].lo, g[k].hi), hn::Mul(hn::Add(ex[k].hi, ex[k].lo), g[k].lo));
