@@ -65,6 +65,28 @@ double vrq_norm_cdf(double x);
  * vrq_norm_cdf(-x) bit for bit. */
 double vrq_norm_sf(double x);
 
+/* The normal distribution with location mu and scale sigma, with R's
+ * arguments and edge rules (R's dnorm, pnorm, qnorm), each result
+ * correctly rounded for the exact standardised argument z = (x - mu)/sigma
+ * (not for z rounded to a double: that loses up to about z^2 ulps in the
+ * tails).  The edges, as R answers them (nmath/dnorm.c):
+ *  - any argument NaN: NaN;
+ *  - sigma < 0: NaN (R also warns);
+ *  - sigma = +inf: 0 (give_log: -inf), whatever x and mu;
+ *  - x and mu the same infinity: NaN (x - mu undefined); otherwise x or mu
+ *    infinite: 0 (-inf);
+ *  - sigma = 0: the point mass at mu: +inf for x = mu (either form), else
+ *    0 (-inf).
+ * Otherwise x - mu and the quotient are exact (x - mu that overflows a
+ * double included: where R's x - mu is +-inf and its dnorm 0, this is the
+ * density at the exact z). */
+
+/* phi(z)/sigma, or for give_log != 0 its logarithm -(z^2/2 + ln sqrt(2 pi)
+ * + ln sigma), each correctly rounded once (subnormal results included;
+ * +inf where the density exceeds DBL_MAX, for sigma below about
+ * 2.2e-309). */
+double vrq_dnorm(double x, double mu, double sigma, int give_log);
+
 /* Diagnostics of the one process-wide choice (for benchmarks and reports;
  * no result depends on it).  vrq_rounded_cpu_has_fma: 1 if the CPU can run
  * the fused multiply-add instances (FMA3 with the OS saving the AVX state

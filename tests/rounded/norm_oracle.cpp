@@ -241,4 +241,88 @@ double erfc_rel_err_log2(int cdf, double x, double hi, double lo, int e)
     return mpfr_get_d(z.v, MPFR_RNDN);
 }
 
+namespace {
+
+// RN(e^-w) (give_log = 0) or RN(-w) (give_log = 1) in binary64,
+// subnormals and overflow included.
+double dnorm_round(mpfr_srcptr w, int give_log)
+{
+    Num y(53);
+    if (give_log) { /* unbounded exponent: IEEE rounding, 2^1024 and above give inf */
+        mpfr_neg(y.v, w, MPFR_RNDN);
+        return mpfr_get_d(y.v, MPFR_RNDN);
+    }
+    if (mpfr_cmp_si(w, 2000) > 0)
+        return 0.0;
+    if (mpfr_cmp_si(w, -2000) < 0)
+        return std::numeric_limits<double>::infinity();
+    Num n(mpfr_get_prec(w));
+    mpfr_neg(n.v, w, MPFR_RNDN);
+    const mpfr_exp_t emin = mpfr_get_emin(), emax = mpfr_get_emax();
+    mpfr_set_emin(-1073);
+    mpfr_set_emax(1024);
+    int inex = mpfr_exp(y.v, n.v, MPFR_RNDN);
+    inex = mpfr_subnormalize(y.v, inex, MPFR_RNDN);
+    const double r = mpfr_get_d(y.v, MPFR_RNDN);
+    mpfr_set_emin(emin);
+    mpfr_set_emax(emax);
+    return r;
+}
+
+// The bracket [wlo, whi] of W = d^2/(2 sigma^2) + C + ln sigma at p bits,
+// for d = x - mu exactly (d at 2200 bits).
+void dnorm_bracket(mpfr_srcptr d, double sigma, mpfr_prec_t p, mpfr_ptr wlo, mpfr_ptr whi)
+{
+    Num d2(4500), s2(128), vlo(p), vhi(p), clo(p + 8), chi(p + 8), llo(p), lhi(p), sg(53);
+    mpfr_sqr(d2.v, d, MPFR_RNDN); /* exact */
+    mpfr_set_d(s2.v, sigma, MPFR_RNDN);
+    mpfr_sqr(s2.v, s2.v, MPFR_RNDN); /* exact */
+    mpfr_mul_2ui(s2.v, s2.v, 1, MPFR_RNDN);
+    mpfr_div(vlo.v, d2.v, s2.v, MPFR_RNDD);
+    mpfr_div(vhi.v, d2.v, s2.v, MPFR_RNDU);
+    c_interval(clo.v, chi.v, p);
+    mpfr_set_d(sg.v, sigma, MPFR_RNDN);
+    mpfr_log(llo.v, sg.v, MPFR_RNDD);
+    mpfr_log(lhi.v, sg.v, MPFR_RNDU);
+    mpfr_add(wlo, vlo.v, clo.v, MPFR_RNDD);
+    mpfr_add(wlo, wlo, llo.v, MPFR_RNDD);
+    mpfr_add(whi, vhi.v, chi.v, MPFR_RNDU);
+    mpfr_add(whi, whi, lhi.v, MPFR_RNDU);
+}
+
+double dnorm_from_d(mpfr_srcptr d, double sigma, int give_log)
+{
+    for (mpfr_prec_t p = 320;; p *= 2) {
+        Num wlo(p), whi(p);
+        dnorm_bracket(d, sigma, p, wlo.v, whi.v);
+        const double a = dnorm_round(wlo.v, give_log), b = dnorm_round(whi.v, give_log);
+        if (a == b)
+            return a;
+        if (p > 40000)
+            return std::numeric_limits<double>::quiet_NaN(); /* never seen */
+    }
+}
+
+} // namespace
+
+double dnorm_rn(double x, double mu, double sigma, int give_log)
+{
+    Num a(53), b(53), d(2200);
+    mpfr_set_d(a.v, x, MPFR_RNDN);
+    mpfr_set_d(b.v, mu, MPFR_RNDN);
+    mpfr_sub(d.v, a.v, b.v, MPFR_RNDN); /* exact at 2200 bits */
+    return dnorm_from_d(d.v, sigma, give_log);
+}
+
+double dnorm_rounded_z_rn(double x, double mu, double sigma, int give_log)
+{
+    Num a(53), b(53), d(2200), z(53);
+    mpfr_set_d(a.v, x, MPFR_RNDN);
+    mpfr_set_d(b.v, mu, MPFR_RNDN);
+    mpfr_sub(d.v, a.v, b.v, MPFR_RNDN);
+    mpfr_div_d(z.v, d.v, sigma, MPFR_RNDN); /* RN(z) */
+    mpfr_mul_d(d.v, z.v, sigma, MPFR_RNDN);  /* RN(z) sigma, exact at 2200 bits */
+    return dnorm_from_d(d.v, sigma, give_log);
+}
+
 } // namespace vrqtest

@@ -41,4 +41,19 @@ double norm_cdf_rn(double x);
 // erfc(|x|/sqrt 2) (cdf = 1), at 400 bits, as log2 (-inf when exact).
 double erfc_rel_err_log2(int cdf, double x, double hi, double lo, int e);
 
+// The location/scale density at the exact rational z = (x - mu)/sigma, for
+// finite x, mu and 0 < sigma < inf: RN(phi(z)/sigma) (give_log = 0) or
+// RN(-(z^2/2 + C + ln sigma)) (give_log = 1).  x - mu and (x - mu)^2 are
+// exact in MPFR; W = (x - mu)^2/(2 sigma^2) + C + ln sigma is bracketed at
+// P bits (directed roundings, C's interval as above, ln sigma rounded down
+// and up) and the result rounded from both ends (e^-W with the binary64
+// exponent range and mpfr_subnormalize, overflow to +inf); equal roundings
+// are the correctly rounded value, otherwise P doubles.
+double dnorm_rn(double x, double mu, double sigma, int give_log);
+
+// RN(phi(RN(z))/sigma) and its logarithm for z rounded to a double first
+// (what a routine that divides first can reach at best), for the tests
+// that show the difference.
+double dnorm_rounded_z_rn(double x, double mu, double sigma, int give_log);
+
 } // namespace vrqtest

@@ -1,0 +1,100 @@
+// The sweep of vrq_dnorm against MPFR at the exact z = (x - mu)/sigma
+// (CTest label "sweep"): with fixed seeds, random triples over the central
+// region, the tails, every scale of sigma (subnormal and overflowing
+// results included), huge z for the logarithm and cancellation in it.  Each
+// triple goes through the public entry point and both instances
+// (loc_scale_check.h); every result must be the correctly rounded value and
+// the accurate paths' rounding tests must never fail.  The fast paths'
+// failures are counted and printed.  VRQ_SWEEP_SCALE=<f> multiplies every
+// count.
+#include "draws.h"
+#include "loc_scale_check.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <iostream>
+#include <vector>
+
+namespace {
+
+using vrqtest::DnormChecker;
+using vrqtest::Rng;
+using vrqtest::Triple;
+
+struct Part {
+    const char *name;
+    long n;
+    std::function<bool(Rng &, Triple &)> gen;
+};
+
+// sigma 2^[slo, shi] log-uniform, z uniform in [zlo, zhi], mu = sigma times
+// a signed log-uniform 2^[mlo, mhi] (zero one time in eight).
+std::function<bool(Rng &, Triple &)> around(double zlo, double zhi, int slo, int shi, int mlo, int mhi)
+{
+    return [=](Rng &r, Triple &t) {
+        const double sigma = vrqtest::log_uniform(r, slo, shi);
+        const double z = r.uniform(zlo, zhi);
+        const long pick = r.integer(0, 7);
+        const double m = vrqtest::signed_log_uniform(r, mlo, mhi);
+        return vrqtest::make_triple(z, pick == 0 ? 0.0 : sigma * m, sigma, t);
+    };
+}
+
+void sweep(int give_log, const std::vector<Part> &parts, std::uint64_t seed)
+{
+    const unsigned long long acc0 = vrq_test_dnorm_accurate_fails, lacc0 = vrq_test_dnorm_log_accurate_fails;
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        Rng r(seed + p);
+        DnormChecker c(give_log, parts[p].name);
+        const unsigned long long f0 = give_log ? vrq_test_dnorm_log_fast_fails : vrq_test_dnorm_fast_fails;
+        const long n = vrqtest::sweep_count(parts[p].n);
+        for (long i = 0; i < n;) {
+            Triple t;
+            if (parts[p].gen(r, t)) {
+                c(t);
+                ++i;
+            }
+        }
+        c.finish();
+        const unsigned long long f1 = give_log ? vrq_test_dnorm_log_fast_fails : vrq_test_dnorm_fast_fails;
+        std::cout << "[ info     ]   fast path's rounding test failed " << (f1 - f0) << " times in "
+                  << (c.fma ? 2 * n : n) << " calls\n";
+    }
+    EXPECT_EQ(vrq_test_dnorm_accurate_fails, acc0) << "the density's accurate rounding test failed";
+    EXPECT_EQ(vrq_test_dnorm_log_accurate_fails, lacc0) << "the logarithm's accurate rounding test failed";
+}
+
+const std::vector<Part> kCommon = {
+    {"central: |z| < 4, sigma in 2^[-30, 30]", 60000, around(-4, 4, -30, 30, -10, 10)},
+    {"tails: |z| in [4, 38.6], mu up to 2^20 sigma", 60000, around(4, 38.6, -30, 30, -10, 20)},
+    {"lower tail: z in [-38.6, -20]", 30000, around(-38.6, -20, -10, 10, -5, 5)},
+    {"every scale: sigma in 2^[-1074, 1022]", 40000, around(-40, 40, -1074, 1022, -5, 5)},
+    {"small sigma, z in [37, 55] (no standard density there)", 15000, around(37, 55, -1074, -900, -3, 3)},
+    {"subnormal results: huge sigma", 15000, around(36, 38.6, 0, 40, -3, 3)},
+    {"overflowing results: tiny sigma", 10000, around(-2, 2, -1074, -1015, -3, 3)},
+};
+
+TEST(RoundedDnormSweep, Density) { sweep(0, kCommon, 27100); }
+
+TEST(RoundedDnormSweep, Logarithm)
+{
+    std::vector<Part> parts = kCommon;
+    parts.push_back({"huge z: |z| in 2^[0, 514]", 30000, [](Rng &r, Triple &t) {
+                         const double sigma = vrqtest::log_uniform(r, -300, 300);
+                         const double z = vrqtest::signed_log_uniform(r, 0, 514);
+                         return vrqtest::make_triple(z, 0.0, sigma, t);
+                     }});
+    parts.push_back({"cancellation: sigma within 2^-20 of phi(z)", 30000, [](Rng &r, Triple &t) {
+                         const double z = r.uniform(-37.0, 37.0);
+                         const double mu = vrqtest::signed_log_uniform(r, -10, 10);
+                         const double u = r.uniform(-0x1p-20, 0x1p-20);
+                         const double sigma = vrq_norm_pdf(z) * (1.0 + u);
+                         return sigma > 0 && vrqtest::make_triple(z, mu, sigma, t);
+                     }});
+    sweep(1, parts, 27200);
+}
+
+} // namespace
