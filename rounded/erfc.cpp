@@ -62,10 +62,9 @@
  * scaled form). */
 #include "platform/fp_guard.h"
 #include "rounded/arith.h"
+#include "rounded/erfc_core.h"
 #include "platform/explog_fixed.h"
 #include "rounded/erf_table.h"
-#include "rounded/erfc_table.h"
-#include "rounded/exp_neg.h"
 #include <vrqwuerf/rounded.h>
 
 #include <bit>
@@ -87,263 +86,12 @@ unsigned long long vrq_test_erfc_accurate_fails = 0;
 #define VRQ_ERFC_COUNT_ACCURATE() ((void)0)
 #endif
 
-namespace {
+namespace vrq::rounded::erfc_core {
+inline namespace VRQ_ERFC_CORE_BUILD {
 
-using vrq::dd::DD;
-using std::uint64_t;
-using u128 = unsigned __int128;
-namespace tb = vrq::rounded::erfc_table;
-
-using vrq::rounded::from_bits;
-using vrq::rounded::to_bits;
-using vrq::rounded::pow2;
-
-constexpr uint64_t kAbsMask = 0x7fffffffffffffffULL;
-
-/* ---- fast path ---- */
-
-/* The row of kErfcT holding z0 (0 <= z0 < 28) and its centre x0 (0 for
- * the first row: z0 - x0 is exact by Sterbenz's lemma only for z0 >= x0/2). */
-[[gnu::always_inline]] inline const double *g_row(double z0, double *x0)
-{
-    if (z0 < 2.0) {
-        const int i = static_cast<int>(z0 * 16.0);
-        *x0 = i == 0 ? 0.0 : (static_cast<double>(i) + 0.5) * 0.0625; /* z0 - x0 exact */
-        return tb::kErfcT[i];
-    }
-    const int k = static_cast<int>(to_bits(z0) >> 52) - 1023; /* 1 .. 4 */
-    const double base = pow2(k), w = pow2(k - 4);
-    const int j = static_cast<int>((z0 - base) * pow2(4 - k)); /* exact */
-    *x0 = base + (static_cast<double>(j) + 0.5) * w;
-    return tb::kErfcT[16 + 16 * k + j];
-}
-
-/* G(x0 + th + tl) ~ hi + lo on the row a, the double-double evaluation
- * (relative error below the row's share of a[21]; at most 2^-69.05: the
- * generator's bound for exactly these operations). */
-template <class A>
-[[gnu::always_inline]] inline DD g_eval2(const double *a, DD tt)
-{
-    using vrq::dd::two_sum;
-    const double th = tt.hi;
-    double q = a[19];
-    for (int n = 18; n >= 8; --n) /* a_14 .. a_4 */
-        q = A::mul_add(q, th, a[n]);
-    double yh = q, yl = 0.0;
-    for (std::ptrdiff_t n = 3; n >= 0; --n) {
-        const DD p = A::two_prod(yh, th);
-        const double l = A::mul_add(yl, th, p.lo) + a[2 * n + 1];
-        const DD s = two_sum(p.hi, a[2 * n]);
-        yh = s.hi;
-        yl = s.lo + l;
-    }
-    const double d = A::mul_add(th, A::mul_add(th, A::mul_add(th, 4.0 * a[8], 3.0 * a[6]), 2.0 * a[4]), a[2]); /* ~ P'(th) */
-    return {yh, yl + tt.lo * d};
-}
-
-/* The first, cheaper evaluation (the row's share of a[20]; at most
- * 2^-56.53): the polynomial cut at degree 11 (a short dependency chain),
- * a_2..a_11 (hi parts) by Horner in double, a_1h th exact,
- * a_0h + a_1h th by fast_two_sum (|a_0h| >= |a_1h th|, checked by the
- * generator), the low parts and tl a_1h gathered in double. */
-template <class A>
-[[gnu::always_inline]] inline DD g_eval1(const double *a, DD tt)
-{
-    const double th = tt.hi;
-    double q = a[15];
-    for (int n = 14; n >= 8; --n) /* a_10 .. a_4 */
-        q = A::mul_add(q, th, a[n]);
-    q = A::mul_add(q, th, a[6]); /* a_3 */
-    q = A::mul_add(q, th, a[4]); /* a_2 */
-    const DD p = A::two_prod(a[2], th);
-    const DD s = vrq::dd::fast_two_sum(a[0], p.hi);
-    const double r1 = A::mul_add(th, q, a[3]);
-    const double r2 = A::mul_add(th, r1, (a[1] + p.lo) + tt.lo * a[2]);
-    return {s.hi, s.lo + r2};
-}
-
-/* erfc(z0 + z1) ~ 2^e (hi + lo), hi in [1, 2), |lo| <= 2^-53 hi, with
- * relative error below eps (the row's bound, the rounding test's margin
- * included). */
-struct Approx {
-    double hi, lo;
-    int e;
-    double eps;
-};
-
-template <class A, bool kFirst>
-[[gnu::always_inline]] inline Approx erfc_fast(double z0, double z1)
-{
-    using vrq::dd::fast_two_sum;
-    using vrq::dd::two_sum;
-    const DD zz = A::two_prod(z0, z0);
-    const DD s1 = two_sum(1.0, zz.hi);
-    const DD v = fast_two_sum(s1.hi, (s1.lo + zz.lo) + (2.0 * z0) * z1);
-    const vrq::rounded::ExpNeg x = vrq::rounded::exp_neg_fast(v.hi, v.lo);
-    double x0;
-    const double *a = g_row(z0, &x0);
-    const DD tt = two_sum(z0 - x0, z1); /* z0 - x0 exact */
-    const DD g = kFirst ? g_eval1<A>(a, tt) : g_eval2<A>(a, tt);
-    const DD p = A::two_prod(x.hi, g.hi);
-    const double cross = x.lo * g.hi + (x.hi + x.lo) * g.lo;
-    const DD r = fast_two_sum(p.hi, p.lo + cross);
-    const int j = static_cast<int>(to_bits(r.hi) >> 52) - 1023;
-    const double sc = pow2(-j);
-    return {r.hi * sc, r.lo * sc, static_cast<int>(x.k >> 9) + j, a[kFirst ? 20 : 21]};
-}
-
-/* RN(2^e (hi + lo)) for hi in [1, 2), |lo| <= 2^-52, relative error of hi +
- * lo below eps (with 2^-100 for the test's own roundings), 2^e (hi + lo) >
- * 2^-1076; false when the test cannot decide.  Normal results: RN(lo -+
- * hi eps) moves by at most 2^-102 hi.  Subnormal results as in exp_neg_round:
- * with s = 2^(e + 1022), W = s (hi + lo) < 1, the result is 2^-1022 (RN(1 +
- * W) - 1); a = RN(1 + wh), b = (1 - a) + wh exact, c = RN(b + wl); W's error
- * 2 eps s, the roundings of c and of c -+ E below 2^-106 + 2^-103 s each:
- * E = 4 eps s + 2^-103 covers them. */
-[[gnu::always_inline]] inline bool round_scaled(double hi, double lo, int e, double eps, double *out)
-{
-    if (e > -1022 || (e == -1022 && hi + lo >= 1.0)) [[likely]] {
-        const double err = hi * eps;
-        const double u = hi + (lo - err), v = hi + (lo + err);
-        if (u != v)
-            return false;
-        *out = u * pow2(e);
-        return true;
-    }
-    const double s = pow2(e + 1022);
-    const double wh = hi * s, wl = lo * s; /* exact */
-    const double a = 1.0 + wh;
-    const double b = (1.0 - a) + wh;
-    const double c = b + wl;
-    const double E = 4.0 * eps * s + 0x1p-103;
-    const double u = a + (c - E), v = a + (c + E);
-    if (u != v)
-        return false;
-    *out = (u - 1.0) * 0x1p-1022; /* exact */
-    return true;
-}
-
-/* RN(2^d (2 - E)) for E = 2^e (hi + lo) = erfc(|z|) in [2^-53, 1] within eps
- * relative, d = 0 or -1.  (dh, dl) = fast_two_sum(2, -Eh), l = RN(dl - El):
- * error eps E + 2^-104 <= (eps + 2^-104) dh, dh >= 1. */
-[[gnu::always_inline]] inline bool round_complement(const Approx &f, int d, double eps, double *out)
-{
-    const double sc = pow2(f.e);
-    const DD t = vrq::dd::fast_two_sum(2.0, -(f.hi * sc));
-    const double l = t.lo - f.lo * sc;
-    const double err = t.hi * eps;
-    const double u = t.hi + (l - err), v = t.hi + (l + err);
-    if (u != v)
-        return false;
-    *out = u * pow2(d);
-    return true;
-}
-
-/* ---- accurate path: signed fixed point, six limbs (most significant
- * first; the first the integer part, 320 fraction bits), two's complement
- * modulo 2^384. ---- */
-constexpr int kL = 6;
-using Fx = uint64_t[kL];
-
-inline bool fx_neg_p(const uint64_t *a) { return (a[0] >> 63) != 0; }
-
-inline void fx_neg(uint64_t *a)
-{
-    uint64_t carry = 1;
-    for (int k = kL - 1; k >= 0; --k) {
-        const u128 t = static_cast<u128>(~a[k]) + carry;
-        a[k] = static_cast<uint64_t>(t);
-        carry = static_cast<uint64_t>(t >> 64);
-    }
-}
-
-/* a += d (signed), d finite with |d| < 2^63: its bits below 2^-320 are
- * dropped (truncated toward zero in magnitude). */
-inline void fx_add_double(uint64_t *a, double d)
-{
-    const uint64_t bits = to_bits(d) & kAbsMask;
-    if (bits == 0)
-        return;
-    const int biased = static_cast<int>(bits >> 52);
-    const uint64_t m = (bits & 0x000fffffffffffffULL) | (biased != 0 ? 0x0010000000000000ULL : 0);
-    const int sh = (biased != 0 ? biased : 1) - 1075 + 320; /* |d| 2^320 = m 2^sh */
-    Fx t = {0, 0, 0, 0, 0, 0};
-    if (sh <= -64)
-        return;
-    if (sh < 0) {
-        t[kL - 1] = m >> (-sh);
-    } else {
-        const int limb = sh / 64, b = sh % 64; /* from the least significant */
-        t[kL - 1 - limb] = m << b;
-        if (b != 0 && limb + 1 < kL)
-            t[kL - 2 - limb] = m >> (64 - b);
-    }
-    if (d < 0)
-        vrq_fixed::sub_n<kL>(a, a, t);
-    else
-        vrq_fixed::add_n<kL>(a, a, t);
-}
-
-/* r = floor(|a| |b| 2^-320) with the sign of a b (magnitudes below 2^63). */
-inline void fx_mul(uint64_t *r, const uint64_t *a, const uint64_t *b)
-{
-    Fx x, y;
-    for (int k = 0; k < kL; ++k) {
-        x[k] = a[k];
-        y[k] = b[k];
-    }
-    const bool neg = fx_neg_p(x) != fx_neg_p(y);
-    if (fx_neg_p(x))
-        fx_neg(x);
-    if (fx_neg_p(y))
-        fx_neg(y);
-    uint64_t p[2 * kL] = {};
-    for (int i = kL - 1; i >= 0; --i) {
-        u128 carry = 0;
-        for (int j = kL - 1; j >= 0; --j) {
-            const u128 t = static_cast<u128>(x[i]) * y[j] + p[i + j + 1] + carry;
-            p[i + j + 1] = static_cast<uint64_t>(t);
-            carry = t >> 64;
-        }
-        p[i] = static_cast<uint64_t>(carry);
-    }
-    for (int k = 0; k < kL; ++k)
-        r[k] = p[k + 1];
-    if (neg)
-        fx_neg(r);
-}
-
-/* a = (a m) >> sh for a small m, then divided by dv (>= 1): each step
- * truncates (one unit of 2^-320 each), on the magnitude. */
-inline void fx_scale(uint64_t *a, uint64_t m, int sh, uint64_t dv)
-{
-    const bool neg = fx_neg_p(a);
-    if (neg)
-        fx_neg(a);
-    u128 carry = 0;
-    for (int k = kL - 1; k >= 0; --k) {
-        const u128 t = static_cast<u128>(a[k]) * m + carry;
-        a[k] = static_cast<uint64_t>(t);
-        carry = t >> 64;
-    }
-    if (sh > 0) {
-        for (int k = kL - 1; k > 0; --k)
-            a[k] = (a[k] >> sh) | (a[k - 1] << (64 - sh));
-        a[0] >>= sh;
-    }
-    if (dv > 1) {
-        u128 rem = 0;
-        for (int k = 0; k < kL; ++k) {
-            const u128 cur = (rem << 64) | a[k];
-            a[k] = static_cast<uint64_t>(cur / dv);
-            rem = cur % dv;
-        }
-    }
-    if (neg)
-        fx_neg(a);
-}
-
-/* RN(2^d erfc(z)) (complement false) or RN(2^d (2 - erfc(z))) (true) for z
+/* The accurate path (erfc_core.h: erfc_scaled_fixed, the first two items
+ * below; erfc_fixed, the third; erfc_accurate, all of them):
+ * RN(2^d erfc(z)) (complement false) or RN(2^d (2 - erfc(z))) (true) for z
  * = parts[0] + ... + parts[n-1] >= 0, z < 27.3, d = 0 or -1; a double
  * approximation of z is parts[0] + parts[1].
  *  - Z: the parts in fixed point, each truncated (one unit each).
@@ -362,11 +110,12 @@ inline void fx_scale(uint64_t *a, uint64_t m, int sh, uint64_t dv)
  *    within 2^-184.5 + 2^-254, below 2^70 units.
  *  - The own test: the ends of the error interval (2^12 units of Q, 2^72 of
  *    R) round alike. */
-[[gnu::noinline]] double erfc_accurate(const double *parts, int n, bool complement, int d)
+[[gnu::noinline]] void erfc_scaled_fixed(const double *parts, int n, uint64_t F[kL], uint64_t Z[kL])
 {
     using namespace vrq_fixed;
     namespace et = vrq::rounded::erf_table;
-    Fx Z = {0, 0, 0, 0, 0, 0};
+    for (int k = 0; k < kL; ++k)
+        Z[k] = 0;
     for (int k = 0; k < n; ++k)
         fx_add_double(Z, parts[k]);
     const double za = parts[0] + parts[1];
@@ -400,13 +149,21 @@ inline void fx_scale(uint64_t *a, uint64_t m, int sh, uint64_t dv)
         for (int k = 0; k < kL; ++k)
             a[m + 1][k] = u[k];
     }
-    Fx y;
+    uint64_t *y = F;
     for (int k = 0; k < kL; ++k)
         y[k] = a[kN][k];
     for (int m = kN - 1; m >= 0; --m) {
         fx_mul(y, y, t);
         add_n<kL>(y, y, a[m]);
     }
+}
+
+[[gnu::noinline]] int erfc_fixed(const double *parts, int n, uint64_t Q[4])
+{
+    using namespace vrq_fixed;
+    Fx Z, y;
+    erfc_scaled_fixed(parts, n, y, Z);
+    const double za = parts[0] + parts[1];
     Fx Z2;
     fx_mul(Z2, Z, Z);
     const uint64_t V[4] = {Z2[0], Z2[1], Z2[2], Z2[3]};
@@ -423,7 +180,18 @@ inline void fx_scale(uint64_t *a, uint64_t m, int sh, uint64_t dv)
         }
         P[r] = static_cast<uint64_t>(carry);
     }
-    uint64_t Q[4] = {P[1], P[2], P[3], P[4]};
+    Q[0] = P[1];
+    Q[1] = P[2];
+    Q[2] = P[3];
+    Q[3] = P[4];
+    return eM;
+}
+
+[[gnu::noinline]] double erfc_accurate(const double *parts, int n, bool complement, int d, bool *inconclusive)
+{
+    using namespace vrq_fixed;
+    uint64_t Q[4];
+    const int eM = erfc_fixed(parts, n, Q);
     uint64_t X[4], lo[4], hi[4];
     int e;
     uint64_t err[4] = {0, 0, 0, 4096};
@@ -461,12 +229,32 @@ inline void fx_scale(uint64_t *a, uint64_t m, int sh, uint64_t dv)
     sub_n<4>(lo, X, err);
     add_n<4>(hi, X, err);
     const double result = round_to_double(X, e);
-    if (round_to_double(lo, e) != round_to_double(hi, e))
-        VRQ_ERFC_COUNT_ACCURATE();
+    *inconclusive = round_to_double(lo, e) != round_to_double(hi, e);
     return result;
 }
 
+} // namespace VRQ_ERFC_CORE_BUILD
+} // namespace vrq::rounded::erfc_core
+
+namespace {
+
+using namespace vrq::rounded::erfc_core;
+
+using vrq::rounded::from_bits;
+using vrq::rounded::to_bits;
+using vrq::rounded::pow2;
+
 /* ---- the routines ---- */
+
+/* The accurate path, its own failed rounding tests counted by the test build. */
+inline double erfc_accurate_counted(const double *parts, int n, bool complement, int d)
+{
+    bool inconclusive = false;
+    const double r = erfc_accurate(parts, n, complement, d, &inconclusive);
+    if (inconclusive)
+        VRQ_ERFC_COUNT_ACCURATE();
+    return r;
+}
 
 /* RN(2^d erfc(z)) (complement false) or RN(2^d (2 - erfc(z))) from f when
  * the rounding test decides. */
@@ -489,7 +277,7 @@ template <class A, class MakeParts>
     VRQ_ERFC_COUNT_FAST();
     double parts[8];
     const int n = make_parts(parts);
-    return erfc_accurate(parts, n, complement, d);
+    return erfc_accurate_counted(parts, n, complement, d);
 }
 
 template <class A>
@@ -549,7 +337,7 @@ extern "C" double vrq_test_norm_sf(int path, double x) { return cdf_pick(path ==
 extern "C" double vrq_test_erfc_accurate(double x)
 {
     const double parts[2] = {__builtin_fabs(x), 0.0};
-    return erfc_accurate(parts, 2, x < 0, 0);
+    return erfc_accurate_counted(parts, 2, x < 0, 0);
 }
 extern "C" double vrq_test_norm_cdf_accurate(double x)
 {
@@ -560,7 +348,7 @@ extern "C" double vrq_test_norm_cdf_accurate(double x)
         parts[2 * k] = q.hi;
         parts[2 * k + 1] = q.lo;
     }
-    return erfc_accurate(parts, 8, x > 0, -1);
+    return erfc_accurate_counted(parts, 8, x > 0, -1);
 }
 /* The fast path's approximation erfc(|x|) ~ 2^e (hi + lo), without FMA
  * (z = |x|, or z = |x|/sqrt 2 as Phi forms it when cdf is 1), by the first
