@@ -87,6 +87,16 @@ double vrq_norm_sf(double x);
  * 2.2e-309). */
 double vrq_dnorm(double x, double mu, double sigma, int give_log);
 
+/* Phi(z) (lower_tail != 0) or 1 - Phi(z) = Phi(-z) (lower_tail = 0),
+ * correctly rounded once (subnormal results included).  Edges as R's
+ * pnorm: any argument NaN: NaN; x and mu the same infinity: NaN; sigma < 0:
+ * NaN; sigma = 0: the point mass at mu, 0 below it and 1 at or above it
+ * (x < mu gives the lower tail's 0, else its 1; the upper tail the
+ * reverse); sigma = +inf: 1/2 for finite x and mu, else as sigma = 0; x or
+ * mu infinite: as sigma = 0.  log_p != 0 (the logarithmic forms) is not
+ * provided here: it gives NaN. */
+double vrq_pnorm(double x, double mu, double sigma, int lower_tail, int log_p);
+
 /* Diagnostics of the one process-wide choice (for benchmarks and reports;
  * no result depends on it).  vrq_rounded_cpu_has_fma: 1 if the CPU can run
  * the fused multiply-add instances (FMA3 with the OS saving the AVX state

@@ -23,6 +23,11 @@ extern unsigned long long vrq_test_dnorm_fast_fails;
 extern unsigned long long vrq_test_dnorm_accurate_fails;
 extern unsigned long long vrq_test_dnorm_log_fast_fails;
 extern unsigned long long vrq_test_dnorm_log_accurate_fails;
+double vrq_test_pnorm(int path, double x, double mu, double sigma, int lower_tail);
+double vrq_test_pnorm_accurate(double x, double mu, double sigma, int lower_tail);
+extern unsigned long long vrq_test_pnorm_fast1_fails;
+extern unsigned long long vrq_test_pnorm_fast_fails;
+extern unsigned long long vrq_test_pnorm_accurate_fails;
 int vrq_rounded_cpu_has_fma(void);
 }
 
@@ -71,6 +76,43 @@ struct DnormChecker {
     void finish() const
     {
         std::cout << "[ info     ] vrq_dnorm" << (give_log ? " (log)" : "") << ", " << set << ": " << args
+                  << " arguments (" << (fma ? "entry and both instances" : "entry and the instance without FMA")
+                  << "), " << bad << " misrounded\n";
+        EXPECT_EQ(bad, 0) << set;
+    }
+};
+
+// Counts arguments and misrounded results of vrq_pnorm (one tail, log_p = 0).
+struct PnormChecker {
+    int lower;
+    const char *set;
+    bool fma = vrq_rounded_cpu_has_fma() != 0;
+    long args = 0, bad = 0;
+
+    PnormChecker(int lower_tail, const char *set_name) : lower(lower_tail), set(set_name) {}
+
+    void operator()(const Triple &t)
+    {
+        ++args;
+        const double want = pnorm_rn(t.x, t.mu, t.sigma, lower);
+        const double got[3] = {vrq_pnorm(t.x, t.mu, t.sigma, lower, 0), vrq_test_pnorm(0, t.x, t.mu, t.sigma, lower),
+                               fma ? vrq_test_pnorm(1, t.x, t.mu, t.sigma, lower) : want};
+        static const char *const kPath[3] = {"entry", "without FMA", "with FMA"};
+        for (int i = 0; i < 3; ++i) {
+            if (!same(want, got[i])) {
+                if (++bad <= 10)
+                    ADD_FAILURE() << "vrq_pnorm(lower " << lower << ", " << kPath[i] << ", " << set
+                                  << "): x = " << describe(t.x) << ", mu = " << describe(t.mu)
+                                  << ", sigma = " << describe(t.sigma) << " gives " << describe(got[i])
+                                  << ", correctly rounded " << describe(want);
+                break;
+            }
+        }
+    }
+
+    void finish() const
+    {
+        std::cout << "[ info     ] vrq_pnorm (" << (lower ? "lower" : "upper") << " tail), " << set << ": " << args
                   << " arguments (" << (fma ? "entry and both instances" : "entry and the instance without FMA")
                   << "), " << bad << " misrounded\n";
         EXPECT_EQ(bad, 0) << set;

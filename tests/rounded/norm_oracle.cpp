@@ -325,4 +325,55 @@ double dnorm_rounded_z_rn(double x, double mu, double sigma, int give_log)
     return dnorm_from_d(d.v, sigma, give_log);
 }
 
+namespace {
+
+// RN(Phi(s d/sigma)) for d exact at its own precision, s = +-1.
+double pnorm_from_d(mpfr_srcptr d, double sigma, int s)
+{
+    for (mpfr_prec_t p = 256;; p *= 2) {
+        Num q2(p), lo(p), hi(p), w(p), sg(53);
+        mpfr_set_ui(q2.v, 2, MPFR_RNDN);
+        mpfr_sqrt(q2.v, q2.v, MPFR_RNDN); /* within half an ulp */
+        mpfr_set_d(sg.v, sigma, MPFR_RNDN);
+        mpfr_mul(q2.v, q2.v, sg.v, MPFR_RNDN); /* sigma sqrt 2 within an ulp */
+        Num nd(mpfr_get_prec(d));
+        mpfr_mul_si(nd.v, d, -s, MPFR_RNDN); /* -y sigma, exact */
+        mpfr_div(lo.v, nd.v, q2.v, MPFR_RNDD);
+        mpfr_div(hi.v, nd.v, q2.v, MPFR_RNDU);
+        /* widen by 2^(4-p) relative: covers the two roundings of the divisor
+         * and of the quotients */
+        mpfr_abs(w.v, lo.v, MPFR_RNDU);
+        mpfr_mul_2si(w.v, w.v, 4 - static_cast<long>(p), MPFR_RNDU);
+        mpfr_sub(lo.v, lo.v, w.v, MPFR_RNDD);
+        mpfr_add(hi.v, hi.v, w.v, MPFR_RNDU);
+        const double a = erfc_scaled_rn(hi.v, 1), b = erfc_scaled_rn(lo.v, 1);
+        if (a == b)
+            return a;
+        if (p > 40000)
+            return std::numeric_limits<double>::quiet_NaN(); /* never seen */
+    }
+}
+
+} // namespace
+
+double pnorm_rn(double x, double mu, double sigma, int lower)
+{
+    Num a(53), b(53), d(2200);
+    mpfr_set_d(a.v, x, MPFR_RNDN);
+    mpfr_set_d(b.v, mu, MPFR_RNDN);
+    mpfr_sub(d.v, a.v, b.v, MPFR_RNDN); /* exact */
+    return pnorm_from_d(d.v, sigma, lower ? 1 : -1);
+}
+
+double pnorm_rounded_z_rn(double x, double mu, double sigma, int lower)
+{
+    Num a(53), b(53), d(2200), z(53);
+    mpfr_set_d(a.v, x, MPFR_RNDN);
+    mpfr_set_d(b.v, mu, MPFR_RNDN);
+    mpfr_sub(d.v, a.v, b.v, MPFR_RNDN);
+    mpfr_div_d(z.v, d.v, sigma, MPFR_RNDN); /* RN(z) */
+    mpfr_mul_d(d.v, z.v, sigma, MPFR_RNDN);  /* exact */
+    return pnorm_from_d(d.v, sigma, lower ? 1 : -1);
+}
+
 } // namespace vrqtest

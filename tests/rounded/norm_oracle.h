@@ -56,4 +56,14 @@ double dnorm_rn(double x, double mu, double sigma, int give_log);
 // that show the difference.
 double dnorm_rounded_z_rn(double x, double mu, double sigma, int give_log);
 
+// RN(Phi(y)) for y = z (lower = 1) or -z (lower = 0) at the exact z = (x -
+// mu)/sigma (finite x, mu, 0 < sigma < inf): -y/sqrt 2 bracketed at P bits
+// (x - mu exact, the quotient and sqrt 2 with directed roundings), erfc of
+// both ends halved as for norm_cdf_rn; equal roundings decide, otherwise P
+// doubles.
+double pnorm_rn(double x, double mu, double sigma, int lower);
+
+// The same at RN(z), for the tests that show the difference.
+double pnorm_rounded_z_rn(double x, double mu, double sigma, int lower);
+
 } // namespace vrqtest

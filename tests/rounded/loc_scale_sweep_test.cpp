@@ -1,7 +1,8 @@
-// The sweep of vrq_dnorm against MPFR at the exact z = (x - mu)/sigma
-// (CTest label "sweep"): with fixed seeds, random triples over the central
-// region, the tails, every scale of sigma (subnormal and overflowing
-// results included), huge z for the logarithm and cancellation in it.  Each
+// The sweeps of vrq_dnorm and vrq_pnorm against MPFR at the exact z =
+// (x - mu)/sigma (CTest label "sweep"): with fixed seeds, random triples
+// over the central region, the tails, every scale of sigma (subnormal and
+// overflowing results included), huge z for the density's logarithm and
+// cancellation in it, both tails of the distribution function.  Each
 // triple goes through the public entry point and both instances
 // (loc_scale_check.h); every result must be the correctly rounded value and
 // the accurate paths' rounding tests must never fail.  The fast paths'
@@ -21,6 +22,7 @@
 namespace {
 
 using vrqtest::DnormChecker;
+using vrqtest::PnormChecker;
 using vrqtest::Rng;
 using vrqtest::Triple;
 
@@ -95,6 +97,38 @@ TEST(RoundedDnormSweep, Logarithm)
                          return sigma > 0 && vrqtest::make_triple(z, mu, sigma, t);
                      }});
     sweep(1, parts, 27200);
+}
+
+TEST(RoundedPnormSweep, BothTails)
+{
+    const std::vector<Part> parts = {
+        {"central: |z| < 4, sigma in 2^[-30, 30]", 40000, around(-4, 4, -30, 30, -10, 10)},
+        {"lower tail: z in [-38.5, -4], mu up to 2^20 sigma", 40000, around(-38.5, -4, -30, 30, -10, 20)},
+        {"upper side: z in [4, 8.3]", 20000, around(4, 8.3, -30, 30, -10, 20)},
+        {"every scale: sigma in 2^[-1074, 1022]", 20000, around(-39, 9, -1074, 1022, -5, 5)},
+        {"subnormal results: z in [-38.5, -37.4]", 10000, around(-38.5, -37.4, -10, 10, -3, 3)},
+    };
+    const unsigned long long acc0 = vrq_test_pnorm_accurate_fails;
+    for (int lower = 0; lower <= 1; ++lower) {
+        for (std::size_t p = 0; p < parts.size(); ++p) {
+            Rng r(27300 + 10 * static_cast<std::uint64_t>(lower) + p);
+            PnormChecker c(lower, parts[p].name);
+            const unsigned long long f10 = vrq_test_pnorm_fast1_fails, f0 = vrq_test_pnorm_fast_fails;
+            const long n = vrqtest::sweep_count(parts[p].n);
+            for (long i = 0; i < n;) {
+                Triple t;
+                if (parts[p].gen(r, t)) {
+                    c(t);
+                    ++i;
+                }
+            }
+            c.finish();
+            std::cout << "[ info     ]   rounding tests failed: first level " << (vrq_test_pnorm_fast1_fails - f10)
+                      << ", double-double level " << (vrq_test_pnorm_fast_fails - f0) << " times in "
+                      << (c.fma ? 2 * n : n) << " calls\n";
+        }
+    }
+    EXPECT_EQ(vrq_test_pnorm_accurate_fails, acc0) << "the accurate path's rounding test failed";
 }
 
 } // namespace
