@@ -25,6 +25,13 @@ VRQ_FP_BODY void pnorm_loop(const double *x, double mu, double sigma, int lower_
         out[i] = vrq_pnorm(x[i], mu, sigma, lower_tail, log_p);
 }
 
+VRQ_FP_BODY void qnorm_loop(const double *p, double mu, double sigma, int lower_tail, int log_p, double *out,
+                            size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        out[i] = vrq_qnorm(p[i], mu, sigma, lower_tail, log_p);
+}
+
 } // namespace
 
 extern "C" {
@@ -37,6 +44,11 @@ void vrq_dnorm_batch(const double *x, double mu, double sigma, int give_log, dou
 void vrq_pnorm_batch(const double *x, double mu, double sigma, int lower_tail, int log_p, double *out, size_t n)
 {
     VRQ_FP_IN_DEFAULT_MODE(VRQ_FP_RESTORE_ALL, pnorm_loop(x, mu, sigma, lower_tail, log_p, out, n));
+}
+
+void vrq_qnorm_batch(const double *p, double mu, double sigma, int lower_tail, int log_p, double *out, size_t n)
+{
+    VRQ_FP_IN_DEFAULT_MODE(VRQ_FP_RESTORE_ALL, qnorm_loop(p, mu, sigma, lower_tail, log_p, out, n));
 }
 
 } // extern "C"

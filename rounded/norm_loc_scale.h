@@ -142,6 +142,75 @@ template <class A>
     return z;
 }
 
+/* z = (xh + xl - mu)/sigma for finite xh, xl, mu (|xl| <= ulp(xh)) and
+ * sigma = S.m 2^S.e > 0, where xh + xl is a midpoint between two doubles
+ * (the quantile's rounding decisions).  The same steps as standardise with
+ * the remainder kept as three doubles: xh + xl - mu = a0 + b0 + c0 exactly
+ * (three two-sums), then per step rho = a - q m exact as there and (a, b, c)
+ * = two_sum(rho, x1) and y1 from x1 + y1 = two_sum(b, c): the remainder
+ * stays exact, |b| <= 2^-53 |a| and |c| <= 2^-53 |x1|, and it shrinks by
+ * about 2^-52 per step (|a'| <= 2^-52 (1 + 2^-50) |a| + |c|, |c'| <=
+ * 2^-105 |a|): after four steps r <= 2^-206 |z| (the first c0 below
+ * 2^-104 |a0|).  No exact flag; the kinds as for standardise. */
+template <class A>
+[[gnu::always_inline]] inline StdArg standardise_dd(double xh, double xl, double mu, const Sigma &S)
+{
+    StdArg z;
+    z.exact = false;
+    z.q[0] = z.q[1] = z.q[2] = z.q[3] = 0.0;
+    z.z0 = z.z1 = 0.0;
+    std::int64_t t = -S.e;
+    double h = xh, l = xl, m = mu;
+    DD d = vrq::dd::two_sum(h, -m);
+    DD e = vrq::dd::two_sum(d.lo, l);
+    DD f = vrq::dd::two_sum(d.hi, e.hi);
+    if (!(__builtin_fabs(d.hi) <= 0x1.fffffffffffffp1023 && __builtin_fabs(f.hi) <= 0x1.fffffffffffffp1023))
+        [[unlikely]] { /* the difference (or the midpoint beyond DBL_MAX) overflows: halved */
+        h *= 0.5;
+        l *= 0.5;
+        m *= 0.5;
+        d = vrq::dd::two_sum(h, -m);
+        e = vrq::dd::two_sum(d.lo, l);
+        f = vrq::dd::two_sum(d.hi, e.hi);
+        ++t;
+    }
+    if (f.hi == 0.0 && f.lo == 0.0 && e.lo == 0.0) {
+        z.kind = ZKind::Zero;
+        z.exact = true;
+        return z;
+    }
+    const DD g = vrq::dd::two_sum(f.hi, f.lo + e.lo); /* for the size only */
+    const std::int64_t ez = exponent_of(g.hi) + t;
+    if (ez > 600) {
+        z.kind = ZKind::Huge;
+        z.q[0] = z.z0 = g.hi > 0 ? 0x1p600 : -0x1p600;
+        return z;
+    }
+    if (ez < -600) {
+        z.kind = ZKind::Tiny;
+        const double a = scale2(g.hi, t + 600) / S.m;
+        z.q[0] = z.z0 = a * 0x1p-600;
+        return z;
+    }
+    z.kind = ZKind::Finite;
+    double a = scale2(f.hi, t), b = scale2(f.lo, t), c = scale2(e.lo, t);
+    for (int i = 0; i < 4; ++i) {
+        const double q = a / S.m;
+        const DD p = A::two_prod(q, S.m);
+        const double rho = (a - p.hi) - p.lo;
+        const DD x1 = vrq::dd::two_sum(b, c);
+        const DD n = vrq::dd::two_sum(rho, x1.hi);
+        z.q[i] = q;
+        a = n.hi;
+        b = n.lo;
+        c = x1.lo;
+    }
+    const DD s = vrq::dd::two_sum(z.q[0], z.q[1]);
+    z.z0 = s.hi;
+    z.z1 = s.lo + z.q[2];
+    return z;
+}
+
 } // namespace vrq::rounded
 
 #endif

@@ -35,9 +35,12 @@
 #include "platform/fp_guard.h"
 #include "rounded/arith.h"
 #include "rounded/erfc_core.h"
+#include "normal/quantile_fit.h"
+#include "rounded/norm_consts.h"
 #include "rounded/norm_loc_scale.h"
 #include <vrqwuerf/rounded.h>
 
+#include <cmath>
 #include <cstdint>
 
 #if defined(VRQ_ROUNDED_TEST_HOOKS)
@@ -45,10 +48,14 @@ extern "C" {
 unsigned long long vrq_test_pnorm_fast1_fails = 0;
 unsigned long long vrq_test_pnorm_fast_fails = 0;
 unsigned long long vrq_test_pnorm_accurate_fails = 0;
+unsigned long long vrq_test_qnorm_undecided = 0;
+unsigned long long vrq_test_qnorm_tests = 0;
 }
 #define VRQ_PNORM_COUNT(c) (++vrq_test_pnorm_##c)
+#define VRQ_QNORM_COUNT(c) (++vrq_test_qnorm_##c)
 #else
 #define VRQ_PNORM_COUNT(c) ((void)0)
+#define VRQ_QNORM_COUNT(c) ((void)0)
 #endif
 
 namespace {
@@ -154,6 +161,223 @@ template <class A>
     return phi_of<A>(z, sgn);
 }
 
+/* ---- the quantile ---- */
+
+/* The equation of the quantile: Q(z) = erfc(side z / sqrt 2)/2 = T with
+ * 0 < T < 1/2 (T = p or 1 - p, exact), side = +-1. */
+struct QTarget {
+    double T, side;
+    double mT;       /* T = mT 2^eT, mT in [1, 2) */
+    std::int64_t eT;
+};
+
+inline QTarget quantile_target(double p, int lower_tail)
+{
+    QTarget g;
+    const bool small = p < 0.5;
+    g.T = small ? p : 1.0 - p; /* exact: Sterbenz for p >= 1/2 */
+    g.side = (small == (lower_tail != 0)) ? -1.0 : 1.0;
+    const vrq::rounded::Sigma d = vrq::rounded::decompose_sigma(g.T);
+    g.mT = d.m;
+    g.eT = d.e;
+    return g;
+}
+
+/* Whether Q(t) > T at t = (mh + ml - mu)/sigma exactly.  Q(t) >= 1/2 > T
+ * where side t <= 0; Q(t) < 2^-1076 < T where side t/sqrt 2 >= 27.3.
+ * Otherwise the erfc core at w = side t/sqrt 2: its double-double level
+ * gives erfc(w) = 2^e (hi + lo) within eps relative; V = erfc(w)/2 against
+ * T = mT 2^eT: exponents two apart decide; otherwise, scaled to T's binade
+ * (exact), d = RN(RN(hs - mT) + ls) with its two roundings (2^-52 of the
+ * terms) and the approximation's eps hs: |d| above that bound decides.
+ * Then the accurate path: erfc(w) = Q 2^eq within 2^12 units of Q, T
+ * placed at the same scale (floor: Tq <= T 2^(1-eq) < Tq + 1): Q - 2^12 >
+ * Tq + 1 or Q + 2^12 < Tq decides.  Closer than that (never seen), the
+ * nearer side by Q, counted by the test build. */
+template <class A>
+[[gnu::always_inline]] inline bool tail_above(double mh, double ml, double mu, const vrq::rounded::Sigma &S,
+                                              const QTarget &g)
+{
+    using namespace vrq_fixed;
+    VRQ_QNORM_COUNT(tests);
+    const StdArg t = vrq::rounded::standardise_dd<A>(mh, ml, mu, S);
+    if (t.kind == ZKind::Zero || t.kind == ZKind::Tiny || g.side * t.q[0] <= 0.0)
+        return true;
+    if (t.kind == ZKind::Huge)
+        return false;
+    const DD w = half_sqrt2_arg<A>(t.q, g.side);
+    if (!(w.hi < 27.3))
+        return false;
+    const core::Approx f = core::erfc_fast<A, false>(w.hi, w.lo);
+    const std::int64_t k = (f.e - 1) - g.eT;
+    if (k >= 2)
+        return true;
+    if (k <= -2)
+        return false;
+    const double sc = k == 1 ? 2.0 : (k == 0 ? 1.0 : 0.5);
+    const double hs = f.hi * sc, ls = f.lo * sc; /* exact */
+    const double d0 = hs - g.mT;
+    const double d = d0 + ls;
+    const double bound = f.eps * hs * 0x1.0000000001p0 + (__builtin_fabs(d0) + __builtin_fabs(ls)) * 0x1p-52;
+    if (d > bound)
+        return true;
+    if (d < -bound)
+        return false;
+    double parts[20];
+    const int n = accurate_parts<A>(t.q, g.side, parts);
+    u64 Q[4], Tq[4];
+    const int eq = core::erfc_fixed(parts, n, Q);
+    vrq::rounded::place(g.T, eq - 1, Tq);
+    u64 hi[4], lo[4];
+    const u64 margin[4] = {0, 0, 0, 4097};
+    add_n<4>(hi, Tq, margin);
+    if (cmp_n<4>(Q, hi) > 0)
+        return true;
+    if (!sub_n<4>(lo, Tq, margin) && cmp_n<4>(Q, lo) < 0)
+        return false;
+    VRQ_QNORM_COUNT(undecided);
+    return cmp_n<4>(Q, Tq) > 0;
+}
+
+/* Doubles in order: key(x) increases with x (+0 and -0 share 0), +-inf at
+ * the ends. */
+inline std::int64_t dkey(double x)
+{
+    const std::uint64_t b = vrq::rounded::to_bits(x);
+    const std::int64_t m = static_cast<std::int64_t>(b & 0x7fffffffffffffffULL);
+    return (b >> 63) != 0 ? -m : m;
+}
+inline double from_key(std::int64_t k)
+{
+    return k >= 0 ? vrq::rounded::from_bits(static_cast<std::uint64_t>(k))
+                  : vrq::rounded::from_bits(static_cast<std::uint64_t>(-k) | 0x8000000000000000ULL);
+}
+constexpr std::int64_t kInfKey = 0x7ff0000000000000LL;
+
+/* Whether y = mu + sigma z lies above the midpoint of the doubles with keys
+ * j and j + 1: y > m <=> z > (m - mu)/sigma <=> (side = 1) Q(t) > T, (side
+ * = -1) Q(t) < T.  The midpoint as a + h exactly, h = (b - a)/2; beyond
+ * DBL_MAX the rounding boundary 2^1024 - 2^970.  Below 2^-1000 the
+ * midpoint, mu and sigma are scaled by 2^200 (t unchanged), so that h is
+ * not below the subnormal quantum; where mu or sigma would overflow then,
+ * the case is counted as undecided. */
+template <class A>
+bool above_mid(std::int64_t j, double mu, double sigma, const QTarget &g)
+{
+    if (j >= kInfKey)
+        return false;
+    if (j < -kInfKey)
+        return true;
+    const double a = from_key(j), b = from_key(j + 1);
+    double mh, ml;
+    if (j == kInfKey - 1) {
+        mh = a;
+        ml = 0x1p970;
+    } else if (j == -kInfKey) {
+        mh = b;
+        ml = -0x1p970;
+    } else {
+        mh = a;
+        ml = (b - a) * 0.5;
+    }
+    double m2 = mu, s2 = sigma;
+    if (__builtin_fabs(a) < 0x1p-1000 && __builtin_fabs(b) < 0x1p-1000) {
+        if (__builtin_fabs(mu) < 0x1p800 && sigma < 0x1p800) {
+            mh = a * 0x1p200;
+            ml = (b * 0x1p200 - mh) * 0.5;
+            m2 = mu * 0x1p200;
+            s2 = sigma * 0x1p200;
+        } else {
+            VRQ_QNORM_COUNT(undecided);
+        }
+    }
+    const bool q_above = tail_above<A>(mh, ml, m2, vrq::rounded::decompose_sigma(s2), g);
+    return (g.side > 0) == q_above;
+}
+
+/* RN(mu + sigma z) for 0 < p < 1, p != 1/2, finite mu, 0 < sigma < inf:
+ * the start r from nd_quantile's rational fits (normal/quantile_fit.h,
+ * relative error below 6.4e-15 where they apply; the C library's log and
+ * sqrt), then the double k* with y between the midpoints below and above
+ * it, found by the sign tests above_mid (monotone in the key j): usually
+ * two tests; a far start (cancellation in mu + sigma z, the fits'
+ * extrapolation below 1e-16) gallops and bisects.  Correct rounding rests
+ * on the sign tests alone, whatever the start and the cancellation. */
+template <class A>
+double qnorm_finite(double p, double mu, double sigma, int lower_tail)
+{
+    const QTarget g = quantile_target(p, lower_tail);
+    const double c = std::sqrt(-2.0 * std::log(g.T)) - vrq::qfit::kC0;
+    const double u0 = g.T > vrq::qfit::kFitBoundary ? vrq::qfit::central(c) : vrq::qfit::tail(c);
+    const double r = mu + sigma * (g.side * u0);
+    std::int64_t k = dkey(r == r ? r : 0.0);
+    std::int64_t lo, hi; /* above_mid(lo) true, above_mid(hi) false */
+    if (above_mid<A>(k, mu, sigma, g)) {
+        lo = k;
+        std::int64_t step = 1;
+        for (;;) {
+            const std::int64_t j = lo + step;
+            if (j >= kInfKey || !above_mid<A>(j, mu, sigma, g)) {
+                hi = j < kInfKey ? j : kInfKey;
+                break;
+            }
+            lo = j;
+            step *= 2;
+        }
+    } else {
+        hi = k;
+        std::int64_t step = 1;
+        for (;;) {
+            const std::int64_t j = hi - step;
+            if (j < -kInfKey || above_mid<A>(j, mu, sigma, g)) {
+                lo = j >= -kInfKey ? j : -kInfKey - 1;
+                break;
+            }
+            hi = j;
+            step *= 2;
+        }
+    }
+    while (hi - lo > 1) {
+        const std::int64_t j = lo + (hi - lo) / 2;
+        if (above_mid<A>(j, mu, sigma, g))
+            lo = j;
+        else
+            hi = j;
+    }
+    /* lo = hi - 1: y lies between the midpoints around the double with key
+     * hi; for a zero result its sign is y's, by the same test at m = 0 */
+    if (hi == 0) {
+        const bool q_above = tail_above<A>(0.0, 0.0, mu, vrq::rounded::decompose_sigma(sigma), g);
+        return (g.side > 0) == q_above ? 0.0 : -0.0;
+    }
+    return from_key(hi);
+}
+
+/* R's rules (nmath/qnorm.c: R_Q_P01_boundaries, then sigma), log_p = 0. */
+template <class A>
+[[gnu::always_inline]] inline double qnorm_eval(double p, double mu, double sigma, int lower_tail)
+{
+    if (__builtin_isnan(p) || __builtin_isnan(mu) || __builtin_isnan(sigma)) [[unlikely]]
+        return p + mu + sigma;
+    if (p < 0.0 || p > 1.0)
+        return __builtin_nan("");
+    if (p == 0.0)
+        return lower_tail ? -__builtin_inf() : __builtin_inf();
+    if (p == 1.0)
+        return lower_tail ? __builtin_inf() : -__builtin_inf();
+    if (sigma < 0.0)
+        return __builtin_nan("");
+    if (sigma == 0.0)
+        return mu;
+    if (p == 0.5)
+        return mu + sigma * 0.0; /* z = 0: R's mu + sigma * 0 (NaN for sigma = +inf) */
+    if (__builtin_isinf(mu) || __builtin_isinf(sigma)) {
+        const double zs = (p < 0.5) == (lower_tail != 0) ? -1.0 : 1.0; /* the sign of z */
+        return mu + sigma * zs;
+    }
+    return qnorm_finite<A>(p, mu, sigma, lower_tail);
+}
+
 #if VRQ_ROUNDED_HAS_FMA_INSTANCE
 VRQ_ROUNDED_FMA_TARGET double pnorm_fma(double x, double mu, double sigma, int lower_tail)
 {
@@ -164,6 +388,27 @@ double pnorm_plain(double x, double mu, double sigma, int lower_tail)
 {
     return pnorm_eval<vrq::rounded::PlainArith>(x, mu, sigma, lower_tail);
 }
+#if VRQ_ROUNDED_HAS_FMA_INSTANCE
+VRQ_ROUNDED_FMA_TARGET double qnorm_fma(double p, double mu, double sigma, int lower_tail)
+{
+    return qnorm_eval<vrq::rounded::FmaArith>(p, mu, sigma, lower_tail);
+}
+#endif
+double qnorm_plain(double p, double mu, double sigma, int lower_tail)
+{
+    return qnorm_eval<vrq::rounded::PlainArith>(p, mu, sigma, lower_tail);
+}
+inline double qnorm_pick(bool fma, double p, double mu, double sigma, int lower_tail)
+{
+#if VRQ_ROUNDED_HAS_FMA_INSTANCE
+    if (fma)
+        return qnorm_fma(p, mu, sigma, lower_tail);
+#else
+    (void)fma;
+#endif
+    return qnorm_plain(p, mu, sigma, lower_tail);
+}
+
 inline double pnorm_pick(bool fma, double x, double mu, double sigma, int lower_tail)
 {
 #if VRQ_ROUNDED_HAS_FMA_INSTANCE
@@ -182,6 +427,10 @@ inline double pnorm_pick(bool fma, double x, double mu, double sigma, int lower_
 extern "C" double vrq_test_pnorm(int path, double x, double mu, double sigma, int lower_tail)
 {
     return pnorm_pick(path == 1, x, mu, sigma, lower_tail);
+}
+extern "C" double vrq_test_qnorm(int path, double p, double mu, double sigma, int lower_tail)
+{
+    return qnorm_pick(path == 1, p, mu, sigma, lower_tail);
 }
 /* The accurate path alone, for finite x, mu, 0 < sigma < inf and the
  * standardised argument inside the thresholds. */
@@ -206,5 +455,11 @@ extern "C" double vrq_pnorm(double x, double mu, double sigma, int lower_tail, i
     if (log_p)
         return __builtin_nan(""); /* the logarithmic forms are not provided */
     return pnorm_pick(vrq::rounded::use_fma(), x, mu, sigma, lower_tail);
+}
+extern "C" double vrq_qnorm(double p, double mu, double sigma, int lower_tail, int log_p)
+{
+    if (log_p)
+        return __builtin_nan(""); /* the logarithmic forms are not provided */
+    return qnorm_pick(vrq::rounded::use_fma(), p, mu, sigma, lower_tail);
 }
 #endif

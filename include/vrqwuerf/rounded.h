@@ -97,6 +97,17 @@ double vrq_dnorm(double x, double mu, double sigma, int give_log);
  * provided here: it gives NaN. */
 double vrq_pnorm(double x, double mu, double sigma, int lower_tail, int log_p);
 
+/* mu + sigma z for z = Phi^-1(p) (lower_tail != 0) or Phi^-1(1 - p)
+ * (lower_tail = 0), correctly rounded once for the exact z and the exact
+ * sum, whatever the cancellation in mu + sigma z (subnormal results and
+ * overflow to +-inf included).  Edges as R's qnorm, in its order: any
+ * argument NaN: NaN; p < 0 or p > 1: NaN; p = 0: -inf (lower tail) or +inf
+ * (upper), p = 1 the reverse, whatever sigma; sigma < 0: NaN; sigma = 0:
+ * mu; p = 1/2: mu + sigma 0 (NaN for sigma = +inf); mu or sigma infinite:
+ * mu + sigma (+-1), with z's sign (NaN for opposite infinities).  log_p !=
+ * 0 (p given as its logarithm) is not provided here: it gives NaN. */
+double vrq_qnorm(double p, double mu, double sigma, int lower_tail, int log_p);
+
 /* Diagnostics of the one process-wide choice (for benchmarks and reports;
  * no result depends on it).  vrq_rounded_cpu_has_fma: 1 if the CPU can run
  * the fused multiply-add instances (FMA3 with the OS saving the AVX state

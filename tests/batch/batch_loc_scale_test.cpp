@@ -1,5 +1,5 @@
 // The array forms of the location/scale routines (vrq_dnorm_batch,
-// vrq_pnorm_batch): each element is the scalar routine's result, bit for
+// vrq_pnorm_batch, vrq_qnorm_batch): each element is the scalar routine's result, bit for
 // bit, for every flag, with edge and subnormal arguments among random ones;
 // a caller in flush-to-zero mode gets the default mode's bits and its own
 // mode word back.
@@ -52,6 +52,19 @@ TEST(BatchLocScale, ElementsAreTheScalarRoutines)
             for (std::size_t i = 0; i < x.size(); ++i)
                 ASSERT_TRUE(vrqtest::same(vrq_pnorm(x[i], p.mu, p.sigma, flag, 0), out[i]))
                     << "pnorm " << i << " lower " << flag;
+        }
+    }
+    vrqtest::Rng r(2950);
+    std::vector<double> p = {0.0, 1.0, 0.5, -0.1, 1.5, std::nan(""), 0x1p-1074, 1.0 - 0x1p-53};
+    for (int i = 0; i < 1000; ++i)
+        p.push_back(i % 2 == 0 ? r.u01() : std::ldexp(1.0 + r.u01(), -static_cast<int>(r.integer(1, 1070))));
+    std::vector<double> out(p.size());
+    for (const Params &q : kParams) {
+        for (int lower = 0; lower <= 1; ++lower) {
+            vrq_qnorm_batch(p.data(), q.mu, q.sigma, lower, 0, out.data(), p.size());
+            for (std::size_t i = 0; i < p.size(); ++i)
+                ASSERT_TRUE(vrqtest::same(vrq_qnorm(p[i], q.mu, q.sigma, lower, 0), out[i]))
+                    << "qnorm " << i << " lower " << lower;
         }
     }
     std::vector<double> none(1, 1.0);

@@ -28,6 +28,9 @@ double vrq_test_pnorm_accurate(double x, double mu, double sigma, int lower_tail
 extern unsigned long long vrq_test_pnorm_fast1_fails;
 extern unsigned long long vrq_test_pnorm_fast_fails;
 extern unsigned long long vrq_test_pnorm_accurate_fails;
+double vrq_test_qnorm(int path, double p, double mu, double sigma, int lower_tail);
+extern unsigned long long vrq_test_qnorm_undecided;
+extern unsigned long long vrq_test_qnorm_tests;
 int vrq_rounded_cpu_has_fma(void);
 }
 

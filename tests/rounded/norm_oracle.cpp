@@ -376,4 +376,109 @@ double pnorm_rounded_z_rn(double x, double mu, double sigma, int lower)
     return pnorm_from_d(d.v, sigma, lower ? 1 : -1);
 }
 
+namespace {
+
+// Phi(z) - P at precision prec (sign only is used).
+int phi_minus_sign(mpfr_srcptr z, mpfr_srcptr P, mpfr_prec_t prec)
+{
+    Num w(prec), r(prec);
+    mpfr_set_ui(w.v, 2, MPFR_RNDN);
+    mpfr_sqrt(w.v, w.v, MPFR_RNDN);
+    mpfr_div(w.v, z, w.v, MPFR_RNDN);
+    mpfr_neg(w.v, w.v, MPFR_RNDN);
+    mpfr_erfc(r.v, w.v, MPFR_RNDN);
+    mpfr_div_2ui(r.v, r.v, 1, MPFR_RNDN);
+    return mpfr_cmp(r.v, P);
+}
+
+// IEEE binary64 rounding of x, subnormals and overflow included.
+double to_double_ieee(mpfr_srcptr x)
+{
+    const mpfr_exp_t emin = mpfr_get_emin(), emax = mpfr_get_emax();
+    mpfr_set_emin(-1073);
+    mpfr_set_emax(1024);
+    Num y(53);
+    int inex = mpfr_set(y.v, x, MPFR_RNDN);
+    inex = mpfr_check_range(y.v, inex, MPFR_RNDN);
+    mpfr_subnormalize(y.v, inex, MPFR_RNDN);
+    const double r = mpfr_get_d(y.v, MPFR_RNDN);
+    mpfr_set_emin(emin);
+    mpfr_set_emax(emax);
+    return r;
+}
+
+} // namespace
+
+double qnorm_rn(double p, double mu, double sigma, int lower)
+{
+    /* the upper tail by symmetry: Phi^-1(1 - p) = -Phi^-1(p) (1 - p near 1
+     * would need Phi to 1 + 1074 bits) */
+    Num P(64);
+    mpfr_set_d(P.v, p, MPFR_RNDN);
+    const double sg_z = lower ? sigma : -sigma;
+    /* bisection to 2^-24 on [-40, 40] */
+    Num a(64), b(64), m(64);
+    mpfr_set_si(a.v, -40, MPFR_RNDN);
+    mpfr_set_si(b.v, 40, MPFR_RNDN);
+    for (int i = 0; i < 30; ++i) {
+        mpfr_add(m.v, a.v, b.v, MPFR_RNDN);
+        mpfr_div_2ui(m.v, m.v, 1, MPFR_RNDN);
+        if (phi_minus_sign(m.v, P.v, 64) < 0)
+            mpfr_set(a.v, m.v, MPFR_RNDN);
+        else
+            mpfr_set(b.v, m.v, MPFR_RNDN);
+    }
+    for (mpfr_prec_t prec = 320;; prec *= 2) {
+        Num z(prec), f(prec), d(prec), w(prec), s2(prec);
+        mpfr_set(z.v, a.v, MPFR_RNDN);
+        mpfr_set_ui(s2.v, 2, MPFR_RNDN);
+        mpfr_sqrt(s2.v, s2.v, MPFR_RNDN);
+        /* Newton: z -= (Phi(z) - P)/phi(z), quadratic from 2^-24: until the
+         * step is below 2^(20-prec) |z| (at most 16 steps) */
+        for (int it = 0; it < 16; ++it) {
+            mpfr_div(w.v, z.v, s2.v, MPFR_RNDN);
+            mpfr_neg(w.v, w.v, MPFR_RNDN);
+            mpfr_erfc(f.v, w.v, MPFR_RNDN);
+            mpfr_div_2ui(f.v, f.v, 1, MPFR_RNDN);
+            mpfr_sub(f.v, f.v, P.v, MPFR_RNDN);
+            mpfr_sqr(d.v, z.v, MPFR_RNDN);
+            mpfr_div_2ui(d.v, d.v, 1, MPFR_RNDN);
+            mpfr_neg(d.v, d.v, MPFR_RNDN);
+            mpfr_exp(d.v, d.v, MPFR_RNDN);
+            mpfr_const_pi(w.v, MPFR_RNDN);
+            mpfr_mul_2ui(w.v, w.v, 1, MPFR_RNDN);
+            mpfr_sqrt(w.v, w.v, MPFR_RNDN);
+            mpfr_div(d.v, d.v, w.v, MPFR_RNDN); /* phi(z) */
+            mpfr_div(f.v, f.v, d.v, MPFR_RNDN);
+            mpfr_sub(z.v, z.v, f.v, MPFR_RNDN);
+            if (mpfr_zero_p(f.v) || mpfr_get_exp(f.v) < mpfr_get_exp(z.v) + 20 - static_cast<long>(prec))
+                break;
+        }
+        /* the bracket: |z| 2^(40-prec) + 2^(-prec) wide each side, checked */
+        Num del(prec), zl(prec), zh(prec), yl(prec + 2200), yh(prec + 2200), mu_(53), sg(53);
+        mpfr_abs(del.v, z.v, MPFR_RNDU);
+        mpfr_mul_2si(del.v, del.v, 40 - static_cast<long>(prec), MPFR_RNDU);
+        mpfr_set_ui_2exp(w.v, 1, -static_cast<long>(prec), MPFR_RNDN);
+        mpfr_add(del.v, del.v, w.v, MPFR_RNDU);
+        mpfr_sub(zl.v, z.v, del.v, MPFR_RNDD);
+        mpfr_add(zh.v, z.v, del.v, MPFR_RNDU);
+        if (phi_minus_sign(zl.v, P.v, prec + 64) >= 0 || phi_minus_sign(zh.v, P.v, prec + 64) <= 0) {
+            if (prec > 20000)
+                return std::numeric_limits<double>::quiet_NaN();
+            continue;
+        }
+        mpfr_set_d(mu_.v, mu, MPFR_RNDN);
+        mpfr_set_d(sg.v, sg_z, MPFR_RNDN);
+        mpfr_mul(yl.v, sg_z > 0 ? zl.v : zh.v, sg.v, MPFR_RNDD);
+        mpfr_add(yl.v, yl.v, mu_.v, MPFR_RNDD);
+        mpfr_mul(yh.v, sg_z > 0 ? zh.v : zl.v, sg.v, MPFR_RNDU);
+        mpfr_add(yh.v, yh.v, mu_.v, MPFR_RNDU);
+        const double r1 = to_double_ieee(yl.v), r2 = to_double_ieee(yh.v);
+        if (r1 == r2)
+            return r1;
+        if (prec > 20000)
+            return std::numeric_limits<double>::quiet_NaN();
+    }
+}
+
 } // namespace vrqtest

@@ -66,4 +66,13 @@ double pnorm_rn(double x, double mu, double sigma, int lower);
 // The same at RN(z), for the tests that show the difference.
 double pnorm_rounded_z_rn(double x, double mu, double sigma, int lower);
 
+// RN(mu + sigma z) for z = Phi^-1(p) (lower = 1) or Phi^-1(1 - p) =
+// -Phi^-1(p) (lower = 0), 0 < p < 1, finite mu, 0 < sigma < inf: z bracketed by bisection on
+// Phi (erfc at 64 bits) and Newton's steps at P bits, the bracket [z - d,
+// z + d] checked by the signs of Phi - p at both ends (erfc at P + 64
+// bits), mu + sigma z rounded from both ends of it (directed roundings, then
+// IEEE rounding with the binary64 range, subnormals and overflow included);
+// equal roundings decide, otherwise P doubles.
+double qnorm_rn(double p, double mu, double sigma, int lower);
+
 } // namespace vrqtest
