@@ -56,7 +56,7 @@ vrq_qnorm(p, mean = 0, sd = 1, lower.tail = TRUE, log.p = FALSE)
   quantile.
 }
 \examples{
-vrq_pnorm(-30, mean = 0.1, sd = 0.3)             # far lower tail
+c(vrq_pnorm(-10.5, 0.1, 0.3), pnorm(-10.5, 0.1, 0.3))   # far lower tail, z near -35.3
 vrq_dnorm(c(-1, 0, 1), mean = 0.5, sd = 2, log = TRUE)
 vrq_qnorm(c(1e-300, 0.025, 0.5, 0.975), mean = 10, sd = 3)
 vrq_pnorm(c(a = 1, b = 2), 1, 0)                   # point mass at the mean
