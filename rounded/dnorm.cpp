@@ -33,9 +33,13 @@
  *    gives -inf (z^2/2 > 2^1025).
  *
  * Accuracy: correctly rounded; measured against MPFR at the exact rational z
- * by tests/rounded (dnorm_test.cpp: the count and the hardest cases are in
- * docs/rounded.md).  The accurate paths' own tests count their failures in
- * the test build; the tests assert none.
+ * by tests/rounded (dnorm_test.cpp and loc_scale_sweep_test.cpp: 272,000
+ * triples for the density and 349,000 for its logarithm, none misrounded;
+ * the fast path's test failed 4 times in 460,000 calls of the density's
+ * sweep, and for the logarithm only where z^2/2 + C cancels against
+ * ln sigma; counts in docs/rounded.md).  The accurate paths' own tests count
+ * their failures in the test build; the tests assert none, and none has
+ * failed.
  *
  * References: T. J. Dekker, Numer. Math. 18 (1971) 224-242; A. Ziv, ACM TOMS
  * 17 (1991) 410-423; R's nmath/dnorm.c for the edge rules. */

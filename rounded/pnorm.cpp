@@ -1,7 +1,10 @@
-/* vrq_pnorm: the normal distribution function with location mu and scale
- * sigma, Phi(z) (lower tail) or 1 - Phi(z) = Phi(-z) (upper tail),
- * correctly rounded to nearest (ties to even) for the exact z = (x - mu)/
- * sigma, with R's conventions for the edges (include/vrqwuerf/rounded.h).
+/* vrq_pnorm and vrq_qnorm: the normal distribution function with location
+ * mu and scale sigma, Phi(z) (lower tail) or 1 - Phi(z) = Phi(-z) (upper
+ * tail), and its quantile mu + sigma Phi^-1(p), each correctly rounded to
+ * nearest (ties to even) for the exact z = (x - mu)/sigma (and the exact
+ * quantile and sum), with R's conventions for the edges
+ * (include/vrqwuerf/rounded.h).  One family: the quantile's rounding is
+ * decided by the distribution function at exact arguments.
  *
  * Method.  z as four doubles with their exact remainder
  * (rounded/norm_loc_scale.h); y = z or -z by the tail; Phi(y) is the erfc
@@ -27,11 +30,18 @@
  *    (|z1| <= ulp(z0)/2); the arguments at the thresholds themselves go to
  *    the core.
  *
- * Accuracy: correctly rounded; measured against MPFR at the exact rational z
- * by tests/rounded (pnorm_test.cpp; counts in docs/rounded.md).
+ * The quantile (qnorm_finite below): RN(mu + sigma z) is the double whose
+ * neighbouring midpoints bracket mu + sigma z; each comparison with a
+ * midpoint m is the sign of Q(t) - T at the exact t = (m - mu)/sigma
+ * (tail_above), so no bound on the cancellation in mu + sigma z is needed.
  *
- * References: A. Ziv, ACM TOMS 17 (1991) 410-423; R's nmath/pnorm.c for the
- * edge rules. */
+ * Accuracy: correctly rounded; measured against MPFR at the exact rational z
+ * by tests/rounded (pnorm_test.cpp, qnorm_test.cpp, loc_scale_sweep_test.cpp:
+ * 326,000 triples for Phi, 4,200 for the quantile, none misrounded; the
+ * fast levels' failure rates and the speed in docs/rounded.md).
+ *
+ * References: A. Ziv, ACM TOMS 17 (1991) 410-423; R's nmath/pnorm.c and
+ * qnorm.c for the edge rules. */
 #include "platform/fp_guard.h"
 #include "rounded/arith.h"
 #include "rounded/erfc_core.h"
