@@ -37,7 +37,7 @@
  *
  * Accuracy: correctly rounded; measured against MPFR at the exact rational z
  * by tests/rounded (pnorm_test.cpp, qnorm_test.cpp, loc_scale_sweep_test.cpp:
- * 326,000 triples for Phi, 4,200 for the quantile, none misrounded; the
+ * 326,000 triples for Phi, 10,200 for the quantile, none misrounded; the
  * fast levels' failure rates and the speed in docs/rounded.md).
  *
  * References: A. Ziv, ACM TOMS 17 (1991) 410-423; R's nmath/pnorm.c and

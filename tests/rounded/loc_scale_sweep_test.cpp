@@ -131,4 +131,47 @@ TEST(RoundedPnormSweep, BothTails)
     EXPECT_EQ(vrq_test_pnorm_accurate_fails, acc0) << "the accurate path's rounding test failed";
 }
 
+// vrq_qnorm: p uniform and log-uniform down to 2^-1074, sigma over 2^[-40,
+// 40], mu up to 2^40 sigma, and mu + sigma z cancelling; both tails.  Each
+// value against the MPFR quantile (slower than the other oracles: the
+// counts are smaller).
+TEST(RoundedQnormSweep, BothTails)
+{
+    const bool fma = vrq_rounded_cpu_has_fma() != 0;
+    const unsigned long long und0 = vrq_test_qnorm_undecided;
+    for (int lower = 0; lower <= 1; ++lower) {
+        Rng r(27400 + static_cast<std::uint64_t>(lower));
+        const long n = vrqtest::sweep_count(3000);
+        long bad = 0;
+        for (long i = 0; i < n; ++i) {
+            const long kind = i % 4;
+            const double p = kind == 1 ? vrqtest::log_uniform(r, -1074, -2) : r.uniform(0x1p-20, 1.0 - 0x1p-20);
+            const double sigma = vrqtest::log_uniform(r, -40, 40);
+            double mu = sigma * vrqtest::signed_log_uniform(r, -10, 40);
+            if (kind == 3) { /* cancellation: mu = -sigma RN(z) (1 + e), |e| <= 2^-20 */
+                const double z = vrqtest::qnorm_rn(p, 0.0, 1.0, lower);
+                mu = -(sigma * z) * (1.0 + std::ldexp(r.uniform(-1.0, 1.0), -20));
+            }
+            if (p == 0.5 || !(p > 0.0 && p < 1.0))
+                continue;
+            const double want = vrqtest::qnorm_rn(p, mu, sigma, lower);
+            const double got[3] = {vrq_qnorm(p, mu, sigma, lower, 0), vrq_test_qnorm(0, p, mu, sigma, lower),
+                                   fma ? vrq_test_qnorm(1, p, mu, sigma, lower) : want};
+            for (double g : got)
+                if (!vrqtest::same(want, g)) {
+                    if (++bad <= 10)
+                        ADD_FAILURE() << "lower " << lower << ": p = " << vrqtest::describe(p)
+                                      << ", mu = " << vrqtest::describe(mu) << ", sigma = " << vrqtest::describe(sigma)
+                                      << " gives " << vrqtest::describe(g) << ", correctly rounded "
+                                      << vrqtest::describe(want);
+                    break;
+                }
+        }
+        std::cout << "[ info     ] vrq_qnorm (" << (lower ? "lower" : "upper") << " tail): " << n
+                  << " arguments (a quarter cancelling to 2^-20 |mu|), " << bad << " misrounded\n";
+        EXPECT_EQ(bad, 0);
+    }
+    EXPECT_EQ(vrq_test_qnorm_undecided, und0) << "a sign test was undecided";
+}
+
 } // namespace
