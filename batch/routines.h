@@ -64,7 +64,9 @@
     X(vrq_erf,          vrq_erf,          Unary, none, NONE, hv::each_scalar<vrq_erf>)               \
     X(vrq_erfc,         vrq_erfc,         Unary, none, NONE, hv::each_scalar<vrq_erfc>)              \
     X(vrq_norm_cdf,     vrq_norm_cdf,     Unary, none, NONE, hv::each_scalar<vrq_norm_cdf>)          \
-    X(vrq_norm_sf,      vrq_norm_sf,      Unary, none, NONE, hv::each_scalar<vrq_norm_sf>)
+    X(vrq_norm_sf,      vrq_norm_sf,      Unary, none, NONE, hv::each_scalar<vrq_norm_sf>)          \
+    X(vrq_norm_log_cdf, vrq_norm_log_cdf, Unary, none, NONE, hv::each_scalar<vrq_norm_log_cdf>)      \
+    X(vrq_norm_log_sf,  vrq_norm_log_sf,  Unary, none, NONE, hv::each_scalar<vrq_norm_log_sf>)
 /* clang-format on */
 
 /* The rounded family's location/scale forms (x or p an array, mu, sigma and the

@@ -3,6 +3,10 @@
 // nd_pdf, nd_log_pdf, nd_erf, nd_erfc and nd_cdf; of the location/scale
 // forms vrq_dnorm, vrq_pnorm against the standard routines at the rounded
 // z, and vrq_qnorm against mu + sigma nd_quantile(p).
+// vrq_norm_log_pdf, vrq_erf, vrq_erfc, vrq_norm_cdf and vrq_norm_log_cdf
+// against the kernel's nd_pdf, nd_log_pdf, nd_erf, nd_erfc, nd_cdf and
+// nd_log_tails (its ln Phi, one call giving both log tails and the log
+// density).
 //
 // Every contender runs over the same array of 1024 arguments per mix (fixed
 // seeds), each result kept alive with DoNotOptimize: the figure is the
@@ -107,6 +111,12 @@ const std::vector<Mix> &loc_scale_mixes()
     static const std::vector<Mix> m = {
         {"z in [-2, 2]", make(40, kMu - 2.0 * kSigma, kMu + 2.0 * kSigma)},
         {"z in [-37.5, -2]", make(41, kMu - 37.5 * kSigma, kMu - 2.0 * kSigma)},
+// vrq_norm_log_cdf and nd_log_tails: central and the lower tail.
+const std::vector<Mix> &log_cdf_mixes()
+{
+    static const std::vector<Mix> m = {
+        {"x in [-2, 2]", make(40, -2.0, 2.0)},
+        {"x in [-37.5, -2]", make(41, -37.5, -2.0)},
     };
     return m;
 }
@@ -118,6 +128,12 @@ const std::vector<Mix> &quantile_mixes()
         {"p in [1e-300, 1e-10]", make(43, 1e-300, 1e-10)},
     };
     return m;
+// nd_log_tails as a routine of one result: ln Phi(x).
+double nd_log_lower(double x)
+{
+    double lower, upper, density;
+    (void)nd_log_tails(x, &lower, &upper, &density);
+    return lower;
 }
 
 template <double (*F)(double)>
@@ -183,6 +199,9 @@ int main(int argc, char **argv)
     for (const auto &m : quantile_mixes()) {
         add(std::string("vrq_qnorm/") + m.name, run<qnorm_ls>, &m.args);
         add(std::string("mu + sigma nd_quantile/") + m.name, run<qnorm_nd>, &m.args);
+    for (const auto &m : log_cdf_mixes()) {
+        add(std::string("vrq_norm_log_cdf/") + m.name, run<vrq_norm_log_cdf>, &m.args);
+        add(std::string("nd_log_tails/") + m.name, run<nd_log_lower>, &m.args);
     }
     std::vector<char *> args(argv, argv + argc);
     bool reps = false;
@@ -229,6 +248,8 @@ int main(int argc, char **argv)
     }
     for (const auto &m : quantile_mixes())
         line("vrq_qnorm", "mu + sigma nd_quantile", m.name);
+    for (const auto &m : log_cdf_mixes())
+        line("vrq_norm_log_cdf", "nd_log_tails", m.name);
     benchmark::Shutdown();
     return 0;
 }

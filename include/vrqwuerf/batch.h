@@ -87,8 +87,9 @@
  *     a vector runs one region's chain; NaN and L > 0 take the scalar
  *     nd_quantile_log.
  *   vrq_norm_pdf_batch, vrq_norm_log_pdf_batch, vrq_erf_batch,
- *     vrq_erfc_batch, vrq_norm_cdf_batch, vrq_norm_sf_batch: the scalar
- *     routine on each element in turn (no lane form yet).
+ *     vrq_erfc_batch, vrq_norm_cdf_batch, vrq_norm_sf_batch,
+ *     vrq_norm_log_cdf_batch, vrq_norm_log_sf_batch: the scalar routine on
+ *     each element in turn (no lane form yet).
  *
  * Stack.  Every call, on every target and for every n, uses at most
  * VRQ_BATCH_STACK_BYTES (10 KiB) of the calling thread's stack, so it runs
@@ -181,6 +182,10 @@ void vrq_norm_sf_batch(const double *x, double *out, size_t n);
 void vrq_dnorm_batch(const double *x, double mu, double sigma, int give_log, double *out, size_t n);
 void vrq_pnorm_batch(const double *x, double mu, double sigma, int lower_tail, int log_p, double *out, size_t n);
 void vrq_qnorm_batch(const double *p, double mu, double sigma, int lower_tail, int log_p, double *out, size_t n);
+/* out[i] = vrq_norm_log_cdf(x[i]), vrq_norm_log_sf(x[i]) (<vrqwuerf/rounded.h>):
+ * each element the scalar routine's call, on every target. */
+void vrq_norm_log_cdf_batch(const double *x, double *out, size_t n);
+void vrq_norm_log_sf_batch(const double *x, double *out, size_t n);
 
 /* The target in use: "scalar", "sse4", "avx2", "avx512" or "neon". */
 const char *vrq_batch_target(void);

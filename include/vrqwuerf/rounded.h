@@ -107,6 +107,20 @@ double vrq_pnorm(double x, double mu, double sigma, int lower_tail, int log_p);
  * mu + sigma (+-1), with z's sign (NaN for opposite infinities).  log_p !=
  * 0 (p given as its logarithm) is not provided here: it gives NaN. */
 double vrq_qnorm(double p, double mu, double sigma, int lower_tail, int log_p);
+/* ln Phi(x), correctly rounded (subnormal results included).
+ * vrq_norm_log_cdf(+-0) = RN(-ln 2) = -0x1.62e42fefa39efp-1.  For large x
+ * the value is -(1 - Phi(x)) (1 + ...): tiny and negative, the correctly
+ * rounded negative subnormals down to -2^-1074, and -0 for x >=
+ * 0x1.33e21dc3f3bd8p+5 (about 38.4849, where 1 - Phi(x) < 2^-1075) and for
+ * +inf (the limit from below).  -inf for x = -inf and for x <=
+ * -0x1.6a09e667f3bcdp+512 (about -1.8962e154, where the exact value, about
+ * -x^2/2 - ln(-x) - ln sqrt(2 pi), is beyond -DBL_MAX by half an ulp or
+ * more); NaN gives NaN. */
+double vrq_norm_log_cdf(double x);
+
+/* ln(1 - Phi(x)) = ln Phi(-x), correctly rounded: vrq_norm_log_sf(x) is
+ * vrq_norm_log_cdf(-x) bit for bit. */
+double vrq_norm_log_sf(double x);
 
 /* Diagnostics of the one process-wide choice (for benchmarks and reports;
  * no result depends on it).  vrq_rounded_cpu_has_fma: 1 if the CPU can run

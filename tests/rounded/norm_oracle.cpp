@@ -243,6 +243,161 @@ double erfc_rel_err_log2(int cdf, double x, double hi, double lo, int e)
 
 namespace {
 
+// RN of v in binary64 (subnormals and overflow as IEEE rounding does).
+double rn53(mpfr_srcptr v)
+{
+    if (mpfr_zero_p(v))
+        return mpfr_signbit(v) ? -0.0 : 0.0;
+    if (mpfr_get_exp(v) > 1025) /* |v| >= 2^1024 */
+        return mpfr_signbit(v) ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    if (mpfr_get_exp(v) < -1080) /* |v| < 2^-1081: rounds to zero */
+        return mpfr_signbit(v) ? -0.0 : 0.0;
+    const mpfr_exp_t emin = mpfr_get_emin(), emax = mpfr_get_emax();
+    mpfr_set_emin(-1073);
+    mpfr_set_emax(1024);
+    Num y(53);
+    const int inex = mpfr_set(y.v, v, MPFR_RNDN);
+    const int inex2 = mpfr_check_range(y.v, inex, MPFR_RNDN);
+    mpfr_subnormalize(y.v, inex2, MPFR_RNDN);
+    const double r = mpfr_get_d(y.v, MPFR_RNDN);
+    mpfr_set_emin(emin);
+    mpfr_set_emax(emax);
+    return r;
+}
+
+// [lo, hi] holding ln Phi(x) for |x| < 10^5, at about p bits (x exact).
+void log_cdf_interval(mpfr_srcptr x, mpfr_prec_t p, mpfr_ptr lo, mpfr_ptr hi)
+{
+    Num s(p), zlo(p), zhi(p), w(p), elo(p + 64), ehi(p + 64);
+    mpfr_set_ui(s.v, 2, MPFR_RNDN);
+    mpfr_sqrt(s.v, s.v, MPFR_RNDN);
+    mpfr_abs(zlo.v, x, MPFR_RNDD);
+    mpfr_abs(zhi.v, x, MPFR_RNDU);
+    mpfr_div(zlo.v, zlo.v, s.v, MPFR_RNDD);
+    mpfr_div(zhi.v, zhi.v, s.v, MPFR_RNDU);
+    mpfr_mul_2si(w.v, zhi.v, 4 - static_cast<long>(p), MPFR_RNDU);
+    mpfr_sub(zlo.v, zlo.v, w.v, MPFR_RNDD);
+    mpfr_add(zhi.v, zhi.v, w.v, MPFR_RNDU);
+    if (mpfr_sgn(zlo.v) < 0)
+        mpfr_set_ui(zlo.v, 0, MPFR_RNDN);
+    /* erfc decreasing: erfc(zhi) <= erfc(z) <= erfc(zlo); halved exactly */
+    mpfr_erfc(elo.v, zhi.v, MPFR_RNDD);
+    mpfr_erfc(ehi.v, zlo.v, MPFR_RNDU);
+    mpfr_div_2ui(elo.v, elo.v, 1, MPFR_RNDN);
+    mpfr_div_2ui(ehi.v, ehi.v, 1, MPFR_RNDN);
+    if (mpfr_sgn(x) <= 0) {
+        mpfr_log(lo, elo.v, MPFR_RNDD);
+        mpfr_log(hi, ehi.v, MPFR_RNDU);
+    } else {
+        mpfr_neg(elo.v, elo.v, MPFR_RNDN);
+        mpfr_neg(ehi.v, ehi.v, MPFR_RNDN);
+        mpfr_log1p(lo, ehi.v, MPFR_RNDD);
+        mpfr_log1p(hi, elo.v, MPFR_RNDU);
+    }
+}
+
+// [lo, hi] holding ln Phi(x) for x <= -10^5 (asymptotic form), at about p
+// bits beyond x^2/2.
+void log_cdf_far_interval(mpfr_srcptr x, mpfr_prec_t p, mpfr_ptr lo, mpfr_ptr hi)
+{
+    const mpfr_prec_t q = p + 2200; /* holds x^2/2 + D exactly enough */
+    Num h(2 * mpfr_get_prec(x)), w(p + 64), t(p + 64), s1(p + 64), s2(p + 64), ls1(p + 64), ls2(p + 64), lx1(p + 64), lx2(p + 64),
+        clo(p + 8), chi(p + 8), v1(q), v2(q), e(p + 64);
+    mpfr_sqr(h.v, x, MPFR_RNDN); /* exact */
+    mpfr_div_2ui(h.v, h.v, 1, MPFR_RNDN);
+    mpfr_sqr(w.v, x, MPFR_RNDN);
+    mpfr_ui_div(w.v, 1, w.v, MPFR_RNDN); /* w = 1/x^2, relative 2^-(p+64) */
+    /* partial sums S_N, S_(N+1) of sum (-1)^n (2n-1)!! w^n; each term's
+     * rounding and w's error stay below 2^-(p+40) relative in all */
+    const long n_terms = p / 16 + 8;
+    mpfr_set_ui(s1.v, 1, MPFR_RNDN);
+    mpfr_set_ui(t.v, 1, MPFR_RNDN);
+    for (long n = 1; n <= n_terms; ++n) {
+        mpfr_mul(t.v, t.v, w.v, MPFR_RNDN);
+        mpfr_mul_ui(t.v, t.v, static_cast<unsigned long>(2 * n - 1), MPFR_RNDN);
+        mpfr_neg(t.v, t.v, MPFR_RNDN);
+        mpfr_set(s2.v, s1.v, MPFR_RNDN);
+        mpfr_add(s1.v, s1.v, t.v, MPFR_RNDN);
+    }
+    /* S between s1 and s2; widen both by 2^-(p+30) */
+    if (mpfr_cmp(s1.v, s2.v) > 0)
+        mpfr_swap(s1.v, s2.v);
+    mpfr_mul_2si(e.v, s2.v, -static_cast<long>(p) - 30, MPFR_RNDU);
+    mpfr_sub(s1.v, s1.v, e.v, MPFR_RNDD);
+    mpfr_add(s2.v, s2.v, e.v, MPFR_RNDU);
+    mpfr_log(ls1.v, s1.v, MPFR_RNDD);
+    mpfr_log(ls2.v, s2.v, MPFR_RNDU);
+    mpfr_neg(lx1.v, x, MPFR_RNDN);
+    mpfr_log(lx2.v, lx1.v, MPFR_RNDU);
+    mpfr_log(lx1.v, lx1.v, MPFR_RNDD);
+    c_interval(clo.v, chi.v, p);
+    /* V = x^2/2 + ln|x| + C - ln S: lo uses the lower ends */
+    mpfr_add(v1.v, h.v, lx1.v, MPFR_RNDD);
+    mpfr_add(v1.v, v1.v, clo.v, MPFR_RNDD);
+    mpfr_sub(v1.v, v1.v, ls2.v, MPFR_RNDD);
+    mpfr_add(v2.v, h.v, lx2.v, MPFR_RNDU);
+    mpfr_add(v2.v, v2.v, chi.v, MPFR_RNDU);
+    mpfr_sub(v2.v, v2.v, ls1.v, MPFR_RNDU);
+    mpfr_neg(lo, v2.v, MPFR_RNDN);
+    mpfr_neg(hi, v1.v, MPFR_RNDN);
+}
+
+} // namespace
+
+double norm_log_cdf_rn(double x)
+{
+    if (std::isnan(x))
+        return x;
+    if (std::isinf(x))
+        return x < 0 ? -std::numeric_limits<double>::infinity() : -0.0;
+    return norm_log_cdf_rn2(x, 0.0);
+}
+
+double norm_log_cdf_rn2(double x0, double x1)
+{
+    const mpfr_exp_t emin = mpfr_get_emin(), emax = mpfr_get_emax();
+    mpfr_set_emin(mpfr_get_emin_min());
+    mpfr_set_emax(mpfr_get_emax_max());
+    Num x(2200);
+    mpfr_set_d(x.v, x0, MPFR_RNDN);
+    mpfr_add_d(x.v, x.v, x1, MPFR_RNDN); /* exact */
+    double r = 0;
+    for (mpfr_prec_t p = 256;; p *= 2) {
+        Num lo(p + 2300), hi(p + 2300);
+        if (mpfr_cmp_si(x.v, -100000) <= 0)
+            log_cdf_far_interval(x.v, p, lo.v, hi.v);
+        else
+            log_cdf_interval(x.v, p, lo.v, hi.v);
+        const double a = rn53(lo.v), b = rn53(hi.v);
+        if (a == b && std::signbit(a) == std::signbit(b)) {
+            r = a;
+            break;
+        }
+    }
+    mpfr_set_emin(emin);
+    mpfr_set_emax(emax);
+    return r;
+}
+
+double norm_log_cdf_ref(double x, mpfr_ptr out) { return norm_log_cdf_ref2(x, 0.0, out); }
+
+double norm_log_cdf_ref2(double x0, double x1, mpfr_ptr out)
+{
+    const mpfr_exp_t emin = mpfr_get_emin(), emax = mpfr_get_emax();
+    mpfr_set_emin(mpfr_get_emin_min());
+    mpfr_set_emax(mpfr_get_emax_max());
+    Num x(2200), lo(500), hi(500);
+    mpfr_set_d(x.v, x0, MPFR_RNDN);
+    mpfr_add_d(x.v, x.v, x1, MPFR_RNDN); /* exact */
+    log_cdf_interval(x.v, 440, lo.v, hi.v);
+    mpfr_set(out, lo.v, MPFR_RNDN);
+    mpfr_set_emin(emin);
+    mpfr_set_emax(emax);
+    return mpfr_get_d(out, MPFR_RNDN);
+}
+
+namespace {
+
 // RN(e^-w) (give_log = 0) or RN(-w) (give_log = 1) in binary64,
 // subnormals and overflow included.
 double dnorm_round(mpfr_srcptr w, int give_log)

@@ -12,6 +12,8 @@
 // precision of a fixed-precision reference but decides midpoints.
 #pragma once
 
+#include <mpfr.h>
+
 namespace vrqtest {
 
 double norm_pdf_rn(double x);
@@ -40,6 +42,22 @@ double norm_cdf_rn(double x);
 // The relative error of 2^e (hi + lo) to erfc(|x|) (cdf = 0) or to
 // erfc(|x|/sqrt 2) (cdf = 1), at 400 bits, as log2 (-inf when exact).
 double erfc_rel_err_log2(int cdf, double x, double hi, double lo, int e);
+
+// RN(ln Phi(x)) in binary64, subnormal results and overflow to -inf
+// included.  |x| < 10^5: z = |x|/sqrt 2 bracketed as for Phi, erfc of both
+// ends with directed roundings (the exponent range widened), then ln(E/2)
+// (x <= 0) or log1p(-E/2) (x > 0) rounded outward; x <= -10^5: -x^2/2 -
+// ln(-x) - C + ln S(1/x^2) with S the asymptotic series of e^(z^2) z
+// sqrt(pi) erfc(z), bracketed by two consecutive partial sums.  Both ends of
+// the interval rounded to binary64; equal roundings are the correctly
+// rounded value, otherwise the precision doubles.
+double norm_log_cdf_rn(double x);
+// The same for x = x0 + x1 (finite; the sum taken exactly).
+double norm_log_cdf_rn2(double x0, double x1);
+
+// ln Phi(x) at 400 bits (|x| < 10^5), for measuring approximations.
+double norm_log_cdf_ref(double x, mpfr_ptr out);
+double norm_log_cdf_ref2(double x0, double x1, mpfr_ptr out);
 
 // The location/scale density at the exact rational z = (x - mu)/sigma, for
 // finite x, mu and 0 < sigma < inf: RN(phi(z)/sigma) (give_log = 0) or

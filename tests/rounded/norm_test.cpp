@@ -354,7 +354,8 @@ TEST(RoundedNormConstants, ReferenceFilesAgreeWithTheOracle)
     };
     for (const File f : {File{"norm_pdf.txt", vrqtest::norm_pdf_rn}, File{"norm_log_pdf.txt", vrqtest::norm_log_pdf_rn},
                          File{"erf.txt", vrqtest::erf_rn}, File{"erfc.txt", vrqtest::erfc_rn},
-                         File{"norm_cdf.txt", vrqtest::norm_cdf_rn}}) {
+                         File{"norm_cdf.txt", vrqtest::norm_cdf_rn},
+                         File{"norm_log_cdf.txt", vrqtest::norm_log_cdf_rn}}) {
         std::ifstream in(vrqtest::data_path(std::string("rounded/") + f.name));
         ASSERT_TRUE(in.good()) << f.name;
         std::string text;

@@ -5,6 +5,7 @@
 //     norm_vectors_gen erf > tests/data/rounded/erf.txt
 //     norm_vectors_gen erfc > tests/data/rounded/erfc.txt
 //     norm_vectors_gen norm_cdf > tests/data/rounded/norm_cdf.txt
+//     norm_vectors_gen norm_log_cdf > tests/data/rounded/norm_log_cdf.txt
 // The arguments: the switch points of both routines +-8 ulps, the subnormal
 // band and zero threshold of phi, the midpoint family and exact squares of
 // ln phi, small integers and binary fractions, and pseudo-random arguments
@@ -133,15 +134,59 @@ std::vector<double> norm_cdf_args()
     return v;
 }
 
+// ln Phi: both signs of the central and tail arguments, the far tail (x < 0)
+// with its midpoint family, and the upper tail's tiny results and -0.
+std::vector<double> norm_log_cdf_args()
+{
+    std::vector<double> v;
+    std::vector<double> both = {0.0, 0x1p-1074, 0x1p-1022, 0x1p-600, 0x1p-60, 0x1p-30, 0.5, 1.0, 1.5, 2.0};
+    for (int k = 3; k <= 40; ++k)
+        both.push_back(k);
+    around(both, 38.0, 8);                /* the far tail's asymptotic form begins */
+    for (double z : {0.0625, 0.5, 2.0, 4.0, 8.0, 16.0, 24.0})
+        around(both, z * 1.4142135623730951, 2);
+    vrqtest::Rng r(2640);
+    for (int i = 0; i < 800; ++i)
+        both.push_back(r.uniform(0.0, 40.0));
+    for (int i = 0; i < 400; ++i)
+        both.push_back(vrqtest::log_uniform(r, -1074, 5));
+    for (double x : both) {
+        v.push_back(x);
+        v.push_back(-x);
+    }
+    around(v, 0x1.33e21dc3f3bd8p+5, 8);  /* -0 from here */
+    around(v, 0x1.2c27b05bf1a0bp+5, 8);  /* the result crosses -2^-1022 */
+    for (int i = 0; i < 200; ++i)
+        v.push_back(r.uniform(37.4, 38.6));
+    around(v, -0x1p58, 8);               /* the exact rule begins */
+    around(v, -0x1.6a09e667f3bcdp+512, 8); /* the first -inf */
+    for (double x : {-1e10, -1e100, -1e154, -0x1.fffffffffffffp+1023, 0x1.fffffffffffffp+1023})
+        v.push_back(x);
+    for (int j = -21; j <= 484; j += 3)
+        for (u64 m : {u64{94906267}, u64{134217727}, u64{123456789}}) /* x^2/2 a midpoint */
+            v.push_back(-std::ldexp(static_cast<double>(m), j));
+    for (int i = 0; i < 400; ++i)
+        v.push_back(-vrqtest::log_uniform(r, 5, 511));
+    return v;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc != 2 || (std::strcmp(argv[1], "pdf") != 0 && std::strcmp(argv[1], "log_pdf") != 0 &&
                       std::strcmp(argv[1], "erf") != 0 && std::strcmp(argv[1], "erfc") != 0 &&
-                      std::strcmp(argv[1], "norm_cdf") != 0)) {
-        std::fprintf(stderr, "usage: norm_vectors_gen pdf|log_pdf|erf|erfc|norm_cdf\n");
+                      std::strcmp(argv[1], "norm_cdf") != 0 && std::strcmp(argv[1], "norm_log_cdf") != 0)) {
+        std::fprintf(stderr, "usage: norm_vectors_gen pdf|log_pdf|erf|erfc|norm_cdf|norm_log_cdf\n");
         return 2;
+    }
+    if (std::strcmp(argv[1], "norm_log_cdf") == 0) {
+        std::printf("# vrq_norm_log_cdf: x and the correctly rounded ln Phi(x), as bit patterns (MPFR; "
+                    "tests/rounded/norm_vectors_gen.cpp)\n");
+        for (double x : norm_log_cdf_args())
+            std::printf("%016llx %016llx\n", static_cast<unsigned long long>(to_bits(x)),
+                        static_cast<unsigned long long>(to_bits(vrqtest::norm_log_cdf_rn(x))));
+        return 0;
     }
     if (std::strcmp(argv[1], "erfc") == 0 || std::strcmp(argv[1], "norm_cdf") == 0) {
         const bool cdf = argv[1][0] == 'n';

@@ -1,5 +1,6 @@
 // vrq_norm_pdf, vrq_norm_log_pdf, vrq_erf, vrq_erfc, vrq_norm_cdf and
-// vrq_norm_sf against the reference files tests/data/rounded/norm_pdf.txt,
+// vrq_norm_sf (and vrq_norm_log_cdf, vrq_norm_log_sf against norm_log_cdf.txt)
+// against the reference files tests/data/rounded/norm_pdf.txt,
 // norm_log_pdf.txt, erf.txt, erfc.txt and norm_cdf.txt (x and the correctly
 // rounded result as bit patterns, written from MPFR by norm_vectors_gen and
 // checked against the oracle again by rounded_norm_test on the host).  Needs
@@ -64,6 +65,17 @@ TEST(RoundedNormVectors, NormCdfMatchesReference)
 TEST(RoundedNormVectors, NormSfMatchesReference)
 {
     EXPECT_GT(check_file("norm_cdf.txt", [](double x) { return vrq_norm_sf(-x); }), 2000);
+}
+
+TEST(RoundedNormVectors, NormLogCdfMatchesReference)
+{
+    EXPECT_GT(check_file("norm_log_cdf.txt", vrq_norm_log_cdf), 2000);
+}
+
+// vrq_norm_log_sf(x) is ln Phi(-x): the same file, the arguments negated.
+TEST(RoundedNormVectors, NormLogSfMatchesReference)
+{
+    EXPECT_GT(check_file("norm_log_cdf.txt", [](double x) { return vrq_norm_log_sf(-x); }), 2000);
 }
 
 } // namespace

@@ -40,6 +40,16 @@ void vrq_test_erfc_fast(int level, int cdf, double x, double *hi, double *lo, in
 extern unsigned long long vrq_test_erfc_fast1_fails;
 extern unsigned long long vrq_test_erfc_fast_fails;
 extern unsigned long long vrq_test_erfc_accurate_fails;
+double vrq_test_norm_log_cdf(int path, double x);
+double vrq_test_norm_log_sf(int path, double x);
+double vrq_test_norm_log_cdf_accurate(double x, int *inconclusive);
+void vrq_test_norm_log_cdf_fast(int level, double x, double *hi, double *lo, int *e, double *err, int *relative);
+double vrq_test_norm_log_cdf_parts(const double *parts, int n, int *inconclusive);
+void vrq_test_norm_log_cdf_fast_parts(int level, double x0, double x1, double *hi, double *lo, int *e, double *err,
+                                      int *relative);
+extern unsigned long long vrq_test_log_cdf_fast1_fails;
+extern unsigned long long vrq_test_log_cdf_fast_fails;
+extern unsigned long long vrq_test_log_cdf_accurate_fails;
 int vrq_rounded_cpu_has_fma(void);
 int vrq_rounded_uses_fma(void);
 }
@@ -60,6 +70,9 @@ inline const Routine kErfc{"vrq_erfc", vrq_erfc, vrq_test_erfc, erfc_rn};
 inline const Routine kCdf{"vrq_norm_cdf", vrq_norm_cdf, vrq_test_norm_cdf, norm_cdf_rn};
 inline double norm_sf_rn(double x) { return norm_cdf_rn(-x); }
 inline const Routine kSf{"vrq_norm_sf", vrq_norm_sf, vrq_test_norm_sf, norm_sf_rn};
+inline const Routine kLogCdf{"vrq_norm_log_cdf", vrq_norm_log_cdf, vrq_test_norm_log_cdf, norm_log_cdf_rn};
+inline double norm_log_sf_rn(double x) { return norm_log_cdf_rn(-x); }
+inline const Routine kLogSf{"vrq_norm_log_sf", vrq_norm_log_sf, vrq_test_norm_log_sf, norm_log_sf_rn};
 
 // Counts arguments and misrounded results (any path), reporting the first few.
 struct Checker {
