@@ -45,6 +45,7 @@
 #include "platform/fp_guard.h"
 #include "rounded/arith.h"
 #include "rounded/erfc_core.h"
+#include "rounded/log_cdf_core.h"
 #include "normal/quantile_fit.h"
 #include "rounded/norm_consts.h"
 #include "rounded/norm_loc_scale.h"
@@ -58,6 +59,8 @@ extern "C" {
 unsigned long long vrq_test_pnorm_fast1_fails = 0;
 unsigned long long vrq_test_pnorm_fast_fails = 0;
 unsigned long long vrq_test_pnorm_accurate_fails = 0;
+unsigned long long vrq_test_pnorm_log_fast_fails = 0;
+unsigned long long vrq_test_pnorm_log_accurate_fails = 0;
 unsigned long long vrq_test_qnorm_undecided = 0;
 unsigned long long vrq_test_qnorm_tests = 0;
 }
@@ -140,9 +143,77 @@ template <class A>
     return r;
 }
 
-/* R's rules (nmath/pnorm.c), then the finite case; log_p = 0. */
+/* ln Phi(y) for y = sgn (q0 + ... + q3) (z finite, non-zero), by the ln Phi
+ * core (rounded/log_cdf_core.h).
+ *  - y exactly a double (z exact with q1 = q2 = q3 = 0, e.g. sigma a power
+ *    of 2): vrq_norm_log_cdf(y) itself, whose exact rule covers the far
+ *    tail's midpoints.
+ *  - Fast: y0 + y1 = fast_two_sum(sgn z0, sgn z1), within 2^-104.9 |y|;
+ *    log_cdf_fast's two levels with their bounds (which assume y0 + y1
+ *    exact) plus y's own error moved through d ln Phi/dy <= |y| + 1:
+ *    (y0^2 + |y0| + 1) 2^-104 absolute, or relative for the upper tail's
+ *    series form (d ln Q/dy <= |y| + 1 as well).
+ *  - Accurate: the four parts renormalised (two-sums up and down: exact,
+ *    non-overlapping), log_cdf_accurate_parts (relative 2^-150 or better;
+ *    the parts' 2^-207.99 moves ln Phi by y^2 2^-207 relative).
+ *  - y0 < -2^511 (only for sigma far below |x - mu|): beyond the core;
+ *    -inf from y0 <= -2^513 (y^2/2 > 2^1025); between, ln Phi = -y^2/2 -
+ *    ln|y| - C - ..., the terms after y^2/2 below 2^9 while ulp(y^2/2) >=
+ *    2^969: RN(-(y^2/2)) from y0^2/2 + y0 y1 (scaled by 2^-1024, within
+ *    2^-100 relative) where its test decides; else that value, counted. */
 template <class A>
-[[gnu::always_inline]] inline double pnorm_eval(double x, double mu, double sigma, int lower_tail)
+[[gnu::always_inline]] inline double log_phi_of(const StdArg &z, double sgn)
+{
+    namespace lc = vrq::rounded::log_cdf_core;
+    if (z.exact && z.q[1] == 0.0 && z.q[2] == 0.0 && z.q[3] == 0.0)
+        return vrq_norm_log_cdf(sgn * z.q[0]);
+    const DD y = vrq::dd::fast_two_sum(sgn * z.z0, sgn * z.z1);
+    if (y.hi < -0x1p511) {
+        if (y.hi <= -0x1p513)
+            return -__builtin_inf();
+        const double a0 = y.hi * 0x1p-512, a1 = y.lo * 0x1p-512;
+        const DD h = A::two_prod(a0, 0.5 * a0);
+        const DD v = vrq::dd::fast_two_sum(h.hi, h.lo + a0 * a1);
+        const double err = v.hi * 0x1p-100;
+        const double u = v.hi + (v.lo - err), w = v.hi + (v.lo + err);
+        if (u != w)
+            VRQ_PNORM_COUNT(log_accurate_fails);
+        return -((u * 0x1p512) * 0x1p512);
+    }
+    const double ay = __builtin_fabs(y.hi);
+    const double extra = (ay * ay + ay + 1.0) * 0x1p-104;
+    double r;
+    {
+        const lc::LogCdfFast f = lc::log_cdf_fast<A, true>(y.hi, y.lo);
+        if (f.relative ? core::round_scaled(-f.hi, -f.lo, f.e, f.err + extra, &r)
+                       : lc::round_dd({f.hi, f.lo}, f.err + extra, &r)) [[likely]]
+            return f.relative ? -r : r;
+    }
+    {
+        const lc::LogCdfFast f = lc::log_cdf_fast<A, false>(y.hi, y.lo);
+        if (f.relative ? core::round_scaled(-f.hi, -f.lo, f.e, f.err + extra, &r)
+                       : lc::round_dd({f.hi, f.lo}, f.err + extra, &r)) [[likely]]
+            return f.relative ? -r : r;
+    }
+    VRQ_PNORM_COUNT(log_fast_fails);
+    const DD s3 = vrq::dd::two_sum(sgn * z.q[2], sgn * z.q[3]);
+    const DD s2 = vrq::dd::two_sum(sgn * z.q[1], s3.hi);
+    const DD s1 = vrq::dd::two_sum(sgn * z.q[0], s2.hi);
+    const DD t0 = vrq::dd::fast_two_sum(s1.hi, s1.lo);
+    const DD t1 = vrq::dd::two_sum(t0.lo, s2.lo);
+    const DD t2 = vrq::dd::two_sum(t1.lo, s3.lo);
+    const DD u1 = vrq::dd::fast_two_sum(t1.hi, t2.hi);
+    const double parts[4] = {t0.hi, u1.hi, u1.lo, t2.lo};
+    bool inconclusive = false;
+    r = lc::log_cdf_accurate_parts(parts, 4, &inconclusive);
+    if (inconclusive)
+        VRQ_PNORM_COUNT(log_accurate_fails);
+    return r;
+}
+
+/* R's rules (nmath/pnorm.c), then the finite case. */
+template <class A>
+[[gnu::always_inline]] inline double pnorm_eval(double x, double mu, double sigma, int lower_tail, int log_p)
 {
     if (__builtin_isnan(x) || __builtin_isnan(mu) || __builtin_isnan(sigma)) [[unlikely]]
         return x + mu + sigma;
@@ -150,11 +221,13 @@ template <class A>
         return __builtin_nan(""); /* x - mu undefined */
     if (sigma < 0.0)
         return __builtin_nan("");
-    const double below = lower_tail ? 0.0 : 1.0; /* x < mu */
-    const double above = lower_tail ? 1.0 : 0.0;
+    const double d0 = log_p ? -__builtin_inf() : 0.0, d1 = log_p ? 0.0 : 1.0; /* R_D__0, R_D__1 */
+    const double below = lower_tail ? d0 : d1; /* x < mu: R_DT_0 */
+    const double above = lower_tail ? d1 : d0; /* R_DT_1 */
+    const double half = log_p ? -vrq::dd::kLn2.hi : 0.5; /* RN(ln 1/2) = -RN(ln 2) */
     if (sigma == 0.0 || __builtin_isinf(x) || __builtin_isinf(mu) || __builtin_isinf(sigma)) {
         if (sigma != 0.0 && !__builtin_isinf(x) && !__builtin_isinf(mu))
-            return 0.5; /* sigma = +inf, finite x - mu: z = 0 */
+            return half; /* sigma = +inf, finite x - mu: z = 0 */
         return x < mu ? below : above;
     }
     const StdArg z = vrq::rounded::standardise<A>(x, mu, vrq::rounded::decompose_sigma(sigma));
@@ -162,13 +235,15 @@ template <class A>
     switch (z.kind) {
     case ZKind::Zero:
     case ZKind::Tiny:
-        return 0.5; /* |Phi(y) - 1/2| < 2^-600 */
+        return half; /* |Phi(y) - 1/2| < 2^-600; ln 2 is 2^-54.6 from a midpoint */
     case ZKind::Huge:
-        return sgn * z.z0 < 0.0 ? 0.0 : 1.0;
+        if (sgn * z.z0 < 0.0)
+            return d0;
+        return log_p ? -0.0 : 1.0; /* ln Phi(y) in (-2^-1075, 0) */
     case ZKind::Finite:
         break;
     }
-    return phi_of<A>(z, sgn);
+    return log_p ? log_phi_of<A>(z, sgn) : phi_of<A>(z, sgn);
 }
 
 /* ---- the quantile ---- */
@@ -389,14 +464,14 @@ template <class A>
 }
 
 #if VRQ_ROUNDED_HAS_FMA_INSTANCE
-VRQ_ROUNDED_FMA_TARGET double pnorm_fma(double x, double mu, double sigma, int lower_tail)
+VRQ_ROUNDED_FMA_TARGET double pnorm_fma(double x, double mu, double sigma, int lower_tail, int log_p)
 {
-    return pnorm_eval<vrq::rounded::FmaArith>(x, mu, sigma, lower_tail);
+    return pnorm_eval<vrq::rounded::FmaArith>(x, mu, sigma, lower_tail, log_p);
 }
 #endif
-double pnorm_plain(double x, double mu, double sigma, int lower_tail)
+double pnorm_plain(double x, double mu, double sigma, int lower_tail, int log_p)
 {
-    return pnorm_eval<vrq::rounded::PlainArith>(x, mu, sigma, lower_tail);
+    return pnorm_eval<vrq::rounded::PlainArith>(x, mu, sigma, lower_tail, log_p);
 }
 #if VRQ_ROUNDED_HAS_FMA_INSTANCE
 VRQ_ROUNDED_FMA_TARGET double qnorm_fma(double p, double mu, double sigma, int lower_tail)
@@ -419,15 +494,15 @@ inline double qnorm_pick(bool fma, double p, double mu, double sigma, int lower_
     return qnorm_plain(p, mu, sigma, lower_tail);
 }
 
-inline double pnorm_pick(bool fma, double x, double mu, double sigma, int lower_tail)
+inline double pnorm_pick(bool fma, double x, double mu, double sigma, int lower_tail, int log_p)
 {
 #if VRQ_ROUNDED_HAS_FMA_INSTANCE
     if (fma)
-        return pnorm_fma(x, mu, sigma, lower_tail);
+        return pnorm_fma(x, mu, sigma, lower_tail, log_p);
 #else
     (void)fma;
 #endif
-    return pnorm_plain(x, mu, sigma, lower_tail);
+    return pnorm_plain(x, mu, sigma, lower_tail, log_p);
 }
 
 } // namespace
@@ -436,7 +511,11 @@ inline double pnorm_pick(bool fma, double x, double mu, double sigma, int lower_
 /* path 1: the fused multiply-add instance (the caller checks the CPU), 0: without. */
 extern "C" double vrq_test_pnorm(int path, double x, double mu, double sigma, int lower_tail)
 {
-    return pnorm_pick(path == 1, x, mu, sigma, lower_tail);
+    return pnorm_pick(path == 1, x, mu, sigma, lower_tail, 0);
+}
+extern "C" double vrq_test_pnorm_log(int path, double x, double mu, double sigma, int lower_tail)
+{
+    return pnorm_pick(path == 1, x, mu, sigma, lower_tail, 1);
 }
 extern "C" double vrq_test_qnorm(int path, double p, double mu, double sigma, int lower_tail)
 {
@@ -462,9 +541,7 @@ extern "C" double vrq_test_pnorm_accurate(double x, double mu, double sigma, int
 #else
 extern "C" double vrq_pnorm(double x, double mu, double sigma, int lower_tail, int log_p)
 {
-    if (log_p)
-        return __builtin_nan(""); /* the logarithmic forms are not provided */
-    return pnorm_pick(vrq::rounded::use_fma(), x, mu, sigma, lower_tail);
+    return pnorm_pick(vrq::rounded::use_fma(), x, mu, sigma, lower_tail, log_p);
 }
 extern "C" double vrq_qnorm(double p, double mu, double sigma, int lower_tail, int log_p)
 {

@@ -93,8 +93,9 @@ double vrq_dnorm(double x, double mu, double sigma, int give_log);
  * NaN; sigma = 0: the point mass at mu, 0 below it and 1 at or above it
  * (x < mu gives the lower tail's 0, else its 1; the upper tail the
  * reverse); sigma = +inf: 1/2 for finite x and mu, else as sigma = 0; x or
- * mu infinite: as sigma = 0.  log_p != 0 (the logarithmic forms) is not
- * provided here: it gives NaN. */
+ * mu infinite: as sigma = 0.  log_p != 0: ln Phi(z) or ln(1 - Phi(z)),
+ * correctly rounded once (the edges' 0 and 1 become -inf and 0, and 1/2
+ * becomes RN(-ln 2)). */
 double vrq_pnorm(double x, double mu, double sigma, int lower_tail, int log_p);
 
 /* mu + sigma z for z = Phi^-1(p) (lower_tail != 0) or Phi^-1(1 - p)

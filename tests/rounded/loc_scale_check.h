@@ -28,6 +28,9 @@ double vrq_test_pnorm_accurate(double x, double mu, double sigma, int lower_tail
 extern unsigned long long vrq_test_pnorm_fast1_fails;
 extern unsigned long long vrq_test_pnorm_fast_fails;
 extern unsigned long long vrq_test_pnorm_accurate_fails;
+double vrq_test_pnorm_log(int path, double x, double mu, double sigma, int lower_tail);
+extern unsigned long long vrq_test_pnorm_log_fast_fails;
+extern unsigned long long vrq_test_pnorm_log_accurate_fails;
 double vrq_test_qnorm(int path, double p, double mu, double sigma, int lower_tail);
 extern unsigned long long vrq_test_qnorm_undecided;
 extern unsigned long long vrq_test_qnorm_tests;
@@ -89,22 +92,27 @@ struct DnormChecker {
 struct PnormChecker {
     int lower;
     const char *set;
+    int log_p = 0;
     bool fma = vrq_rounded_cpu_has_fma() != 0;
     long args = 0, bad = 0;
 
-    PnormChecker(int lower_tail, const char *set_name) : lower(lower_tail), set(set_name) {}
+    PnormChecker(int lower_tail, const char *set_name, int log_form = 0)
+        : lower(lower_tail), set(set_name), log_p(log_form)
+    {
+    }
 
     void operator()(const Triple &t)
     {
         ++args;
-        const double want = pnorm_rn(t.x, t.mu, t.sigma, lower);
-        const double got[3] = {vrq_pnorm(t.x, t.mu, t.sigma, lower, 0), vrq_test_pnorm(0, t.x, t.mu, t.sigma, lower),
-                               fma ? vrq_test_pnorm(1, t.x, t.mu, t.sigma, lower) : want};
+        const auto path = log_p ? vrq_test_pnorm_log : vrq_test_pnorm;
+        const double want = log_p ? pnorm_log_rn(t.x, t.mu, t.sigma, lower) : pnorm_rn(t.x, t.mu, t.sigma, lower);
+        const double got[3] = {vrq_pnorm(t.x, t.mu, t.sigma, lower, log_p), path(0, t.x, t.mu, t.sigma, lower),
+                               fma ? path(1, t.x, t.mu, t.sigma, lower) : want};
         static const char *const kPath[3] = {"entry", "without FMA", "with FMA"};
         for (int i = 0; i < 3; ++i) {
             if (!same(want, got[i])) {
                 if (++bad <= 10)
-                    ADD_FAILURE() << "vrq_pnorm(lower " << lower << ", " << kPath[i] << ", " << set
+                    ADD_FAILURE() << "vrq_pnorm(lower " << lower << ", log " << log_p << ", " << kPath[i] << ", " << set
                                   << "): x = " << describe(t.x) << ", mu = " << describe(t.mu)
                                   << ", sigma = " << describe(t.sigma) << " gives " << describe(got[i])
                                   << ", correctly rounded " << describe(want);
@@ -115,7 +123,8 @@ struct PnormChecker {
 
     void finish() const
     {
-        std::cout << "[ info     ] vrq_pnorm (" << (lower ? "lower" : "upper") << " tail), " << set << ": " << args
+        std::cout << "[ info     ] vrq_pnorm (" << (lower ? "lower" : "upper") << " tail" << (log_p ? ", log" : "")
+                  << "), " << set << ": " << args
                   << " arguments (" << (fma ? "entry and both instances" : "entry and the instance without FMA")
                   << "), " << bad << " misrounded\n";
         EXPECT_EQ(bad, 0) << set;

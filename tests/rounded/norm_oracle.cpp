@@ -636,4 +636,50 @@ double qnorm_rn(double p, double mu, double sigma, int lower)
     }
 }
 
+double pnorm_log_rn(double x, double mu, double sigma, int lower)
+{
+    Num a(53), b(53), d(2200);
+    mpfr_set_d(a.v, x, MPFR_RNDN);
+    mpfr_set_d(b.v, mu, MPFR_RNDN);
+    mpfr_sub(d.v, a.v, b.v, MPFR_RNDN); /* exact */
+    const int s = lower ? 1 : -1;       /* y = s d / sigma */
+    const int ysign = mpfr_sgn(d.v) * s;
+    for (mpfr_prec_t p = 256;; p *= 2) {
+        Num q2(p), lo(p), hi(p), w(p), sg(53), nd(2200);
+        mpfr_set_ui(q2.v, 2, MPFR_RNDN);
+        mpfr_sqrt(q2.v, q2.v, MPFR_RNDN);
+        mpfr_set_d(sg.v, sigma, MPFR_RNDN);
+        mpfr_mul(q2.v, q2.v, sg.v, MPFR_RNDN);
+        /* u = |y|/sqrt 2 >= 0, bracketed */
+        mpfr_abs(nd.v, d.v, MPFR_RNDN);
+        mpfr_div(lo.v, nd.v, q2.v, MPFR_RNDD);
+        mpfr_div(hi.v, nd.v, q2.v, MPFR_RNDU);
+        mpfr_abs(w.v, lo.v, MPFR_RNDU);
+        mpfr_mul_2si(w.v, w.v, 4 - static_cast<long>(p), MPFR_RNDU);
+        mpfr_sub(lo.v, lo.v, w.v, MPFR_RNDD);
+        mpfr_add(hi.v, hi.v, w.v, MPFR_RNDU);
+        if (mpfr_sgn(lo.v) < 0)
+            mpfr_set_zero(lo.v, 1);
+        Num elo(p), ehi(p), l1(p), l2(p);
+        mpfr_erfc(ehi.v, lo.v, MPFR_RNDU); /* erfc decreasing */
+        mpfr_erfc(elo.v, hi.v, MPFR_RNDD);
+        mpfr_div_2ui(ehi.v, ehi.v, 1, MPFR_RNDU); /* Q(|y|) bounds */
+        mpfr_div_2ui(elo.v, elo.v, 1, MPFR_RNDD);
+        if (ysign <= 0) { /* ln Phi(y) = ln Q(|y|) */
+            mpfr_log(l1.v, elo.v, MPFR_RNDD);
+            mpfr_log(l2.v, ehi.v, MPFR_RNDU);
+        } else { /* ln(1 - Q(|y|)) */
+            mpfr_neg(ehi.v, ehi.v, MPFR_RNDN);
+            mpfr_neg(elo.v, elo.v, MPFR_RNDN);
+            mpfr_log1p(l1.v, ehi.v, MPFR_RNDD);
+            mpfr_log1p(l2.v, elo.v, MPFR_RNDU);
+        }
+        const double r1 = to_double_ieee(l1.v), r2 = to_double_ieee(l2.v);
+        if (r1 == r2)
+            return r1;
+        if (p > 40000)
+            return std::numeric_limits<double>::quiet_NaN();
+    }
+}
+
 } // namespace vrqtest

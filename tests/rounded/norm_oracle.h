@@ -84,6 +84,13 @@ double pnorm_rn(double x, double mu, double sigma, int lower);
 // The same at RN(z), for the tests that show the difference.
 double pnorm_rounded_z_rn(double x, double mu, double sigma, int lower);
 
+// RN(ln Phi(y)), y as for pnorm_rn: for y <= 0 ln(erfc(w)/2) with w =
+// -y/sqrt 2 bracketed, for y > 0 log1p(-erfc(w)/2) with w = y/sqrt 2
+// bracketed; erfc, log and log1p with directed roundings; both ends rounded
+// to binary64 (subnormals included), equal roundings decide, otherwise P
+// doubles.
+double pnorm_log_rn(double x, double mu, double sigma, int lower);
+
 // RN(mu + sigma z) for z = Phi^-1(p) (lower = 1) or Phi^-1(1 - p) =
 // -Phi^-1(p) (lower = 0), 0 < p < 1, finite mu, 0 < sigma < inf: z bracketed by bisection on
 // Phi (erfc at 64 bits) and Newton's steps at P bits, the bracket [z - d,

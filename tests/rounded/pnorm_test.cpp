@@ -1,4 +1,4 @@
-// vrq_pnorm (log_p = 0): R's edge rules as a table, agreement with
+// vrq_pnorm, both tails with and without log_p: R's edge rules as a table, agreement with
 // vrq_norm_cdf and vrq_norm_sf at (0, 1), correct rounding against MPFR at
 // the exact z = (x - mu)/sigma for both tails (central region, tails,
 // extreme scales, subnormal results, the thresholds), the accurate path on
@@ -161,6 +161,66 @@ TEST(RoundedPnorm, ExactZMatters)
     EXPECT_FALSE(same(exact, vrqtest::pnorm_rounded_z_rn(x, mu, sigma, 1)));
     EXPECT_TRUE(same(exact, vrq_pnorm(x, mu, sigma, 1, 0))) << describe(vrq_pnorm(x, mu, sigma, 1, 0));
     EXPECT_TRUE(same(vrqtest::pnorm_rn(-x, -mu, sigma, 0), vrq_pnorm(-x, -mu, sigma, 0, 0)));
+}
+
+// The logarithmic forms: R's edges with log_p (R_D__0 = -inf, R_D__1 = 0,
+// 1/2 -> RN(-ln 2)), agreement with vrq_norm_log_cdf and vrq_norm_log_sf at
+// (0, 1) and at sigma = 2^k (z then a double), MPFR at the exact z.
+TEST(RoundedPnormLog, REdgeRules)
+{
+    const double ln_half = -0x1.62e42fefa39efp-1;
+    const EdgeCase edges[] = {
+        {kNaN, 0, 1, 1, kNaN},      {kInf, kInf, 1, 1, kNaN},  {1, 0, -1, 0, kNaN},       {1, 2, 0, 1, -kInf},
+        {1, 2, 0, 0, 0.0},          {2, 2, 0, 1, 0.0},         {2, 2, 0, 0, -kInf},       {kInf, 0, 1, 1, 0.0},
+        {kInf, 0, 1, 0, -kInf},     {-kInf, 0, 1, 1, -kInf},   {0, kInf, 1, 0, 0.0},      {5, -7, kInf, 1, ln_half},
+        {5, -7, kInf, 0, ln_half},  {4, 4, 1, 1, ln_half},     {-kInf, 0, kInf, 1, -kInf}, {1e300, -1e300, 1e-10, 1, -0.0},
+        {1e300, -1e300, 1e-10, 0, -kInf},
+    };
+    const bool fma = vrq_rounded_cpu_has_fma() != 0;
+    for (const EdgeCase &c : edges)
+        for (int path = -1; path <= (fma ? 1 : 0); ++path) {
+            const double got = path < 0 ? vrq_pnorm(c.x, c.mu, c.sigma, c.lower, 1)
+                                        : vrq_test_pnorm_log(path, c.x, c.mu, c.sigma, c.lower);
+            EXPECT_TRUE(same(c.want, got)) << "x = " << c.x << ", mu = " << c.mu << ", sigma = " << c.sigma
+                                           << ", lower " << c.lower << ", path " << path << ": " << describe(got);
+        }
+}
+
+TEST(RoundedPnormLog, StandardFormIsLogPhi)
+{
+    Rng r(2811);
+    for (int i = 0; i < 20000; ++i) {
+        const double x = i % 2 == 0 ? vrqtest::signed_log_uniform(r, -1074, 9) : r.uniform(-60.0, 40.0);
+        const int k = static_cast<int>(r.integer(-30, 30));
+        const double s = std::ldexp(1.0, k), xs = std::ldexp(x, k);
+        ASSERT_TRUE(same(vrq_norm_log_cdf(x), vrq_pnorm(x, 0.0, 1.0, 1, 1))) << describe(x);
+        ASSERT_TRUE(same(vrq_norm_log_sf(x), vrq_pnorm(x, 0.0, 1.0, 0, 1))) << describe(x);
+        ASSERT_TRUE(same(vrq_norm_log_cdf(x), vrq_pnorm(xs, 0.0, s, 1, 1))) << describe(x) << " k " << k;
+    }
+}
+
+void check_log(int lower, const char *set, const std::vector<Triple> &ts)
+{
+    PnormChecker c(lower, set, 1);
+    for (const Triple &t : ts)
+        c(t);
+    c.finish();
+}
+
+TEST(RoundedPnormLog, RandomTriplesAgainstMpfr)
+{
+    Rng r(2812);
+    const auto acc0 = vrq_test_pnorm_log_accurate_fails, fast0 = vrq_test_pnorm_log_fast_fails;
+    for (int lower = 0; lower <= 1; ++lower) {
+        check_log(lower, "central: |z| < 4", draws(r, 1500, -4, 4, -20, 20, -10, 10));
+        check_log(lower, "lower tail: z in [-60, -4]", draws(r, 1500, -60, -4, -30, 30, -10, 30));
+        check_log(lower, "upper side: z in [4, 38.6] (tiny negative logs, subnormal)", draws(r, 1000, 4, 38.6, -30, 30, -10, 10));
+        check_log(lower, "extreme sigma: 2^[-1074, 1023]", draws(r, 1000, -40, 40, -1074, 1022, -5, 5));
+        check_log(lower, "far tail: z in [-2^14, -38]", draws(r, 500, -0x1p14, -38, -10, 10, -3, 3));
+    }
+    std::cout << "[ info     ] log forms: fast path's tests failed " << (vrq_test_pnorm_log_fast_fails - fast0)
+              << " times\n";
+    EXPECT_EQ(vrq_test_pnorm_log_accurate_fails, acc0);
 }
 
 } // namespace
