@@ -161,6 +161,8 @@ template <class A>
  *    ln|y| - C - ..., the terms after y^2/2 below 2^9 while ulp(y^2/2) >=
  *    2^969: RN(-(y^2/2)) from y0^2/2 + y0 y1 (scaled by 2^-1024, within
  *    2^-100 relative) where its test decides; else that value, counted. */
+inline double log_phi_accurate(const StdArg &z, double sgn);
+
 template <class A>
 [[gnu::always_inline]] inline double log_phi_of(const StdArg &z, double sgn)
 {
@@ -168,6 +170,8 @@ template <class A>
     if (z.exact && z.q[1] == 0.0 && z.q[2] == 0.0 && z.q[3] == 0.0)
         return vrq_norm_log_cdf(sgn * z.q[0]);
     const DD y = vrq::dd::fast_two_sum(sgn * z.z0, sgn * z.z1);
+    if (y.hi > tb::kCdfZeroFrom) /* 1 - Phi(y) < 2^-1075: ln Phi(y) in (-2^-1075, 0) */
+        return -0.0;
     if (y.hi < -0x1p511) {
         if (y.hi <= -0x1p513)
             return -__builtin_inf();
@@ -196,6 +200,13 @@ template <class A>
             return f.relative ? -r : r;
     }
     VRQ_PNORM_COUNT(log_fast_fails);
+    return log_phi_accurate(z, sgn);
+}
+
+/* The accurate path of log_phi_of (z finite, y inside the core's range). */
+inline double log_phi_accurate(const StdArg &z, double sgn)
+{
+    namespace lc = vrq::rounded::log_cdf_core;
     const DD s3 = vrq::dd::two_sum(sgn * z.q[2], sgn * z.q[3]);
     const DD s2 = vrq::dd::two_sum(sgn * z.q[1], s3.hi);
     const DD s1 = vrq::dd::two_sum(sgn * z.q[0], s2.hi);
@@ -205,7 +216,7 @@ template <class A>
     const DD u1 = vrq::dd::fast_two_sum(t1.hi, t2.hi);
     const double parts[4] = {t0.hi, u1.hi, u1.lo, t2.lo};
     bool inconclusive = false;
-    r = lc::log_cdf_accurate_parts(parts, 4, &inconclusive);
+    const double r = lc::log_cdf_accurate_parts(parts, 4, &inconclusive);
     if (inconclusive)
         VRQ_PNORM_COUNT(log_accurate_fails);
     return r;
@@ -516,6 +527,14 @@ extern "C" double vrq_test_pnorm(int path, double x, double mu, double sigma, in
 extern "C" double vrq_test_pnorm_log(int path, double x, double mu, double sigma, int lower_tail)
 {
     return pnorm_pick(path == 1, x, mu, sigma, lower_tail, 1);
+}
+/* The logarithm's accurate path alone (finite x, mu, 0 < sigma < inf, the
+ * standardised argument finite and in [-2^511, 38.48]). */
+extern "C" double vrq_test_pnorm_log_accurate(double x, double mu, double sigma, int lower_tail)
+{
+    using PA = vrq::rounded::PlainArith;
+    const StdArg z = vrq::rounded::standardise<PA>(x, mu, vrq::rounded::decompose_sigma(sigma));
+    return log_phi_accurate(z, lower_tail ? 1.0 : -1.0);
 }
 extern "C" double vrq_test_qnorm(int path, double p, double mu, double sigma, int lower_tail)
 {

@@ -29,6 +29,7 @@ extern unsigned long long vrq_test_pnorm_fast1_fails;
 extern unsigned long long vrq_test_pnorm_fast_fails;
 extern unsigned long long vrq_test_pnorm_accurate_fails;
 double vrq_test_pnorm_log(int path, double x, double mu, double sigma, int lower_tail);
+double vrq_test_pnorm_log_accurate(double x, double mu, double sigma, int lower_tail);
 extern unsigned long long vrq_test_pnorm_log_fast_fails;
 extern unsigned long long vrq_test_pnorm_log_accurate_fails;
 double vrq_test_qnorm(int path, double p, double mu, double sigma, int lower_tail);

@@ -223,4 +223,29 @@ TEST(RoundedPnormLog, RandomTriplesAgainstMpfr)
     EXPECT_EQ(vrq_test_pnorm_log_accurate_fails, acc0);
 }
 
+TEST(RoundedPnormLog, AccuratePathAlone)
+{
+    Rng r(2813);
+    const auto before = vrq_test_pnorm_log_accurate_fails;
+    long bad = 0, n = 0;
+    for (int lower = 0; lower <= 1; ++lower) {
+        std::vector<Triple> ts = draws(r, 1000, -60, 38, -40, 40, -10, 10);
+        for (const Triple &t : ts) {
+            const double zz = (t.x - t.mu) / t.sigma * (lower ? 1.0 : -1.0);
+            if (!(zz < 38.4))
+                continue;
+            ++n;
+            const double want = vrqtest::pnorm_log_rn(t.x, t.mu, t.sigma, lower);
+            const double got = vrq_test_pnorm_log_accurate(t.x, t.mu, t.sigma, lower);
+            if (!same(want, got) && ++bad <= 10)
+                ADD_FAILURE() << "lower " << lower << ": x = " << describe(t.x) << ", mu = " << describe(t.mu)
+                              << ", sigma = " << describe(t.sigma) << " gives " << describe(got) << ", want "
+                              << describe(want);
+        }
+    }
+    std::cout << "[ info     ] the logarithm's accurate path alone: " << n << " arguments, " << bad << " misrounded\n";
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(vrq_test_pnorm_log_accurate_fails, before);
+}
+
 } // namespace
