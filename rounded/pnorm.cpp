@@ -30,6 +30,9 @@
  *    (|z1| <= ulp(z0)/2); the arguments at the thresholds themselves go to
  *    the core.
  *
+ * The logarithm (log_p): ln Phi(y) by the ln Phi core
+ * (rounded/log_cdf_core.h), derivation at log_phi_of.
+ *
  * The quantile (qnorm_finite below): RN(mu + sigma z) is the double whose
  * neighbouring midpoints bracket mu + sigma z; each comparison with a
  * midpoint m is the sign of Q(t) - T at the exact t = (m - mu)/sigma
@@ -37,7 +40,8 @@
  *
  * Accuracy: correctly rounded; measured against MPFR at the exact rational z
  * by tests/rounded (pnorm_test.cpp, qnorm_test.cpp, loc_scale_sweep_test.cpp:
- * 326,000 triples for Phi, 10,200 for the quantile, none misrounded; the
+ * 326,000 triples for Phi, 12,785 for ln Phi, 10,200 for the quantile, none
+ * misrounded; the
  * fast levels' failure rates and the speed in docs/rounded.md).
  *
  * References: A. Ziv, ACM TOMS 17 (1991) 410-423; R's nmath/pnorm.c and

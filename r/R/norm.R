@@ -5,13 +5,14 @@
 # produced" where a NaN comes from arguments none of which is NaN.  Scalar
 # mean and sd take the array path; vector ones one call per element.
 loc_scale <- function(form, args, flag, log.p = FALSE) {
-  if (isTRUE(as.logical(log.p)[1L])) {
-    stop("log.p = TRUE is not provided: the library has no correctly rounded logarithmic form of vrq_",
-         form, " yet", call. = FALSE)
+  log.p <- isTRUE(as.logical(log.p)[1L])
+  if (log.p && form == "qnorm") {
+    stop("log.p = TRUE is not provided for vrq_qnorm: the library has no correctly rounded quantile from log p ",
+         "at a location and scale", call. = FALSE)
   }
   scalar <- length(args[[2L]]) == 1L && length(args[[3L]]) == 1L
   r <- recycle(args)
-  flags <- c(as.integer(isTRUE(as.logical(flag)[1L])), 0L)
+  flags <- c(as.integer(isTRUE(as.logical(flag)[1L])), as.integer(log.p))
   res <- .Call(C_vrq_r_loc_scale, form, r$values, flags, r$template, scalar)
   if (res[[2L]]) warning("NaNs produced", call. = FALSE)
   res[[1L]]

@@ -23,8 +23,9 @@ vrq_qnorm(p, mean = 0, sd = 1, lower.tail = TRUE, log.p = FALSE)
   \item{mean, sd}{numeric vectors of means and standard deviations.}
   \item{log}{if \code{TRUE}, the logarithm of the density.}
   \item{lower.tail}{if \code{TRUE}, \eqn{P[X \le x]}, else \eqn{P[X > x]}.}
-  \item{log.p}{must be \code{FALSE}: the logarithmic forms are not provided
-    (an error says so).}
+  \item{log.p}{if \code{TRUE}, probabilities are given as their
+    logarithms: \code{vrq_pnorm} returns \eqn{\ln P} (correctly rounded);
+    for \code{vrq_qnorm} it is not provided (an error says so).}
 }
 \value{
   Double vectors of the length of the longest argument (every argument
@@ -43,7 +44,8 @@ vrq_qnorm(p, mean = 0, sd = 1, lower.tail = TRUE, log.p = FALSE)
   random triples (sweep) and 101,000 probes for the density and its
   logarithm (extreme \code{sd} from \eqn{2^{-1074}}, subnormal and
   overflowing densities, cancellation in the logarithm), 326,000 for the
-  distribution function (both tails), 10,200 for the quantile (p down to
+  distribution function (both tails), 12,800 for its logarithm (both
+  tails, \eqn{z} down to \eqn{-2^{14}}), 10,200 for the quantile (p down to
   \eqn{2^{-1074}}, cancellation to \eqn{2^{-60}|\mu|} and beyond); none
   misrounded.  A computation that rounds \eqn{z} first, as R's own
   functions do, can at best give the correctly rounded value at the
@@ -58,6 +60,7 @@ vrq_qnorm(p, mean = 0, sd = 1, lower.tail = TRUE, log.p = FALSE)
 \examples{
 c(vrq_pnorm(-10.5, 0.1, 0.3), pnorm(-10.5, 0.1, 0.3))   # far lower tail, z near -35.3
 vrq_dnorm(c(-1, 0, 1), mean = 0.5, sd = 2, log = TRUE)
+vrq_pnorm(-1e5, mean = 1, sd = 3, log.p = TRUE)    # ln P in the far tail
 vrq_qnorm(c(1e-300, 0.025, 0.5, 0.975), mean = 10, sd = 3)
 vrq_pnorm(c(a = 1, b = 2), 1, 0)                   # point mass at the mean
 }

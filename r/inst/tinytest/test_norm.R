@@ -9,6 +9,7 @@ flag <- f[, 5] == "1"; want <- f[, 6]
 got <- numeric(nrow(f))
 for (i in seq_len(nrow(f))) {
   got[i] <- switch(f[i, 1],
+    l = vrq_pnorm(a[i], m[i], s[i], lower.tail = flag[i], log.p = TRUE),
     d = vrq_dnorm(a[i], m[i], s[i], log = flag[i]),
     p = vrq_pnorm(a[i], m[i], s[i], lower.tail = flag[i]),
     q = vrq_qnorm(a[i], m[i], s[i], lower.tail = flag[i]))
@@ -74,8 +75,23 @@ expect_warning(expect_true(is.nan(vrq_qnorm(0.5, 0, Inf))), "NaNs produced")
 expect_true(is.na(vrq_qnorm(NA)) && !is.nan(vrq_qnorm(NA)))
 expect_true(is.nan(vrq_qnorm(NaN)))
 
-# The logarithmic forms are not provided: an error, not a wrong value.
-expect_error(vrq_pnorm(1, log.p = TRUE), "log.p = TRUE is not provided")
+# The logarithmic distribution function, R's edges with log.p: the four
+# combinations of lower.tail and log.p at the point mass, and at 1/2.
+expect_identical(vrq_pnorm(1, 2, 0, log.p = TRUE), -Inf)
+expect_identical(vrq_pnorm(1, 2, 0, lower.tail = FALSE, log.p = TRUE), 0)
+expect_identical(vrq_pnorm(3, 2, 0, log.p = TRUE), 0)
+expect_identical(vrq_pnorm(3, 2, 0, lower.tail = FALSE, log.p = TRUE), -Inf)
+expect_identical(vrq_pnorm(0, log.p = TRUE), -0.6931471805599453)
+expect_identical(vrq_pnorm(-Inf, log.p = TRUE), -Inf)
+expect_identical(vrq_pnorm(Inf, log.p = TRUE), 0)
+expect_warning(expect_true(is.nan(vrq_pnorm(1, sd = -1, log.p = TRUE))), "NaNs produced")
+# ln Phi against MPFR's values (data/vrq_loc_scale.txt, form l).
+l <- f[, 1] == "l"
+expect_true(sum(l) > 0)
+expect_equal(length(bit_mismatches(
+  vapply(which(l), function(i) vrq_pnorm(a[i], m[i], s[i], lower.tail = flag[i], log.p = TRUE), numeric(1)),
+  want[l])), 0L)
+# The quantile from log p is not provided: an error, not a wrong value.
 expect_error(vrq_qnorm(-1, log.p = TRUE), "log.p = TRUE is not provided")
 
 # Recycling and attributes as R's own functions.
