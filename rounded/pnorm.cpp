@@ -40,7 +40,7 @@
  *
  * Accuracy: correctly rounded; measured against MPFR at the exact rational z
  * by tests/rounded (pnorm_test.cpp, qnorm_test.cpp, loc_scale_sweep_test.cpp:
- * 326,000 triples for Phi, 12,785 for ln Phi, 10,200 for the quantile, none
+ * 326,000 triples for Phi, 46,785 for ln Phi, 10,200 for the quantile, none
  * misrounded; the
  * fast levels' failure rates and the speed in docs/rounded.md).
  *

@@ -44,7 +44,7 @@ vrq_qnorm(p, mean = 0, sd = 1, lower.tail = TRUE, log.p = FALSE)
   random triples (sweep) and 101,000 probes for the density and its
   logarithm (extreme \code{sd} from \eqn{2^{-1074}}, subnormal and
   overflowing densities, cancellation in the logarithm), 326,000 for the
-  distribution function (both tails), 12,800 for its logarithm (both
+  distribution function (both tails), 46,800 for its logarithm (both
   tails, \eqn{z} down to \eqn{-2^{14}}), 10,200 for the quantile (p down to
   \eqn{2^{-1074}}, cancellation to \eqn{2^{-60}|\mu|} and beyond); none
   misrounded.  A computation that rounds \eqn{z} first, as R's own

@@ -112,7 +112,7 @@ TEST(RoundedPnormSweep, BothTails)
     for (int lower = 0; lower <= 1; ++lower) {
         for (std::size_t p = 0; p < parts.size(); ++p) {
             Rng r(27300 + 10 * static_cast<std::uint64_t>(lower) + p);
-            PnormChecker c(lower, parts[p].name);
+            PnormChecker c(lower, parts[p].name, 0);
             const unsigned long long f10 = vrq_test_pnorm_fast1_fails, f0 = vrq_test_pnorm_fast_fails;
             const long n = vrqtest::sweep_count(parts[p].n);
             for (long i = 0; i < n;) {
@@ -129,6 +129,40 @@ TEST(RoundedPnormSweep, BothTails)
         }
     }
     EXPECT_EQ(vrq_test_pnorm_accurate_fails, acc0) << "the accurate path's rounding test failed";
+}
+
+// vrq_pnorm's logarithm (both tails): central, the lower tail, the upper
+// side's tiny negative values, every scale, the far tail (the MPFR
+// reference of ln Phi is slower: smaller counts).
+TEST(RoundedPnormSweep, Logarithm)
+{
+    const std::vector<Part> parts = {
+        {"central: |z| < 4", 5000, around(-4, 4, -30, 30, -10, 10)},
+        {"lower tail: z in [-60, -4]", 5000, around(-60, -4, -30, 30, -10, 20)},
+        {"upper side: z in [4, 38.5]", 3000, around(4, 38.5, -30, 30, -10, 20)},
+        {"every scale: sigma in 2^[-1074, 1022]", 3000, around(-40, 40, -1074, 1022, -5, 5)},
+        {"far tail: z in [-2^14, -60]", 1000, around(-0x1p14, -60, -10, 10, -3, 3)},
+    };
+    const unsigned long long acc0 = vrq_test_pnorm_log_accurate_fails;
+    for (int lower = 0; lower <= 1; ++lower) {
+        for (std::size_t p = 0; p < parts.size(); ++p) {
+            Rng r(27500 + 10 * static_cast<std::uint64_t>(lower) + p);
+            PnormChecker c(lower, parts[p].name, 1);
+            const unsigned long long f0 = vrq_test_pnorm_log_fast_fails;
+            const long n = vrqtest::sweep_count(parts[p].n);
+            for (long i = 0; i < n;) {
+                Triple t;
+                if (parts[p].gen(r, t)) {
+                    c(t);
+                    ++i;
+                }
+            }
+            c.finish();
+            std::cout << "[ info     ]   fast levels' tests failed " << (vrq_test_pnorm_log_fast_fails - f0)
+                      << " times in " << (c.fma ? 2 * n : n) << " calls\n";
+        }
+    }
+    EXPECT_EQ(vrq_test_pnorm_log_accurate_fails, acc0) << "the accurate path's rounding test failed";
 }
 
 // vrq_qnorm: p uniform and log-uniform down to 2^-1074, sigma over 2^[-40,
