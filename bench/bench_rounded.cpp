@@ -1,12 +1,10 @@
 // bench_rounded: speed of the rounded family's vrq_norm_pdf,
-// vrq_norm_log_pdf, vrq_erf, vrq_erfc and vrq_norm_cdf against the kernel's
-// nd_pdf, nd_log_pdf, nd_erf, nd_erfc and nd_cdf; of the location/scale
-// forms vrq_dnorm, vrq_pnorm against the standard routines at the rounded
-// z, and vrq_qnorm against mu + sigma nd_quantile(p).
 // vrq_norm_log_pdf, vrq_erf, vrq_erfc, vrq_norm_cdf and vrq_norm_log_cdf
 // against the kernel's nd_pdf, nd_log_pdf, nd_erf, nd_erfc, nd_cdf and
 // nd_log_tails (its ln Phi, one call giving both log tails and the log
-// density).
+// density); of the location/scale forms vrq_dnorm, vrq_pnorm (with and
+// without log_p) against the standard routines at the rounded z, and
+// vrq_qnorm against mu + sigma nd_quantile(p).
 //
 // Every contender runs over the same array of 1024 arguments per mix (fixed
 // seeds), each result kept alive with DoNotOptimize: the figure is the
@@ -92,6 +90,24 @@ const std::vector<Mix> &cdf_mixes()
     return m;
 }
 
+// vrq_norm_log_cdf and nd_log_tails: central and the lower tail.
+const std::vector<Mix> &log_cdf_mixes()
+{
+    static const std::vector<Mix> m = {
+        {"x in [-2, 2]", make(40, -2.0, 2.0)},
+        {"x in [-37.5, -2]", make(41, -37.5, -2.0)},
+    };
+    return m;
+}
+
+// nd_log_tails as a routine of one result: ln Phi(x).
+double nd_log_lower(double x)
+{
+    double lower, upper, density;
+    (void)nd_log_tails(x, &lower, &upper, &density);
+    return lower;
+}
+
 // The location/scale forms at mu = 0.3, sigma = 1.7 against the standard
 // routines at the rounded z = (x - mu)/sigma (what a caller who divides
 // first gets, without the exact standardisation); the quantile against
@@ -103,6 +119,8 @@ double dnorm_log_ls(double x) { return vrq_dnorm(x, kMu, kSigma, 1); }
 double dnorm_log_rz(double x) { return vrq_norm_log_pdf((x - kMu) / kSigma) - 0.5306282510621704; /* ln 1.7 */ }
 double pnorm_ls(double x) { return vrq_pnorm(x, kMu, kSigma, 1, 0); }
 double pnorm_rz(double x) { return vrq_norm_cdf((x - kMu) / kSigma); }
+double pnorm_log_ls(double x) { return vrq_pnorm(x, kMu, kSigma, 1, 1); }
+double pnorm_log_rz(double x) { return vrq_norm_log_cdf((x - kMu) / kSigma); }
 double qnorm_ls(double p) { return vrq_qnorm(p, kMu, kSigma, 1, 0); }
 double qnorm_nd(double p) { return kMu + kSigma * nd_quantile(p); }
 
@@ -111,12 +129,6 @@ const std::vector<Mix> &loc_scale_mixes()
     static const std::vector<Mix> m = {
         {"z in [-2, 2]", make(40, kMu - 2.0 * kSigma, kMu + 2.0 * kSigma)},
         {"z in [-37.5, -2]", make(41, kMu - 37.5 * kSigma, kMu - 2.0 * kSigma)},
-// vrq_norm_log_cdf and nd_log_tails: central and the lower tail.
-const std::vector<Mix> &log_cdf_mixes()
-{
-    static const std::vector<Mix> m = {
-        {"x in [-2, 2]", make(40, -2.0, 2.0)},
-        {"x in [-37.5, -2]", make(41, -37.5, -2.0)},
     };
     return m;
 }
@@ -128,12 +140,6 @@ const std::vector<Mix> &quantile_mixes()
         {"p in [1e-300, 1e-10]", make(43, 1e-300, 1e-10)},
     };
     return m;
-// nd_log_tails as a routine of one result: ln Phi(x).
-double nd_log_lower(double x)
-{
-    double lower, upper, density;
-    (void)nd_log_tails(x, &lower, &upper, &density);
-    return lower;
 }
 
 template <double (*F)(double)>
@@ -188,6 +194,10 @@ int main(int argc, char **argv)
         add(std::string("vrq_norm_cdf/") + m.name, run<vrq_norm_cdf>, &m.args);
         add(std::string("nd_cdf/") + m.name, run<nd_cdf>, &m.args);
     }
+    for (const auto &m : log_cdf_mixes()) {
+        add(std::string("vrq_norm_log_cdf/") + m.name, run<vrq_norm_log_cdf>, &m.args);
+        add(std::string("nd_log_tails/") + m.name, run<nd_log_lower>, &m.args);
+    }
     for (const auto &m : loc_scale_mixes()) {
         add(std::string("vrq_dnorm/") + m.name, run<dnorm_ls>, &m.args);
         add(std::string("vrq_norm_pdf(RN z)/sigma/") + m.name, run<dnorm_rz>, &m.args);
@@ -195,13 +205,12 @@ int main(int argc, char **argv)
         add(std::string("vrq_norm_log_pdf(RN z) - ln sigma/") + m.name, run<dnorm_log_rz>, &m.args);
         add(std::string("vrq_pnorm/") + m.name, run<pnorm_ls>, &m.args);
         add(std::string("vrq_norm_cdf(RN z)/") + m.name, run<pnorm_rz>, &m.args);
+        add(std::string("vrq_pnorm log/") + m.name, run<pnorm_log_ls>, &m.args);
+        add(std::string("vrq_norm_log_cdf(RN z)/") + m.name, run<pnorm_log_rz>, &m.args);
     }
     for (const auto &m : quantile_mixes()) {
         add(std::string("vrq_qnorm/") + m.name, run<qnorm_ls>, &m.args);
         add(std::string("mu + sigma nd_quantile/") + m.name, run<qnorm_nd>, &m.args);
-    for (const auto &m : log_cdf_mixes()) {
-        add(std::string("vrq_norm_log_cdf/") + m.name, run<vrq_norm_log_cdf>, &m.args);
-        add(std::string("nd_log_tails/") + m.name, run<nd_log_lower>, &m.args);
     }
     std::vector<char *> args(argv, argv + argc);
     bool reps = false;
@@ -241,15 +250,16 @@ int main(int argc, char **argv)
         line("vrq_erfc", "nd_erfc", m.name);
     for (const auto &m : cdf_mixes())
         line("vrq_norm_cdf", "nd_cdf", m.name);
+    for (const auto &m : log_cdf_mixes())
+        line("vrq_norm_log_cdf", "nd_log_tails", m.name);
     for (const auto &m : loc_scale_mixes()) {
         line("vrq_dnorm", "vrq_norm_pdf(RN z)/sigma", m.name);
         line("vrq_dnorm log", "vrq_norm_log_pdf(RN z) - ln sigma", m.name);
         line("vrq_pnorm", "vrq_norm_cdf(RN z)", m.name);
+        line("vrq_pnorm log", "vrq_norm_log_cdf(RN z)", m.name);
     }
     for (const auto &m : quantile_mixes())
         line("vrq_qnorm", "mu + sigma nd_quantile", m.name);
-    for (const auto &m : log_cdf_mixes())
-        line("vrq_norm_log_cdf", "nd_log_tails", m.name);
     benchmark::Shutdown();
     return 0;
 }
