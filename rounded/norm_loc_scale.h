@@ -4,9 +4,12 @@
  *
  * Method, for finite x, mu and 0 < sigma < inf:
  *  - sigma = m 2^es with m in [1, 2) (subnormal sigma first scaled by 2^64).
- *  - x - mu = d0 + d1 exactly (two-sum); where d0 overflows, x/2 - mu/2
- *    (exact but for a subnormal operand's last bit, which lies 2^-2097
- *    below the other operand: no weight), the factor 2 kept in the scale.
+ *  - x - mu = d0 + d1 exactly (two-sum); where |x| or |mu| exceeds 2^1022
+ *    (so that x - mu could overflow), x/2 - mu/2 (exact but for a
+ *    subnormal operand's last bit, which lies 2^-2097 below the other
+ *    operand: no weight, but z then does not count as exact), the factor
+ *    2 kept in the scale; decided before the arithmetic, so no overflow or
+ *    invalid flag is raised.
  *  - a0 + b0 = (d0 + d1) 2^-es exactly (a0 normal: |z| in [2^-600, 2^600];
  *    outside, z is "huge" or "tiny", below), so z = (a0 + b0)/m.
  *  - Four quotient steps: q_i = RN(a_i/m); rho = a_i - q_i m is a double
@@ -97,10 +100,17 @@ template <class A>
     z.q[0] = z.q[1] = z.q[2] = z.q[3] = 0.0;
     z.z0 = z.z1 = 0.0;
     std::int64_t t = -S.e;
-    DD d = vrq::dd::two_sum(x, -mu);
-    if (!(__builtin_fabs(d.hi) <= 0x1.fffffffffffffp1023)) [[unlikely]] {
-        d = vrq::dd::two_sum(0.5 * x, -0.5 * mu);
+    DD d;
+    bool halved_exact = true;
+    if (__builtin_fabs(x) > 0x1p1022 || __builtin_fabs(mu) > 0x1p1022) [[unlikely]] {
+        /* x - mu may overflow: halved first (decided before any arithmetic
+         * that could raise the overflow or invalid flag) */
+        const double hx = 0.5 * x, hm = 0.5 * mu;
+        halved_exact = hx * 2.0 == x && hm * 2.0 == mu;
+        d = vrq::dd::two_sum(hx, -hm);
         ++t;
+    } else {
+        d = vrq::dd::two_sum(x, -mu);
     }
     if (d.hi == 0.0) {
         z.kind = ZKind::Zero;
@@ -123,7 +133,7 @@ template <class A>
     z.kind = ZKind::Finite;
     double a = scale2(d.hi, t); /* exact: normal */
     double b = scale2(d.lo, t);
-    bool exact = scale2(b, -t) == d.lo; /* b lost no bits */
+    bool exact = halved_exact && scale2(b, -t) == d.lo; /* b lost no bits */
     for (int i = 0; i < 4; ++i) {
         const double q = a / S.m;
         const DD p = A::two_prod(q, S.m);
@@ -161,19 +171,17 @@ template <class A>
     z.z0 = z.z1 = 0.0;
     std::int64_t t = -S.e;
     double h = xh, l = xl, m = mu;
-    DD d = vrq::dd::two_sum(h, -m);
-    DD e = vrq::dd::two_sum(d.lo, l);
-    DD f = vrq::dd::two_sum(d.hi, e.hi);
-    if (!(__builtin_fabs(d.hi) <= 0x1.fffffffffffffp1023 && __builtin_fabs(f.hi) <= 0x1.fffffffffffffp1023))
-        [[unlikely]] { /* the difference (or the midpoint beyond DBL_MAX) overflows: halved */
+    if (__builtin_fabs(xh) > 0x1p1021 || __builtin_fabs(mu) > 0x1p1021) [[unlikely]] {
+        /* the difference (or the midpoint beyond DBL_MAX) may overflow:
+         * halved first */
         h *= 0.5;
         l *= 0.5;
         m *= 0.5;
-        d = vrq::dd::two_sum(h, -m);
-        e = vrq::dd::two_sum(d.lo, l);
-        f = vrq::dd::two_sum(d.hi, e.hi);
         ++t;
     }
+    const DD d = vrq::dd::two_sum(h, -m);
+    const DD e = vrq::dd::two_sum(d.lo, l);
+    const DD f = vrq::dd::two_sum(d.hi, e.hi);
     if (f.hi == 0.0 && f.lo == 0.0 && e.lo == 0.0) {
         z.kind = ZKind::Zero;
         z.exact = true;

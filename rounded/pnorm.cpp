@@ -409,8 +409,10 @@ double qnorm_finite(double p, double mu, double sigma, int lower_tail)
     const QTarget g = quantile_target(p, lower_tail);
     const double c = std::sqrt(-2.0 * std::log(g.T)) - vrq::qfit::kC0;
     const double u0 = g.T > vrq::qfit::kFitBoundary ? vrq::qfit::central(c) : vrq::qfit::tail(c);
-    const double r = mu + sigma * (g.side * u0);
-    std::int64_t k = dkey(r == r ? r : 0.0);
+    /* mu + sigma z0 in halves, clamped to +-DBL_MAX: no overflow flag */
+    const double hr = 0.5 * mu + (0.5 * sigma) * (g.side * u0);
+    const double r = __builtin_fabs(hr) < 0x1p1022 ? 2.0 * hr : (hr < 0 ? -0x1.fffffffffffffp1023 : 0x1.fffffffffffffp1023);
+    std::int64_t k = dkey(r);
     std::int64_t lo, hi; /* above_mid(lo) true, above_mid(hi) false */
     if (above_mid<A>(k, mu, sigma, g)) {
         lo = k;

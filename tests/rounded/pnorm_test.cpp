@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -246,6 +247,38 @@ TEST(RoundedPnormLog, AccuratePathAlone)
     std::cout << "[ info     ] the logarithm's accurate path alone: " << n << " arguments, " << bad << " misrounded\n";
     EXPECT_EQ(bad, 0);
     EXPECT_EQ(vrq_test_pnorm_log_accurate_fails, before);
+}
+
+// No invalid, divide-by-zero or overflow flag where the result is finite,
+// for vrq_pnorm (both forms) and vrq_qnorm, x - mu and mu + sigma z near
+// and beyond DBL_MAX included.
+TEST(RoundedLocScaleFlags, NoSpuriousFlags)
+{
+    Rng r(2820);
+    std::vector<Triple> ts = draws(r, 2000, -60, 40, -1074, 1022, -5, 5);
+    ts.push_back({1.5e308, -1.5e308, 1e308});
+    ts.push_back({-1.7e308, 1.7e308, 1e300});
+    ts.push_back({1.7e308, 1.6e308, 1e306});
+    for (const Triple &t : ts)
+        for (int mode = 0; mode < 4; ++mode) {
+            std::feclearexcept(FE_ALL_EXCEPT);
+            const double y = vrq_pnorm(t.x, t.mu, t.sigma, mode & 1, mode >> 1);
+            const int f = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+            if (std::isfinite(y)) {
+                ASSERT_EQ(f, 0) << describe(t.x) << " " << describe(t.mu) << " " << describe(t.sigma) << " mode " << mode;
+            }
+        }
+    const double qs[][3] = {{0.3, -1e308, 1e308}, {1e-300, 1.7e308, 1e307}, {0.9, 0.0, 1.7e308}, {0.2, 1e-300, 1e-310}};
+    for (const auto &q : qs)
+        for (int lower = 0; lower <= 1; ++lower) {
+            std::feclearexcept(FE_ALL_EXCEPT);
+            const double y = vrq_qnorm(q[0], q[1], q[2], lower, 0);
+            const int f = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+            if (std::isfinite(y)) {
+                EXPECT_EQ(f, 0) << q[0] << " " << q[1] << " " << q[2] << " lower " << lower;
+            }
+            EXPECT_TRUE(same(vrqtest::qnorm_rn(q[0], q[1], q[2], lower), y)) << q[0] << " " << q[1] << " " << q[2];
+        }
 }
 
 } // namespace
