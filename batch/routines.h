@@ -64,7 +64,9 @@
     X(vrq_erf,          vrq_erf,          Unary, none, NONE, hv::each_scalar<vrq_erf>)               \
     X(vrq_erfc,         vrq_erfc,         Unary, none, NONE, hv::each_scalar<vrq_erfc>)              \
     X(vrq_norm_cdf,     vrq_norm_cdf,     Unary, none, NONE, hv::each_scalar<vrq_norm_cdf>)          \
-    X(vrq_norm_sf,      vrq_norm_sf,      Unary, none, NONE, hv::each_scalar<vrq_norm_sf>)
+    X(vrq_norm_sf,      vrq_norm_sf,      Unary, none, NONE, hv::each_scalar<vrq_norm_sf>)          \
+    X(vrq_norm_quantile_log, vrq_norm_quantile_log, Unary, none, NONE, hv::each_scalar<vrq_norm_quantile_log>) \
+    X(vrq_norm_isf_log, vrq_norm_isf_log, Unary, none, NONE, hv::each_scalar<vrq_norm_isf_log>)
 /* clang-format on */
 
 #endif

@@ -1,6 +1,7 @@
 // bench_rounded: speed of the rounded family's vrq_norm_pdf,
-// vrq_norm_log_pdf, vrq_erf, vrq_erfc and vrq_norm_cdf against the kernel's
-// nd_pdf, nd_log_pdf, nd_erf, nd_erfc and nd_cdf.
+// vrq_norm_log_pdf, vrq_erf, vrq_erfc, vrq_norm_cdf and
+// vrq_norm_quantile_log against the kernel's nd_pdf, nd_log_pdf, nd_erf,
+// nd_erfc, nd_cdf and nd_quantile_log.
 //
 // Every contender runs over the same array of 1024 arguments per mix (fixed
 // seeds), each result kept alive with DoNotOptimize: the figure is the
@@ -19,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -86,6 +88,29 @@ const std::vector<Mix> &cdf_mixes()
     return m;
 }
 
+// -|L| log-uniform in [a, b] (0 < a < b).
+std::vector<double> make_log(std::uint64_t seed, double a, double b)
+{
+    vrqtest::Rng g(seed);
+    std::vector<double> v(kArgs);
+    const double la = std::log(a), lb = std::log(b);
+    for (double &x : v)
+        x = -std::exp(g.uniform(la, lb));
+    return v;
+}
+
+// vrq_norm_quantile_log and nd_quantile_log: above the median, below it,
+// and the far tail (|L| log-uniform in each).
+const std::vector<Mix> &qlog_mixes()
+{
+    static const std::vector<Mix> m = {
+        {"L in [-0.7, -1e-10]", make_log(40, 1e-10, 0.7)},
+        {"L in [-700, -0.7]", make_log(41, 0.7, 700.0)},
+        {"L in [-1e300, -700]", make_log(42, 700.0, 1e300)},
+    };
+    return m;
+}
+
 template <double (*F)(double)>
 void run(benchmark::State &state, const std::vector<double> *args)
 {
@@ -138,6 +163,10 @@ int main(int argc, char **argv)
         add(std::string("vrq_norm_cdf/") + m.name, run<vrq_norm_cdf>, &m.args);
         add(std::string("nd_cdf/") + m.name, run<nd_cdf>, &m.args);
     }
+    for (const auto &m : qlog_mixes()) {
+        add(std::string("vrq_norm_quantile_log/") + m.name, run<vrq_norm_quantile_log>, &m.args);
+        add(std::string("nd_quantile_log/") + m.name, run<nd_quantile_log>, &m.args);
+    }
     std::vector<char *> args(argv, argv + argc);
     bool reps = false;
     for (int i = 1; i < argc; ++i)
@@ -176,6 +205,8 @@ int main(int argc, char **argv)
         line("vrq_erfc", "nd_erfc", m.name);
     for (const auto &m : cdf_mixes())
         line("vrq_norm_cdf", "nd_cdf", m.name);
+    for (const auto &m : qlog_mixes())
+        line("vrq_norm_quantile_log", "nd_quantile_log", m.name);
     benchmark::Shutdown();
     return 0;
 }

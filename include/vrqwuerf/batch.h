@@ -89,6 +89,7 @@
  *   vrq_norm_pdf_batch, vrq_norm_log_pdf_batch, vrq_erf_batch,
  *     vrq_erfc_batch, vrq_norm_cdf_batch, vrq_norm_sf_batch: the scalar
  *     routine on each element in turn (no lane form yet).
+ *   vrq_norm_quantile_log_batch, vrq_norm_isf_log_batch: the same.
  *
  * Stack.  Every call, on every target and for every n, uses at most
  * VRQ_BATCH_STACK_BYTES (10 KiB) of the calling thread's stack, so it runs
@@ -171,6 +172,12 @@ void vrq_erf_batch(const double *x, double *out, size_t n);
 void vrq_erfc_batch(const double *x, double *out, size_t n);
 void vrq_norm_cdf_batch(const double *x, double *out, size_t n);
 void vrq_norm_sf_batch(const double *x, double *out, size_t n);
+
+/* out[i] = vrq_norm_quantile_log(log_p[i]), vrq_norm_isf_log(log_p[i]):
+ * the rounded family's quantiles from log p, each element the scalar
+ * routine's call on every target. */
+void vrq_norm_quantile_log_batch(const double *log_p, double *out, size_t n);
+void vrq_norm_isf_log_batch(const double *log_p, double *out, size_t n);
 
 /* The target in use: "scalar", "sse4", "avx2", "avx512" or "neon". */
 const char *vrq_batch_target(void);

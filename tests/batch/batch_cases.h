@@ -107,6 +107,8 @@ inline const Routine kRoutines[] = {
     {"vrq_erfc", nullptr, 1, 1, scalar1<vrq_erfc>, batch1<vrq_erfc_batch>},
     {"vrq_norm_cdf", nullptr, 1, 1, scalar1<vrq_norm_cdf>, batch1<vrq_norm_cdf_batch>},
     {"vrq_norm_sf", nullptr, 1, 1, scalar1<vrq_norm_sf>, batch1<vrq_norm_sf_batch>},
+    {"vrq_norm_quantile_log", nullptr, 1, 1, scalar1<vrq_norm_quantile_log>, batch1<vrq_norm_quantile_log_batch>},
+    {"vrq_norm_isf_log", nullptr, 1, 1, scalar1<vrq_norm_isf_log>, batch1<vrq_norm_isf_log_batch>},
 };
 
 // splitmix64, as in the kernel dump.

@@ -105,14 +105,18 @@ int norm_log_cdf_minus(double mh, double ml, double L)
     Num m(2200);
     mpfr_set_d(m.v, mh, MPFR_RNDN);
     mpfr_add_d(m.v, m.v, ml, MPFR_RNDN); /* exact */
-    for (mpfr_prec_t p = 160; p <= (1 << 14); p *= 2) {
-        Num a(p), b(p + 48), d(p + 48);
+    for (mpfr_prec_t p = 128; p <= (1 << 14); p *= 2) {
+        Num a(p), e(64);
         log_cdf_minus(a.v, m.v, L, p);
-        log_cdf_minus(b.v, m.v, L, p + 48);
-        mpfr_sub(d.v, a.v, b.v, MPFR_RNDN);
-        mpfr_mul_2ui(d.v, d.v, 3, MPFR_RNDN);
-        if (mpfr_sgn(a.v) != 0 && mpfr_sgn(a.v) == mpfr_sgn(b.v) && mpfr_cmpabs(d.v, b.v) < 0)
-            return mpfr_sgn(b.v);
+        /* the error bound: 2^(12-p) (|ln Phi(m)| + |L|), plus 2^(12-p) below the median */
+        mpfr_add_d(e.v, a.v, L, MPFR_RNDU); /* ln Phi(m) */
+        mpfr_abs(e.v, e.v, MPFR_RNDU);
+        mpfr_add_d(e.v, e.v, std::fabs(L), MPFR_RNDU);
+        if (mpfr_sgn(m.v) < 0)
+            mpfr_add_ui(e.v, e.v, 1, MPFR_RNDU);
+        mpfr_mul_2si(e.v, e.v, 12 - static_cast<long>(p), MPFR_RNDU);
+        if (mpfr_cmpabs(a.v, e.v) > 0)
+            return mpfr_sgn(a.v);
     }
     return 0;
 }

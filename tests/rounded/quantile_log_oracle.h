@@ -8,9 +8,13 @@
 // and for m < -2^20 the asymptotic form -t^2/2 - ln t - ln sqrt(2 pi) +
 // ln S, t = -m, S = sum (-1)^k (2k-1)!! t^-2k up to a term below 2^-(P+16)
 // (the remainder of erfc's asymptotic series is below its first omitted
-// term).  A sign is taken when the values at P and P + 48 bits agree in sign
-// and differ by less than an eighth of the latter; otherwise P doubles (up to
-// 2^14 bits).  The first candidate is the kernel's nd_quantile_log (within
+// term).  Each operation is within half an ulp at P bits; the result's
+// error is below 2^(12-P) (|ln Phi(m)| + |L|), plus 2^(12-P) for m < 0
+// (erfc's condition number 2y^2 with y^2 at most about |L| + 750, relative
+// to |ln Phi(m)| above the median and absolute below it, and the
+// logarithms' own roundings).  A sign is taken where |ln Phi(m) - L|
+// exceeds that bound; otherwise P doubles (from 128 up to 2^14 bits).  The
+// first candidate is the kernel's nd_quantile_log (within
 // about an ulp), moved one ulp at a time toward the root.
 #pragma once
 

@@ -162,8 +162,9 @@ TEST(RoundedQuantileLogFlags, NoInvalidDivideOrOverflow)
         for (int path = 0; path < 2; ++path) {
             std::feclearexcept(FE_ALL_EXCEPT);
             const double z = vrq_test_norm_quantile_log(path, L);
-            if (std::isfinite(z))
+            if (std::isfinite(z)) {
                 EXPECT_EQ(std::fetestexcept(kBad), 0) << describe(L) << " path " << path;
+            }
         }
     }
 }
