@@ -104,6 +104,7 @@
 
 #if defined(VRQ_ROUNDED_TEST_HOOKS)
 extern "C" {
+unsigned long long vrq_test_qlog_fast1_fails = 0;
 unsigned long long vrq_test_qlog_fast_fails = 0;
 unsigned long long vrq_test_qlog_decisions = 0;
 unsigned long long vrq_test_qlog_inconclusive = 0;
@@ -192,7 +193,7 @@ struct LnDD {
 
 /* t > 0 with the asymptotic equation of lnQ(t) = l, l < -160: three
  * fixed-point passes (nd_quantile_log's asymptotic_start). */
-inline double asymptotic_start(double l)
+inline double asymptotic_start(double l, double *lnt)
 {
     using namespace vrq::qlog;
     const double u = 2.0 * (-l - vrq::dd::kLnSqrt2Pi.hi);
@@ -205,15 +206,18 @@ inline double asymptotic_start(double l)
     const double v1 = (u - lv0) - 2.0 * iv0;
     const double dv = (v1 - v0) * iv0;
     const double v2 = ((u - (lv0 + dv)) - (2.0 * iv0) * (1.0 - dv)) + 5.0 * (iv0 * iv0);
+    /* ln t0 = (ln u + ln(v2/u))/2 with |ln(v2/u)| < 1.1 ln(u)/u: within
+     * 2^-45 for u >= 2^52 (where far_step takes it) */
+    *lnt = 0.5 * lu;
     return __builtin_sqrt(v2);
 }
 
 /* t with lnQ(t) = l for -2^64 <= l <= -0.69 (within 1.8e-9 relative). */
-inline double tail_start(double l)
+inline double tail_start(double l, double *lnt)
 {
     using namespace vrq::qlog;
     if (l < kFitDownTo)
-        return asymptotic_start(l);
+        return asymptotic_start(l, lnt);
     const double c = __builtin_sqrt(-2.0 * l) - vrq::qfit::kC0;
     return (l > kLnFitBoundary) ? vrq::qfit::central_estrin(c) : vrq::qfit::tail_estrin(c);
 }
@@ -221,15 +225,19 @@ inline double tail_start(double l)
 /* L < -2^64: t = s - (ln s + ln sqrt(2 pi))/s, s = sqrt(-2L), at the
  * scale 2^-64 (nd_quantile_log's far_tail): neglected terms below 2^-120. */
 template <class A>
-inline double far_start(double L)
+inline double far_start(double L, double *lnt)
 {
     using namespace vrq::qlog;
     const double a = -L * kFarScaleDown;
     const double sh = __builtin_sqrt(a);
     const DD sq = A::two_prod(sh, sh);
     const double sl = ((a - sq.hi) - sq.lo) / (2.0 * sh);
-    const double w = kFarLogShift + ln_dd(sh, 0.0).h;
+    const double lsh = ln_dd(sh, 0.0).h;
+    const double w = kFarLogShift + lsh;
     const double t = sh + (sl - (w * kFarInvScale) / sh);
+    /* ln t0 = ln s + ln(t/s), |ln(t/s)| < 1.01 (ln s + ln sqrt(2 pi))/s^2
+     * < 2^-43.5 for s >= 2^32; the sum's rounding 2^-44.5 */
+    *lnt = lsh + kFarLogScale * kLn2Rn;
     return t * kFarScaleUp;
 }
 
@@ -285,21 +293,34 @@ struct Step {
     bool ok; /* |d1| within the step's bound */
 };
 
-/* The step's remainder bound: 2 |d1|^3, and for t >= 2, where the Mills
- * ratio's bounds (1/t)(1 - 1/t^2) < R < (1/t)(1 - 1/t^2 + 3/t^4) give
- * a in (1/t - 3/t^3, 1/t) and |b| < 3/t^2, so |a^2/2 - b/6| < 1/t^2,
- * 2 |d1|^3/t^2 (formed without overflow: |d1|/t <= 2^-28). */
-[[gnu::always_inline]] inline double cubic_bound(double ad1, double t0)
+/* t0 + d2 from the Newton correction d1, its error bound er_R (the
+ * residual's bound times the slope) and, where needed, the curvature
+ * a = lnQ''/lnQ' = k - t (|a| < 0.81 on every form, the median's
+ * -(z + G') included).  The remainder of the Chebyshev step is below
+ * (a^2/2 - b/6) |d1|^3 + O(d1^4) <= 2 |d1|^3, and for t >= 2 (where the
+ * Mills ratio's bounds (1/t)(1 - 1/t^2) < R < (1/t)(1 - 1/t^2 + 3/t^4)
+ * give a in (1/t - 3/t^3, 1/t), |b| < 3/t^2) below 2 |d1|^3/t^2; with
+ * |d1| <= 2^-28 t0 both are below 2^-53 |d1|.
+ *  - |d1| <= 2^-45 t0 (the usual case: the fits are within 2^-50): the
+ *    Newton step alone, d2 = d1, its remainder below |a|/2 d1^2 + 2^-53
+ *    |d1|, with |a| <= a_bound: 2R on the tails (a < 1/t < 2R for t >= 1
+ *    by R > t/(t^2 + 1); a < 0.81 < 1.24 R for t <= 1), 0.81 at the median.
+ *  - otherwise d2 = d1 - (a/2) d1^2 (a within 2^-50 relative).
+ * Plus 2^-50 |d1| for the slope's error and 2^-51 |d2| for the roundings. */
+template <class KT>
+[[gnu::always_inline]] inline Step finish(double t0, double d1, double er_R, double a_bound, KT k_t)
 {
-    if (t0 >= 2.0) {
-        const double q = ad1 / t0;
-        return 2.0 * ad1 * (q * q) * 1.001;
-    }
-    return 2.0 * ad1 * (ad1 * ad1);
+    const double ad1 = __builtin_fabs(d1);
+    if (ad1 <= 0x1p-45 * t0) [[likely]]
+        return {t0, d1, (er_R * 1.001 + 0x1.9p-50 * ad1) + (0.51 * a_bound) * (ad1 * ad1), true};
+    const double d2 = d1 - (0.5 * k_t()) * (d1 * d1);
+    return {t0, d2, (er_R * 1.001 + 0x1.2p-50 * ad1) + 0x1p-51 * __builtin_fabs(d2), ad1 <= kStepBound * t0};
 }
 
-/* lnQ(t0) - lam (the erfc core's form, t0 < 38) and the slope R(t0). */
-template <class A>
+/* lnQ(t0) - lam (the erfc core's form, t0 < 38) and the slope R(t0), with
+ * G from the core's first level (kFirst: eps at most 2^-56.53) or its
+ * double-double level (2^-68.71). */
+template <class A, bool kFirst>
 [[gnu::always_inline]] inline Step g_step(double t0, DD lam, double lam_err)
 {
     using vrq::dd::two_sum;
@@ -307,7 +328,10 @@ template <class A>
     const double y1 = y.lo + t0 * tb::kInvSqrt2[1]; /* y0 + y1 within 2^-104 relative */
     const DD v = ec::one_plus_sq<A>(y.hi, y1);      /* within 2^-93.7 */
     double eps;
-    const DD g = ec::g_fast<A, false>(y.hi, y1, &eps);
+    const DD g0 = ec::g_fast<A, kFirst>(y.hi, y1, &eps);
+    /* the first level's low part carries a_1 t's low terms (up to 2^-9 of
+     * the value): renormalised, exactly (|lo| < hi) */
+    const DD g = kFirst ? vrq::dd::fast_two_sum(g0.hi, g0.lo) : g0;
     const LnDD lg = ln_dd(g.hi, g.lo);
     const DD a = two_sum(-v.hi, -lam.hi);
     const DD b = two_sum(lg.h, -kLn2Rn);
@@ -318,12 +342,7 @@ template <class A>
      * times t), the low sums (2^-98 for |a.lo|, |b.lo| <= 2^-51), lam */
     const double er = ((1.01 * eps + lg.err) + (0x1.2p-94 + 0x1p-98)) + (0x1p-104 * (t0 * t0 + 2.0) + lam_err);
     const double R = g.hi * kSqrtPiOver2OverE;
-    const double d1 = r * R;
-    const double k_t = 1.0 / R - t0;
-    const double d2 = d1 - (0.5 * k_t) * (d1 * d1);
-    const double ad1 = __builtin_fabs(d1);
-    const double err = ((er * R) * 1.001 + 0x1p-50 * ad1) + (cubic_bound(ad1, t0) + 0x1p-51 * __builtin_fabs(d2));
-    return {t0, d2, err, ad1 <= kStepBound * t0};
+    return finish(t0, r * R, er * R, 2.0 * R, [R, t0] { return 1.0 / R - t0; });
 }
 
 /* The asymptotic form (t0 >= 38): lnQ(t) = -t^2/2 - ln t - ln sqrt(2 pi) +
@@ -337,7 +356,7 @@ template <class A>
  *    own rounding 2^-52 u), log1p through x^5 (x^6/6 < 2^-65).
  *  r's bound: 2^-104 t^2 + ln_dd's + 2^-49 u + 2^-64.  Slope R = S/t. */
 template <class A>
-[[gnu::always_inline]] inline Step far_step(double t0, DD lam, double lam_err)
+[[gnu::always_inline]] inline Step far_step(double t0, DD lam, double lam_err, double lnt_hint)
 {
     using vrq::dd::two_sum;
     double ts = t0, ls = lam.hi, ll = lam.lo, sc = 1.0;
@@ -351,28 +370,29 @@ template <class A>
     const DD a0 = two_sum(-0.5 * p.hi, -ls);
     const double a_hi = a0.hi * sc;
     const double a_lo = (a0.lo - 0.5 * p.lo - ll) * sc;
-    const LnDD lt = ln_dd(t0, 0.0);
-    const double u = t0 > 0x1p500 ? 0.0 : 1.0 / (t0 * t0); /* below 2^-1000: dropped */
-    const double x = u * (-1.0 + u * (3.0 + u * (-15.0 + u * (105.0 + u * (-945.0 + u * (10395.0 + u * (-135135.0 + u * (2027025.0 - u * 34459425.0))))))));
-    const double lnS = x * (1.0 + x * (-0.5 + x * ((1.0 / 3.0) + x * (-0.25 + x * 0.2))));
+    /* t0 >= 2^26: ln S >= -u >= -2^-52 is dropped (within the 2^-52 term of
+     * the bound) and ln t may come from the start (within 2^-42) */
+    const bool huge = t0 >= 0x1p26;
+    const LnDD lt = huge && lnt_hint > 0 ? LnDD{lnt_hint, 0.0, 0x1p-42} : ln_dd(t0, 0.0);
+    double x = 0.0, lnS = 0.0;
+    if (!huge) {
+        const double u = 1.0 / (t0 * t0);
+        x = u * (-1.0 + u * (3.0 + u * (-15.0 + u * (105.0 + u * (-945.0 + u * (10395.0 + u * (-135135.0 + u * (2027025.0 - u * 34459425.0))))))));
+        lnS = x * (1.0 + x * (-0.5 + x * ((1.0 / 3.0) + x * (-0.25 + x * 0.2))));
+    }
     const DD b = two_sum(a_hi, -lt.h);
     const DD c = two_sum(b.hi, -vrq::dd::kLnSqrt2Pi.hi);
     const double lo = ((((c.lo + b.lo) + a_lo) - lt.l) - vrq::dd::kLnSqrt2Pi.lo) + lnS;
     const double r = c.hi + lo;
-    const double er = ((0x1p-104 * t0) * t0 + lt.err) + ((0x1p-49 * u + 0x1p-64) + lam_err);
+    const double er = ((0x1p-104 * t0) * t0 + lt.err) + ((0x1.1p-59 + 0x1p-52 * (huge ? 1.0 : 0.0)) + lam_err);
     const double R = (1.0 + x) / t0;
-    const double d1 = r * R;
-    const double k_t = -(t0 * x) / (1.0 + x); /* k - t = t (1/S - 1), without the cancellation */
-    const double d2 = d1 - (0.5 * k_t) * (d1 * d1);
-    const double ad1 = __builtin_fabs(d1);
-    const double err = ((er * R) * 1.001 + 0x1p-50 * ad1) + (cubic_bound(ad1, t0) + 0x1p-51 * __builtin_fabs(d2));
-    return {t0, d2, err, ad1 <= kStepBound * t0};
+    return finish(t0, r * R, er * R, 2.0 * R, [x, t0] { return -(t0 * x) / (1.0 + x); });
 }
 
-template <class A>
-[[gnu::always_inline]] inline Step tail_step(double t0, DD lam, double lam_err)
+template <class A, bool kFirst>
+[[gnu::always_inline]] inline Step tail_step(double t0, DD lam, double lam_err, double lnt_hint)
 {
-    return t0 < kFarFrom ? g_step<A>(t0, lam, lam_err) : far_step<A>(t0, lam, lam_err);
+    return t0 < kFarFrom ? g_step<A, kFirst>(t0, lam, lam_err) : far_step<A>(t0, lam, lam_err, lnt_hint);
 }
 
 /* Near the median, z0 within 2.2e-10 relative, |z0| < 2^-9.6: G(z) =
@@ -396,12 +416,9 @@ inline Step median_step(double z0, DD d)
     const double az = __builtin_fabs(z0);
     const double er = 0x1p-102 * __builtin_fabs(d.hi) + 0x1p-75 * az;
     const double slope = kG1.hi + z0 * (2.0 * kG2.hi + z0 * (3.0 * c[0] + z0 * (4.0 * c[1] + z0 * (5.0 * c[2] + z0 * 6.0 * c[3]))));
-    const double d1 = -r / slope;
-    const double d2 = d1 + (0.5 * (z0 + slope)) * (d1 * d1);
-    const double ad1 = __builtin_fabs(d1);
-    /* er / slope with slope >= 0.79 */
-    const double err = ((er * 1.27) + 0x1p-50 * ad1) + (2.0 * ad1 * (ad1 * ad1) + 0x1p-51 * __builtin_fabs(d2));
-    return {z0, d2, err, ad1 <= kStepBound * az};
+    /* er / slope with slope >= 0.79; in |z|: the step in t = |z| is the same */
+    const Step st = finish(az, -r / slope, er * 1.27, 0.81, [z0, slope] { return -(z0 + slope); });
+    return {z0, st.d, st.err, st.ok};
 }
 
 /* ---- midpoint decisions (integer arithmetic: the same for both instances) ---- */
@@ -732,21 +749,31 @@ template <class A>
     }
     DD lam = {L, 0.0};
     double lam_err = 0.0;
-    double t0;
+    double t0, lnt = -1.0; /* ln t0 from the start where it has one, else -1 */
     if (upper) {
         double rel;
         const DD q = minus_expm1(L, &rel);
         const LnDD lq = ln_dd(q.hi, q.lo);
         lam = vrq::dd::fast_two_sum(lq.h, lq.l);
         lam_err = lq.err + rel * 1.001;
-        t0 = tail_start(lam.hi);
+        t0 = tail_start(lam.hi, &lnt);
     } else {
-        t0 = L >= vrq::qlog::kFarTailBelow ? tail_start(L) : far_start<A>(L);
+        t0 = L >= vrq::qlog::kFarTailBelow ? tail_start(L, &lnt) : far_start<A>(L, &lnt);
     }
-    Step s = tail_step<A>(t0, lam, lam_err);
+    /* first with G from the core's first level; where its test fails, from
+     * the double-double level at the same t0 */
+    Step s = tail_step<A, true>(t0, lam, lam_err, lnt);
     for (int k = 0; k < 3 && !s.ok; ++k) {
         VRQ_QLOG_COUNT(restarts);
-        s = tail_step<A>(s.t0 + s.d, lam, lam_err);
+        s = tail_step<A, true>(s.t0 + s.d, lam, lam_err, -1.0);
+        lnt = -1.0;
+    }
+    if (s.ok) [[likely]] {
+        const double u = s.t0 + (s.d - s.err), v = s.t0 + (s.d + s.err);
+        if (u == v) [[likely]]
+            return upper ? u : -u;
+        VRQ_QLOG_COUNT(fast1_fails);
+        s = tail_step<A, false>(s.t0, lam, lam_err, lnt);
     }
     const double t = s.ok ? round_step(upper, s, L) : decide(upper, next_down(s.t0), next_up(s.t0), L);
     return upper ? t : -t;
