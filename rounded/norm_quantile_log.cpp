@@ -223,22 +223,34 @@ inline double tail_start(double l, double *lnt)
 }
 
 /* L < -2^64: t = s - (ln s + ln sqrt(2 pi))/s, s = sqrt(-2L), at the
- * scale 2^-64 (nd_quantile_log's far_tail): neglected terms below 2^-120. */
-template <class A>
-inline double far_start(double L, double *lnt)
+ * scale 2^-64 (nd_quantile_log's far_tail), as sh + d (sh = RN(s 2^-64)).
+ * Its error, relative to t (s >= 2^32):
+ *  - the neglected terms of t = s - (ln s + C)/s + O((ln s + C)^2/s^3)
+ *    (from t^2 = s^2 - 2 ln t - 2C + 2 ln S and ln t = ln s - (ln s +
+ *    C)/s^2 + ...): below 2^-111;
+ *  - sl = ((a - sh^2) - its low part)/(2 sh): a - sq.hi exact (Sterbenz),
+ *    two roundings, |sl| <= 2^-53 sh: 2^-105;
+ *  - w = ln s + C + 64 ln 2 (w >= 22): the constants' and the sum's
+ *    roundings, ln_dd's high part (2^-53 |h| + 2^-78) and ln(sh/s)
+ *    (2^-53): 2^-50.9 of w; w 2^-128/sh with its rounding, |w/s^2| <=
+ *    2^-55.5: 2^-105.9;
+ *  - sl - c: 2^-53 of at most 2^-53: 2^-106.
+ * In all below 2^-103 relative: *err = 2^-102 sh covers it.  *lnt gets
+ * ln t0 for far_step: ln s + ln(t/s), |ln(t/s)| < 2^-43.5, the sum's
+ * rounding 2^-44.5. */
+inline double far_start(double L, double *d, double *err, double *lnt)
 {
     using namespace vrq::qlog;
     const double a = -L * kFarScaleDown;
     const double sh = __builtin_sqrt(a);
-    const DD sq = A::two_prod(sh, sh);
+    const DD sq = vrq::dd::two_prod(sh, sh); /* exact: the same pair in both instances */
     const double sl = ((a - sq.hi) - sq.lo) / (2.0 * sh);
     const double lsh = ln_dd(sh, 0.0).h;
     const double w = kFarLogShift + lsh;
-    const double t = sh + (sl - (w * kFarInvScale) / sh);
-    /* ln t0 = ln s + ln(t/s), |ln(t/s)| < 1.01 (ln s + ln sqrt(2 pi))/s^2
-     * < 2^-43.5 for s >= 2^32; the sum's rounding 2^-44.5 */
+    *d = sl - (w * kFarInvScale) / sh;
+    *err = 0x1p-102 * sh;
     *lnt = lsh + kFarLogScale * kLn2Rn;
-    return t * kFarScaleUp;
+    return sh;
 }
 
 /* -expm1(L) = 1 - e^L for -ln 2 <= L < 0 as a double-double, *rel its
@@ -758,7 +770,18 @@ template <class A>
         lam_err = lq.err + rel * 1.001;
         t0 = tail_start(lam.hi, &lnt);
     } else {
-        t0 = L >= vrq::qlog::kFarTailBelow ? tail_start(L, &lnt) : far_start<A>(L, &lnt);
+        if (L >= vrq::qlog::kFarTailBelow) {
+            t0 = tail_start(L, &lnt);
+        } else {
+            /* the closed form carries its own bound: its test first */
+            double fd, fe;
+            const double sh = far_start(L, &fd, &fe, &lnt);
+            const double u = sh + (fd - fe), v = sh + (fd + fe);
+            if (u == v) [[likely]]
+                return -(u * vrq::qlog::kFarScaleUp);
+            VRQ_QLOG_COUNT(fast1_fails);
+            t0 = (sh + fd) * vrq::qlog::kFarScaleUp;
+        }
     }
     /* first with G from the core's first level; where its test fails, from
      * the double-double level at the same t0 */
