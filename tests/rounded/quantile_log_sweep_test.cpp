@@ -6,8 +6,8 @@
 // through the public entries of both routines and both instances of the test
 // build (rounded_check.h's Checker for the quantile; vrq_norm_isf_log is
 // checked against the negated value); every result must be the correctly
-// rounded value, and no midpoint decision may be inconclusive.  The fast
-// path's failed tests are counted and printed.  VRQ_SWEEP_SCALE=<f>
+// rounded value, and no midpoint decision may be inconclusive.  The failed
+// rounding tests of both fast levels are counted and printed.  VRQ_SWEEP_SCALE=<f>
 // multiplies every count.
 #include "draws.h"
 #include "quantile_log_oracle.h"
@@ -25,6 +25,7 @@
 extern "C" {
 double vrq_test_norm_quantile_log(int path, double L);
 double vrq_test_norm_isf_log(int path, double L);
+extern unsigned long long vrq_test_qlog_fast1_fails;
 extern unsigned long long vrq_test_qlog_fast_fails;
 extern unsigned long long vrq_test_qlog_inconclusive;
 }
@@ -62,7 +63,7 @@ TEST(RoundedQuantileLogSweep, QuantileLogAndIsfLog)
     for (std::size_t p = 0; p < parts.size(); ++p) {
         Rng r(9100 + p);
         vrqtest::Checker c(kQlog, parts[p].name);
-        const unsigned long long before = vrq_test_qlog_fast_fails;
+        const unsigned long long before = vrq_test_qlog_fast_fails, before1 = vrq_test_qlog_fast1_fails;
         const long n = vrqtest::sweep_count(parts[p].n);
         for (long i = 0; i < n; ++i) {
             const double L = parts[p].gen(r);
@@ -80,7 +81,8 @@ TEST(RoundedQuantileLogSweep, QuantileLogAndIsfLog)
             }
         }
         c.finish();
-        std::cout << "[ info     ]   fast-path rounding test failed " << (vrq_test_qlog_fast_fails - before)
+        std::cout << "[ info     ]   rounding tests failed: first level " << (vrq_test_qlog_fast1_fails - before1)
+                  << ", double-double level (then the midpoint decision) " << (vrq_test_qlog_fast_fails - before)
                   << " times in " << (c.fma ? 2 * c.args : c.args) << " calls\n";
         total += c.args;
     }
