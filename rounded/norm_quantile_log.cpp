@@ -784,7 +784,16 @@ template <class A>
         }
     }
     /* first with G from the core's first level; where its test fails, from
-     * the double-double level at the same t0 */
+     * the double-double level at the same t0.  Below t0 = 1 the first
+     * level's 2^-56.5 fails about one test in four (R/t > 0.65): the
+     * double-double level at once. */
+    if (t0 < 1.0) {
+        const Step s2 = tail_step<A, false>(t0, lam, lam_err, lnt);
+        if (s2.ok) [[likely]] {
+            const double t = round_step(upper, s2, L);
+            return upper ? t : -t;
+        }
+    }
     Step s = tail_step<A, true>(t0, lam, lam_err, lnt);
     for (int k = 0; k < 3 && !s.ok; ++k) {
         VRQ_QLOG_COUNT(restarts);
