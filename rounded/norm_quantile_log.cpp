@@ -100,6 +100,7 @@
 #include <vrqwuerf/rounded.h>
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #if defined(VRQ_ROUNDED_TEST_HOOKS)
@@ -514,12 +515,12 @@ inline void fx_exp_neg(const uint64_t *W, uint64_t *E)
 /* y = m/sqrt 2 as eleven exact parts, m = mh + ml (ml = ulp(mh)/2). */
 inline int y_parts(double mh, double ml, double *parts)
 {
-    for (int k = 0; k < 4; ++k) {
+    for (std::size_t k = 0; k < 4; ++k) {
         const DD q = vrq::dd::two_prod(mh, tb::kInvSqrt2[k]);
         parts[2 * k] = q.hi;
         parts[2 * k + 1] = q.lo;
     }
-    for (int k = 0; k < 3; ++k)
+    for (std::size_t k = 0; k < 3; ++k)
         parts[8 + k] = ml * tb::kInvSqrt2[k]; /* exact: ml is a power of 2 */
     return 11;
 }
