@@ -740,14 +740,15 @@ template <class A>
     }
     if (L == -__builtin_inf()) [[unlikely]]
         return L;
-    /* d = L + ln 2 from ln 2 as three doubles: L + kLn2.hi is exact where
-     * |d| <= 2^-10 (Sterbenz), so d is within 2^-105 |d| + 2^-163 there */
-    const DD d0 = vrq::dd::two_sum(L, kLn2Rn);
-    const DD d1 = vrq::dd::two_sum(d0.hi, vrq::dd::kLn2.lo);
-    const DD d = vrq::dd::fast_two_sum(d1.hi, (d1.lo + d0.lo) + kLn2Third);
-    const bool upper = L >= -kLn2Rn;           /* L > -ln 2 */
-    if (__builtin_fabs(d.hi) <= kMedianBand) {
+    const bool upper = L >= -kLn2Rn; /* L > -ln 2 */
+    /* L + kLn2.hi is exact near the median (Sterbenz) and within 2^-53 of
+     * L + ln 2 elsewhere, so it selects the band with room */
+    if (__builtin_fabs(L + kLn2Rn) <= kMedianBand) [[unlikely]] {
         using namespace vrq::qlog;
+        /* d = L + ln 2 from ln 2 as three doubles: within 2^-105 |d| + 2^-163 */
+        const DD d0 = vrq::dd::two_sum(L, kLn2Rn);
+        const DD d1 = vrq::dd::two_sum(d0.hi, vrq::dd::kLn2.lo);
+        const DD d = vrq::dd::fast_two_sum(d1.hi, (d1.lo + d0.lo) + kLn2Third);
         const double w = d.hi / kG1.hi;
         double z0 = w + w * (w * (kB2 + w * kB3));
         Step s = median_step(z0, d);
