@@ -17,24 +17,24 @@
  *    closed form t = s - (ln s + ln sqrt(2 pi))/s, s = sqrt(-2L), below
  *    L = -2^64, and the reverted series w (1 + b2 w + b3 w^2), w = d/c1,
  *    near the median); every log in it is ln_dd's high part.
- *  - One Chebyshev step (Newton with its second-order term) on lnQ(t) =
- *    lam from the residual r = lnQ(t0) - lam formed in double-double:
+ *  - One step on lnQ(t) = lam from the residual r = lnQ(t0) - lam formed
+ *    in double-double:
  *      lnQ(t) = -(1 + y^2) + ln G(y) - ln 2, y = t/sqrt 2 (t < 38), with
- *      1 + y^2 and G(y) = e^(1 + y^2) erfc(y) from the erfc core's
- *      double-double level (one_plus_sq, g_fast: G within the row's eps,
- *      at most 2^-68.71), ln G by ln_dd (vrq_log's second step on a
- *      double-double: 2^-78.5 absolute);
+ *      1 + y^2 and G(y) = e^(1 + y^2) erfc(y) from the erfc core
+ *      (one_plus_sq, g_fast: G within the row's eps; first its first level,
+ *      at most 2^-56.53, and where the test fails its double-double level,
+ *      at most 2^-68.71, which below t0 = 1 runs at once), ln G by ln_dd
+ *      (vrq_log's second step on a double-double: 2^-78.5 absolute);
  *      lnQ(t) = -t^2/2 - ln t - ln sqrt(2 pi) + ln S(1/t^2), S the
  *      asymptotic series of t erfcx(t/sqrt 2) sqrt(pi/2) (t >= 38), with
  *      -t^2/2 - lam in double-double (scaled by 2^-600 above t = 2^500).
- *    Step: d1 = r R(t0) (lnQ' = -1/R), d2 = d1 - (k - t0) d1^2/2 with
- *    k = 1/R (lnQ''/lnQ' = k - t).  Its remainder is (a^2/2 - b/6) d1^3
- *    + O(d1^4) with a = k - t and b = a^2 + k a - 1 (lnQ'''/lnQ'), and
- *    |a^2/2 - b/6| < 1.2 for every t >= 0 (0 < a < min(0.8, 1/t), k a < 2),
- *    so it stays below 2 |d1|^3 where |d1| <= 2^-28 t0 (checked; otherwise
- *    the step is repeated from t0 + d2).  The error bound of t0 + d2:
- *    eps_r R (the residual's bound times the slope) + 2^-50 |d1| (R's and
- *    k's rounding) + 2 |d1|^3 + 2^-51 |d2|.
+ *    Step (finish): d1 = r R(t0) (lnQ' = -1/R); where |d1| <= 2^-45 t0
+ *    Newton alone, else the Chebyshev step d2 = d1 - (k - t0) d1^2/2 with
+ *    k = 1/R (lnQ''/lnQ' = k - t); the remainders and the bound of
+ *    t0 + d2 are derived at finish.  |d1| <= 2^-28 t0 is checked;
+ *    otherwise the step is repeated from t0 + d2 (never seen).
+ *  - Below L = -2^64 the closed form has its own bound (2^-102 relative,
+ *    derived at far_start) and its own rounding test first.
  *  - Rounding test: RN(t0 + (d2 - err)) == RN(t0 + (d2 + err)).
  *  - Otherwise the two candidates (or, if they are not neighbours, a walk
  *    from the nearer one) are decided by the sign of lnQ(m) - lam at the
@@ -81,7 +81,12 @@
  * 5e-17).
  *
  * Accuracy: correctly rounded; measured against MPFR by tests/rounded
- * (rounded_norm_quantile_log_test and its sweep), 0 misrounded.
+ * (rounded_quantile_log_test: 10,757 probes, 8,193 doubles around the
+ * median, 20,000 random arguments, 14,400 midpoint decisions alone;
+ * rounded_quantile_log_sweep_test: 10^6 arguments; each through the entry
+ * and both instances, the isf too): 0 misrounded, 0 inconclusive
+ * decisions; the double-double level's test fails on 1.1e-4 of the sweep's
+ * calls.
  *
  * References: A. Ziv, ACM TOMS 17 (1991) 410-423; J. R. Shewchuk, Discrete
  * Comput. Geom. 18 (1997) 305-363 (expansions); Abramowitz and Stegun
