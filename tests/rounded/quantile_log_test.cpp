@@ -9,6 +9,7 @@
 #include "rounded_check.h"
 
 #include "support/random.h"
+#include "support/vectors.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,10 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <iostream>
+#include <sstream>
+#include <string>
 #include <limits>
 #include <vector>
 
@@ -152,6 +156,30 @@ TEST(RoundedQuantileLogProbes, TheDoublesAroundTheMedian)
     for (double L : v)
         q(L);
     q.finish();
+}
+
+// The reference file (tests/data/rounded/norm_quantile_log.txt) against the
+// oracle, line by line.
+TEST(RoundedQuantileLogProbes, ReferenceFileMatchesTheOracle)
+{
+    std::ifstream in(vrqtest::data_path("rounded/norm_quantile_log.txt"));
+    ASSERT_TRUE(in.good());
+    std::string text;
+    int lines = 0, bad = 0;
+    while (std::getline(in, text)) {
+        if (text.empty() || text[0] == '#')
+            continue;
+        std::istringstream fields(text);
+        std::string xs, ys;
+        fields >> xs >> ys;
+        const double L = vrqtest::parse_double_bits(xs);
+        const double want = vrqtest::norm_quantile_log_rn(L);
+        ++lines;
+        if (!vrqtest::bits_match(vrqtest::to_bits(want), vrqtest::parse_bits(ys)) && ++bad <= 10)
+            ADD_FAILURE() << "L = " << describe(L) << ": file " << ys << ", oracle " << describe(want);
+    }
+    EXPECT_EQ(bad, 0);
+    EXPECT_GT(lines, 1500);
 }
 
 TEST(RoundedQuantileLogFlags, NoInvalidDivideOrOverflow)
