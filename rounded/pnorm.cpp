@@ -37,11 +37,18 @@
  * neighbouring midpoints bracket mu + sigma z; each comparison with a
  * midpoint m is the sign of Q(t) - T at the exact t = (m - mu)/sigma
  * (tail_above), so no bound on the cancellation in mu + sigma z is needed.
+ * With log_p (qnorm_log_finite) the same walk solves ln Phi(side z) = L:
+ * the start mu + sigma RN(z) from vrq_norm_quantile_log (vrq_norm_isf_log
+ * for the upper tail), each comparison the sign of ln Phi(side t) - L at
+ * the exact t by the ln Phi core's log_cdf_sign_parts (its fast levels,
+ * then the accurate path's value before rounding; derivation in
+ * rounded/log_cdf_core.h and at log_cdf_fixed_sign).
  *
  * Accuracy: correctly rounded; measured against MPFR at the exact rational z
  * by tests/rounded (pnorm_test.cpp, qnorm_test.cpp, loc_scale_sweep_test.cpp:
- * 326,000 triples for Phi, 46,785 for ln Phi, 10,200 for the quantile, none
- * misrounded; the
+ * 326,000 triples for Phi, 46,785 for ln Phi, 10,200 for the quantile,
+ * 9,208 for the quantile from ln p (L from -2^-1074 to -DBL_MAX, results
+ * overflowing, cancellation), none misrounded, no sign test undecided; the
  * fast levels' failure rates and the speed in docs/rounded.md).
  *
  * References: A. Ziv, ACM TOMS 17 (1991) 410-423; R's nmath/pnorm.c and
