@@ -659,6 +659,20 @@ inline double pnorm_pick(bool fma, double x, double mu, double sigma, int lower_
     return pnorm_plain(x, mu, sigma, lower_tail, log_p);
 }
 
+#if defined(VRQ_ROUNDED_TEST_HOOKS)
+#if VRQ_ROUNDED_HAS_FMA_INSTANCE
+VRQ_ROUNDED_FMA_TARGET int sign_fma(const double *parts, double L, bool *und)
+{
+    return vrq::rounded::log_cdf_core::log_cdf_sign_parts<vrq::rounded::FmaArith>(parts, 2, L, 0.0, und);
+}
+#else
+int sign_fma(const double *parts, double L, bool *und)
+{
+    return vrq::rounded::log_cdf_core::log_cdf_sign_parts<vrq::rounded::PlainArith>(parts, 2, L, 0.0, und);
+}
+#endif
+#endif
+
 } // namespace
 
 #if defined(VRQ_ROUNDED_TEST_HOOKS)
@@ -686,6 +700,27 @@ extern "C" double vrq_test_qnorm(int path, double p, double mu, double sigma, in
 extern "C" double vrq_test_qnorm_log(int path, double L, double mu, double sigma, int lower_tail)
 {
     return qnorm_log_pick(path == 1, L, mu, sigma, lower_tail);
+}
+/* sign(ln Phi(x0 + x1) - L) by log_cdf_sign_parts (path 0: the instance
+ * without fused multiply-add, 1: with it, 2: the accurate path's value
+ * alone); *undecided as it says. */
+extern "C" int vrq_test_log_cdf_sign(int path, double x0, double x1, double L, int *undecided)
+{
+    namespace lc = vrq::rounded::log_cdf_core;
+    const double parts[2] = {x0, x1};
+    bool und = false;
+    int s;
+    if (path == 2) {
+        lc::LogCdfFixed v;
+        lc::log_cdf_accurate_value(parts, 2, &v);
+        s = lc::log_cdf_fixed_sign(v, x0, L, 0.0, &und);
+    } else if (path == 1) {
+        s = sign_fma(parts, L, &und);
+    } else {
+        s = lc::log_cdf_sign_parts<vrq::rounded::PlainArith>(parts, 2, L, 0.0, &und);
+    }
+    *undecided = und ? 1 : 0;
+    return s;
 }
 /* The accurate path alone, for finite x, mu, 0 < sigma < inf and the
  * standardised argument inside the thresholds. */
