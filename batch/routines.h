@@ -73,4 +73,11 @@
     X(vrq_erfcinv,      vrq_erfcinv,      Unary, none, NONE, hv::each_scalar<vrq_erfcinv>)
 /* clang-format on */
 
+/* The rounded family's location/scale forms (x or p an array, mu, sigma and the
+ * flags scalars): hand-written entries (batch/batch_loc_scale.cpp), not
+ * lines of the table above, whose shapes take arrays only; their array
+ * forms are declared in <vrqwuerf/batch.h> too and tests/batch checks them
+ * against this list. */
+#define VRQ_BATCH_LOC_SCALE_ROUTINES(X) X(vrq_dnorm) X(vrq_pnorm) X(vrq_qnorm)
+
 #endif

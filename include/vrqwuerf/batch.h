@@ -179,6 +179,15 @@ void vrq_norm_isf_batch(const double *x, double *out, size_t n);
 void vrq_erfinv_batch(const double *x, double *out, size_t n);
 void vrq_erfcinv_batch(const double *x, double *out, size_t n);
 
+/* The location/scale forms of the rounded family with x (or p) an array and
+ * the rest scalars: out[i] = vrq_dnorm(x[i], mu, sigma, give_log),
+ * vrq_pnorm(x[i], mu, sigma, lower_tail, log_p), vrq_qnorm(p[i], mu,
+ * sigma, lower_tail, log_p), bit for bit on every
+ * target (each element is the scalar routine's call; outside the table of
+ * routines and vrq_batch_routines, whose shapes take arrays only). */
+void vrq_dnorm_batch(const double *x, double mu, double sigma, int give_log, double *out, size_t n);
+void vrq_pnorm_batch(const double *x, double mu, double sigma, int lower_tail, int log_p, double *out, size_t n);
+void vrq_qnorm_batch(const double *p, double mu, double sigma, int lower_tail, int log_p, double *out, size_t n);
 /* out[i] = vrq_norm_log_cdf(x[i]), vrq_norm_log_sf(x[i]) (<vrqwuerf/rounded.h>):
  * each element the scalar routine's call, on every target. */
 void vrq_norm_log_cdf_batch(const double *x, double *out, size_t n);
