@@ -10,6 +10,7 @@
 #include <R.h>
 #include <Rinternals.h>
 #include <R_ext/Rdynload.h>
+#include <math.h>
 #include <string.h>
 #include <vrqwuerf/batch.h>
 #include <vrqwuerf/rounded.h>
@@ -162,11 +163,29 @@ SEXP vrq_r_call(SEXP name, SEXP args, SEXP shape)
     return result;
 }
 
+/* The standard form whose bits vrq_dnorm (kind 0), vrq_pnorm (1) or
+ * vrq_qnorm (2) give at mu = +-0, sigma = 1, where z = x exactly and mu +
+ * sigma z = z: each is correctly rounded for the same exact value, edges
+ * included (but for pnorm's logarithm at infinite x, below), and takes one
+ * evaluation where the location/scale form takes several.  NULL for the
+ * quantile from log p, which the location/scale form does not provide. */
+typedef void (*StandardBatch)(const double *, double *, size_t);
+static StandardBatch standard_form(int kind, int f1, int f2)
+{
+    if (kind == 0)
+        return f1 ? vrq_norm_log_pdf_batch : vrq_norm_pdf_batch;
+    if (kind == 1)
+        return f2 ? (f1 ? vrq_norm_log_cdf_batch : vrq_norm_log_sf_batch)
+                  : (f1 ? vrq_norm_cdf_batch : vrq_norm_sf_batch);
+    return f2 ? NULL : (f1 ? vrq_norm_quantile_batch : vrq_norm_isf_batch);
+}
+
 /* vrq_r_loc_scale(form, args, flags, shape, scalar): the location/scale
  * forms "dnorm", "pnorm", "qnorm" over args = list(x, mean, sd) of one
  * length, flags = (give_log or lower_tail, log_p).  Where mean and sd were
  * one value each (scalar TRUE) the array call with them as scalars, in
- * blocks; otherwise the scalar routine per element.  NA and NaN as in
+ * blocks (at mean 0 and sd 1 the standard form's array call); otherwise
+ * the scalar routine per element.  NA and NaN as in
  * vrq_r_call.  Returns list(values, produced_nan). */
 SEXP vrq_r_loc_scale(SEXP form, SEXP args, SEXP flags, SEXP shape, SEXP scalar)
 {
@@ -196,9 +215,19 @@ SEXP vrq_r_loc_scale(SEXP form, SEXP args, SEXP flags, SEXP shape, SEXP scalar)
     SEXP o = allocVector(REALSXP, n);
     SET_VECTOR_ELT(result, 0, o);
     double *out = REAL(o);
+    const StandardBatch standard =
+        use_array && n > 0 && in[1][0] == 0.0 && in[2][0] == 1.0 ? standard_form(kind, f1, f2) : NULL;
     for (R_xlen_t from = 0; from < n; from += VRQ_R_BLOCK) {
         const size_t len = (size_t)(n - from < VRQ_R_BLOCK ? n - from : VRQ_R_BLOCK);
-        if (use_array) {
+        if (standard != NULL) {
+            standard(in[0] + from, out + from, len);
+            /* ln Phi(+inf) and ln(1 - Phi(-inf)): the standard forms give
+             * the limit from below, -0; pnorm's edge (R's R_D__1) is +0 */
+            if (kind == 1 && f2)
+                for (size_t i = 0; i < len; ++i)
+                    if (isinf(in[0][from + (R_xlen_t)i]) && out[from + (R_xlen_t)i] == 0.0)
+                        out[from + (R_xlen_t)i] = 0.0;
+        } else if (use_array) {
             const double mu = in[1][0], sd = in[2][0];
             if (kind == 0)
                 vrq_dnorm_batch(in[0] + from, mu, sd, f1, out + from, len);
