@@ -182,8 +182,9 @@ static StandardBatch standard_form(int kind, int f1, int f2)
 
 /* vrq_r_loc_scale(form, args, flags, shape, scalar): the location/scale
  * forms "dnorm", "pnorm", "qnorm" over args = list(x, mean, sd) of one
- * length, flags = (give_log or lower_tail, log_p).  Where mean and sd were
- * one value each (scalar TRUE) the array call with them as scalars, in
+ * length, or with mean and sd one value each (scalar TRUE), flags =
+ * (give_log or lower_tail, log_p).  With scalar TRUE the array call with
+ * mean and sd as scalars, in
  * blocks (at mean 0 and sd 1 the standard form's array call); otherwise
  * the scalar routine per element.  NA and NaN as in
  * vrq_r_call.  Returns list(values, produced_nan). */
@@ -197,6 +198,7 @@ SEXP vrq_r_loc_scale(SEXP form, SEXP args, SEXP flags, SEXP shape, SEXP scalar)
         error("no location/scale form named '%s'", f);
     if (TYPEOF(args) != VECSXP || XLENGTH(args) != 3 || TYPEOF(flags) != INTSXP || XLENGTH(flags) != 2)
         error("bad arguments");
+    const int use_array = asLogical(scalar) == TRUE;
     const double *in[3];
     R_xlen_t n = 0;
     for (int k = 0; k < 3; ++k) {
@@ -205,12 +207,14 @@ SEXP vrq_r_loc_scale(SEXP form, SEXP args, SEXP flags, SEXP shape, SEXP scalar)
             error("argument %d must be a double vector", k + 1);
         if (k == 0)
             n = XLENGTH(a);
-        else if (XLENGTH(a) != n)
-            error("the arguments must have one length");
+        else if (use_array ? XLENGTH(a) != 1 : XLENGTH(a) != n)
+            error("the arguments must have one length (mean and sd one value each for the array call)");
         in[k] = REAL(a);
     }
+    /* the index step of each argument: mean and sd of the array call are
+     * one value each, not recycled */
+    const R_xlen_t step[3] = {1, use_array ? 0 : 1, use_array ? 0 : 1};
     const int f1 = INTEGER(flags)[0], f2 = INTEGER(flags)[1];
-    const int use_array = asLogical(scalar) == TRUE;
     SEXP result = PROTECT(allocVector(VECSXP, 2));
     SEXP o = allocVector(REALSXP, n);
     SET_VECTOR_ELT(result, 0, o);
@@ -254,9 +258,9 @@ SEXP vrq_r_loc_scale(SEXP form, SEXP args, SEXP flags, SEXP shape, SEXP scalar)
     for (R_xlen_t i = 0; i < n; ++i) {
         int na = 0, nan = 0;
         for (int k = 0; k < 3; ++k)
-            if (ISNAN(in[k][i])) {
+            if (ISNAN(in[k][i * step[k]])) {
                 nan = 1;
-                na |= R_IsNA(in[k][i]);
+                na |= R_IsNA(in[k][i * step[k]]);
             }
         if (na)
             out[i] = NA_REAL;
