@@ -64,3 +64,21 @@ check(vrq_dnorm(8 * x[keep], 0, 8), double_to_hex(d[keep] / 8))
 z <- hex_to_double(q[, 2]); keep <- is.finite(z) & z != 0
 check(vrq_qnorm(p[keep], 0, 2^-7), double_to_hex(z[keep] * 2^-7))
 check(vrq_qnorm(p[keep], 0, 2^30, lower.tail = FALSE), double_to_hex(-z[keep] * 2^30))
+
+# At mean 0 (either sign) and sd 1 the array call runs the standard forms:
+# the bits of the location/scale forms' per-element calls, on random
+# arguments over the whole range, each combination of the flags.
+set.seed(7)
+x <- c(runif(3000, -40, 40), runif(1000, -1e-3, 1e-3), -rexp(1000, 1e-3), c(-Inf, Inf, 0, -0))
+p <- c(runif(3000), 10^-runif(1000, 0, 300), 1 - 2^-runif(1000, 1, 53), c(0, 1, 0.5))
+n <- length(x)
+for (m0 in c(0, -0)) {
+  for (lt in c(TRUE, FALSE)) {
+    for (lp in c(TRUE, FALSE)) {
+      expect_identical(double_to_hex(vrq_pnorm(x, m0, 1, lt, lp)),
+                       double_to_hex(vrq_pnorm(x, rep(m0, n), rep(1, n), lt, lp)))
+    }
+    expect_identical(double_to_hex(vrq_qnorm(p, m0, 1, lt)), double_to_hex(vrq_qnorm(p, rep(m0, length(p)), rep(1, length(p)), lt)))
+    expect_identical(double_to_hex(vrq_dnorm(x, m0, 1, lt)), double_to_hex(vrq_dnorm(x, rep(m0, n), rep(1, n), lt)))
+  }
+}
