@@ -57,6 +57,17 @@ vrq_qnorm(p, mean = 0, sd = 1, lower.tail = TRUE, log.p = FALSE)
   \code{vrq_norm_cdf} for the distribution function, about 400 ns for the
   quantile.
 }
+\section{Speed in R}{
+  Scalar \code{mean} and \code{sd} take the library's array call (at
+  mean 0 and sd 1 that of the standard routines, \eqn{z = x} exactly: the
+  same bits for one evaluation); vector ones one call per element.  On
+  \eqn{10^6} values (\file{bench/r/bench_r.R}, median of 5 interleaved runs,
+  one core, R 4.2), R's time divided by this package's:
+  \code{vrq_pnorm(x)} 1.38 to 1.46, with \code{log.p = TRUE} 1.16, at
+  mean 0.3 and sd 1.7 0.72; \code{vrq_dnorm(x)} 2.38, at mean 0.3 and sd
+  1.7 0.61 to 0.65; \code{vrq_qnorm(p)} on (0.02, 0.98) 0.32, at mean 0.3
+  and sd 1.7 0.03 (about 380 ns a value against R's 12 ns).
+}
 \examples{
 c(vrq_pnorm(-10.5, 0.1, 0.3), pnorm(-10.5, 0.1, 0.3))   # far lower tail, z near -35.3
 vrq_dnorm(c(-1, 0, 1), mean = 0.5, sd = 2, log = TRUE)

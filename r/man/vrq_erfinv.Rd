@@ -37,7 +37,8 @@ vrq_erfcinv(x)
   side of the rounded value; \code{vrq_erfcinv} on 150,000 random
   arguments, 9,391 probes (next to 0, 1 and 2), 2,215 reference values and
   4,500 decisions; none misrounded (every argument through both the fused
-  multiply-add and the plain instance).  The package's tests compare both
+  multiply-add and the plain instance), nor in sweeps of four times those
+  random counts outside CI (1,280,000 and 600,000 arguments).  The package's tests compare both
   with the reference values (MPFR) bit for bit.
 }
 \seealso{\code{\link{vrq_erf}}; \code{\link{vrq_qnorm}} for the normal
