@@ -23,6 +23,7 @@
 
 #include "platform/fp_guard.h"
 #include "rounded/arith.h"
+#include "rounded/fast_consts.h"
 #include "platform/exp_fast_consts.h"
 #include "platform/exp_tables.h"
 #include "platform/explog_fixed.h"
@@ -46,9 +47,9 @@ using exp_fast_consts::kSplit27; /* (r + kSplit27) - kSplit27: r rounded to a mu
 inline constexpr std::uint64_t kAccErrUnits = 32;
 } // namespace exp_neg_detail
 
-/* Absolute error bound for hi + lo in [0.9993, 2), rounding test included:
- * 2^-70.54 < kExpNegErr = 2^-70.41 (derivation at exp_neg_fast). */
-inline constexpr double kExpNegErr = 0x1.8p-71;
+/* kExpNegErr (rounded/fast_consts.h): the absolute error bound for hi + lo
+ * in [0.9993, 2), rounding test included: 2^-70.54 < kExpNegErr = 2^-70.41
+ * (derivation at exp_neg_fast). */
 
 /* e^-V ~ 2^e (hi + lo) for V = s + vl + ev with 1/2 <= s < 745.2, |vl| <
  * 2^-41.9 and |ev| < 2^-94.3 (the caller's error on V).  Errors relative to
