@@ -11,6 +11,7 @@ set.seed(1)
 n <- 1e6
 x <- runif(n, -8, 8)
 p <- runif(n, 0.02, 0.98)
+lp <- log(p)
 m <- 0.3
 s <- 1.7
 y <- m + s * x
@@ -23,6 +24,8 @@ cases <- list(
        v = function() vrq_pnorm(x, log.p = TRUE)),
   list(name = "vrq_pnorm(y, 0.3, 1.7)", r = function() pnorm(y, m, s), v = function() vrq_pnorm(y, m, s)),
   list(name = "vrq_qnorm(p)", r = function() qnorm(p), v = function() vrq_qnorm(p)),
+  list(name = "vrq_qnorm(log(p), log.p = TRUE)", r = function() qnorm(lp, log.p = TRUE),
+       v = function() vrq_qnorm(lp, log.p = TRUE)),
   list(name = "vrq_qnorm(p, 0.3, 1.7)", r = function() qnorm(p, m, s), v = function() vrq_qnorm(p, m, s)),
   list(name = "vrq_dnorm(x)", r = function() dnorm(x), v = function() vrq_dnorm(x)),
   list(name = "vrq_dnorm(y, 0.3, 1.7)", r = function() dnorm(y, m, s), v = function() vrq_dnorm(y, m, s))

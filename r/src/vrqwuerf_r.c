@@ -167,8 +167,9 @@ SEXP vrq_r_call(SEXP name, SEXP args, SEXP shape)
  * vrq_qnorm (2) give at mu = +-0, sigma = 1, where z = x exactly and mu +
  * sigma z = z: each is correctly rounded for the same exact value, edges
  * included (but for pnorm's logarithm at infinite x, below), and takes one
- * evaluation where the location/scale form takes several.  NULL for the
- * quantile from log p, which the location/scale form does not provide. */
+ * evaluation where the location/scale form takes several.  The quantile
+ * from log p, which the location/scale form does not provide, is the
+ * standard form's only (the R code allows it at mean 0 and sd 1 alone). */
 typedef void (*StandardBatch)(const double *, double *, size_t);
 static StandardBatch standard_form(int kind, int f1, int f2)
 {
@@ -177,7 +178,8 @@ static StandardBatch standard_form(int kind, int f1, int f2)
     if (kind == 1)
         return f2 ? (f1 ? vrq_norm_log_cdf_batch : vrq_norm_log_sf_batch)
                   : (f1 ? vrq_norm_cdf_batch : vrq_norm_sf_batch);
-    return f2 ? NULL : (f1 ? vrq_norm_quantile_batch : vrq_norm_isf_batch);
+    return f2 ? (f1 ? vrq_norm_quantile_log_batch : vrq_norm_isf_log_batch)
+              : (f1 ? vrq_norm_quantile_batch : vrq_norm_isf_batch);
 }
 
 /* vrq_r_loc_scale(form, args, flags, shape, scalar): the location/scale

@@ -112,8 +112,24 @@ expect_true(got == 0 && 1 / got == -Inf)
 expect_identical(vrq_pnorm(1e300, -1e300, c(1, 1)), c(1, 1))
 expect_identical(vrq_pnorm(-1e300, 1e300, log.p = TRUE), -Inf)
 
-# The quantile from log p: not provided, an error rather than a value.
-expect_error(vrq_qnorm(-1, log.p = TRUE), "not provided")
+# The quantile from log p at mean 0 and sd 1, R's edges in both tails:
+# L = 0 is p = 1, L = -Inf is p = 0, L > 0 is NaN with R's warning.
+qlog <- list(list(0, c(Inf, -Inf)), list(-0, c(Inf, -Inf)), list(-Inf, c(-Inf, Inf)),
+             list(0.5, c(NaN, NaN)), list(Inf, c(NaN, NaN)), list(NA, c(NA, NA)), list(NaN, c(NaN, NaN)))
+for (r in qlog) {
+  for (k in 1:2) {
+    a <- warned(vrq_qnorm(r[[1]], 0, 1, lower.tail = k == 1, log.p = TRUE))
+    ref <- warned(stats::qnorm(r[[1]], 0, 1, lower.tail = k == 1, log.p = TRUE))
+    info <- sprintf("qnorm(%s, log.p = TRUE) tail %d", r[[1]], k)
+    expect_true(same(a$value, r[[2]][k]), info = info)
+    expect_true(same(ref$value, r[[2]][k]), info = paste("R:", info))
+    nan_made <- is.nan(r[[2]][k]) && !is.nan(r[[1]])
+    expect_identical(c(a$warned, ref$warned), rep(nan_made, 2), info = info)
+  }
+}
+# Elsewhere an error rather than a value.
+expect_error(vrq_qnorm(-1, 0, 2, log.p = TRUE), "mean = 0 and sd = 1 only")
+expect_error(vrq_qnorm(-1, NA, 1, log.p = TRUE), "mean = 0 and sd = 1 only")
 
 # Recycling of every argument, the first of the longest lengths giving the
 # names and dim, as R's own functions do.

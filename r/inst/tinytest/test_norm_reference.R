@@ -36,6 +36,13 @@ upper_hex <- double_to_hex(upper)
 check(vrq_qnorm(p, lower.tail = FALSE), upper_hex)
 check(per_element(vrq_qnorm, p, lower.tail = FALSE), upper_hex)
 
+# The quantile from log p at mean 0 and sd 1 against MPFR's values (the C
+# tests' reference file): z with ln Phi(z) = L, and its mirror -z with
+# ln(1 - Phi(-z)) = L (never 0: |L + ln 2| >= 2^-56 for every double L).
+ql <- data_lines("vrq_norm_quantile_log.txt"); L <- hex_to_double(ql[, 1])
+check(vrq_qnorm(L, log.p = TRUE), ql[, 2])
+check(vrq_qnorm(L, lower.tail = FALSE, log.p = TRUE), double_to_hex(-hex_to_double(ql[, 2])))
+
 # Exact standardisation: sd = 2^k and a mean m with q = m + sd x exact
 # (checked by a two-sum), so that (q - m)/sd is the file's x.
 exact_sum <- function(a, b) {
