@@ -91,8 +91,10 @@ expect_true(sum(l) > 0)
 expect_equal(length(bit_mismatches(
   vapply(which(l), function(i) vrq_pnorm(a[i], m[i], s[i], lower.tail = flag[i], log.p = TRUE), numeric(1)),
   want[l])), 0L)
-# The quantile from log p is not provided: an error, not a wrong value.
-expect_error(vrq_qnorm(-1, log.p = TRUE), "log.p = TRUE is not provided")
+# The quantile from log p away from mean 0 and sd 1 is not provided: an
+# error, not a wrong value.
+expect_error(vrq_qnorm(-1, 2, 1, log.p = TRUE), "mean = 0 and sd = 1 only")
+expect_error(vrq_qnorm(-1, 0, c(1, 1), log.p = TRUE), "mean = 0 and sd = 1 only")
 
 # Recycling and attributes as R's own functions.
 x <- matrix(c(-1, 0, 1, 2), 2, dimnames = list(c("a", "b"), NULL))
