@@ -701,4 +701,29 @@ double norm_quantile_rel_err_log2(double p, double zh, double zl)
     return mpfr_get_d(g.v, MPFR_RNDN);
 }
 
+namespace {
+
+// The root of F(x) = target from the proved RN c, at out's precision.
+void inv_root(Inv f, double target, double c, mpfr_ptr out)
+{
+    Num x(mpfr_get_prec(out) + 128);
+    mpfr_set_d(x.v, c, MPFR_RNDN);
+    inv_newton(f, x.v, target);
+    inv_newton(f, x.v, target);
+    mpfr_set(out, x.v, MPFR_RNDN);
+}
+
+} // namespace
+
+void norm_quantile_root(double p, mpfr_ptr out) { inv_root(Inv::kCdf, p, norm_quantile_rn(p), out); }
+
+void erfinv_root(double y, mpfr_ptr out)
+{
+    inv_root(Inv::kErf, std::fabs(y), std::fabs(erfinv_rn(y)), out);
+    if (y < 0)
+        mpfr_neg(out, out, MPFR_RNDN);
+}
+
+void erfcinv_root(double y, mpfr_ptr out) { inv_root(Inv::kErfc, y, erfcinv_rn(y), out); }
+
 } // namespace vrqtest

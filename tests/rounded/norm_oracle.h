@@ -72,4 +72,15 @@ double erfcinv_rn(double y);
 // root refined at 300 bits from the proved RN, as log2 (-inf when exact).
 double norm_quantile_rel_err_log2(double p, double zh, double zl);
 
+// The exact roots Phi^-1(p), erfinv(y), erfcinv(y) at out's precision
+// (finite results only): Newton's method in MPFR from the proved RN at 128
+// bits beyond it, twice, then rounded to out.  The forward function's
+// rounding moves the root by at most 2^57 of its relative error (the
+// derivative is at least 2^-55 of the value where a double argument puts
+// it: erf or erfc near 1 or 2), so the root is good to about 2^-60 below
+// out's precision.
+void norm_quantile_root(double p, mpfr_ptr out);
+void erfinv_root(double y, mpfr_ptr out);
+void erfcinv_root(double y, mpfr_ptr out);
+
 } // namespace vrqtest
