@@ -25,6 +25,9 @@ const HardCaseFile kFiles[] = {
     {vrqtest::kErfc, "erfc.hc"},
     {vrqtest::kCdf, "norm_cdf.hc"},
     {vrqtest::kLogCdf, "norm_log_cdf.hc"},
+    {vrqtest::kQuantile, "norm_quantile.hc"},
+    {vrqtest::kErfinv, "erfinv.hc"},
+    {vrqtest::kErfcinv, "erfcinv.hc"},
 };
 
 class RoundedHardCases : public ::testing::TestWithParam<HardCaseFile> {};
