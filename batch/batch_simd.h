@@ -38,6 +38,9 @@
 #include "batch/lanes_pdf.h"
 #include "batch/lanes_quantile.h"
 #include "batch/lanes_quantile_log.h"
+#include "batch/lanes_rounded_erf.h"
+#include "batch/lanes_rounded_erfc.h"
+#include "batch/lanes_rounded_pdf.h"
 #include "platform/fp_guard.h"
 #include <vrqwuerf/kernel.h>
 #include <vrqwuerf/platform.h>

@@ -83,6 +83,10 @@ VRQ_PACK_OP(Add)
 VRQ_PACK_OP(Sub)
 VRQ_PACK_OP(Mul)
 VRQ_PACK_OP(Div)
+/* fused: only the correctly rounded family's lanes use them, and only on
+ * targets whose MulAdd is one instruction (batch/lanes_rounded.h) */
+VRQ_PACK_OP(MulAdd)
+VRQ_PACK_OP(MulSub)
 VRQ_PACK_OP(Neg)
 VRQ_PACK_OP(Abs)
 VRQ_PACK_OP(And)

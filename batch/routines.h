@@ -55,22 +55,34 @@
  * interface is (the Windows preset included, as a static library linked
  * into the array library and the tool, never into the DLL or the host
  * module), so no routine exists on one build and not on another.  Their
- * lanes hand every element to the scalar routine (hv::each_scalar): a
- * correctly rounded result is one number, so the bits are the scalar
- * routine's by construction.  A routine of the family is one line here. */
+ * lanes run the scalar routine's fast path and rounding test
+ * (batch/lanes_rounded_*.h), the lanes whose test fails going to the
+ * scalar routine, or hand every element to the scalar routine
+ * (hv::each_scalar): a correctly rounded result is one number, so the bits
+ * are the scalar routine's either way.  A routine of the family is one
+ * line here. */
 #define VRQ_BATCH_ROUNDED_ROUTINES(X)                                                                  \
-    X(vrq_norm_pdf,     vrq_norm_pdf,     Unary, none, NONE, hv::each_scalar<vrq_norm_pdf>)          \
-    X(vrq_norm_log_pdf, vrq_norm_log_pdf, Unary, none, NONE, hv::each_scalar<vrq_norm_log_pdf>)      \
-    X(vrq_erf,          vrq_erf,          Unary, none, NONE, hv::each_scalar<vrq_erf>)               \
-    X(vrq_erfc,         vrq_erfc,         Unary, none, NONE, hv::each_scalar<vrq_erfc>)              \
-    X(vrq_norm_cdf,     vrq_norm_cdf,     Unary, none, NONE, hv::each_scalar<vrq_norm_cdf>)          \
-    X(vrq_norm_sf,      vrq_norm_sf,      Unary, none, NONE, hv::each_scalar<vrq_norm_sf>)          \
+    X(vrq_norm_pdf,     vrq_norm_pdf,     Unary, none, NONE, hv::unary_pack<hv::kPack, hv::each_member<hv::rounded_pdf_lanes, hv::kPack>, vrq_norm_pdf>) \
+    X(vrq_norm_log_pdf, vrq_norm_log_pdf, Unary, none, NONE, hv::unary<hv::rounded_log_pdf_lanes, vrq_norm_log_pdf>) \
+    X(vrq_erf,          vrq_erf,          Unary, none, NONE, hv::rounded_erf_array<hv::kErfPack>) \
+    X(vrq_erfc,         vrq_erfc,         Unary, none, NONE, hv::rounded_erfc_array<hv::ErfcLanes>) \
+    X(vrq_norm_cdf,     vrq_norm_cdf,     Unary, none, NONE, hv::rounded_erfc_array<hv::CdfLanes<false>>) \
+    X(vrq_norm_sf,      vrq_norm_sf,      Unary, none, NONE, hv::rounded_erfc_array<hv::CdfLanes<true>>) \
     X(vrq_norm_log_cdf, vrq_norm_log_cdf, Unary, none, NONE, hv::each_scalar<vrq_norm_log_cdf>)      \
     X(vrq_norm_log_sf,  vrq_norm_log_sf,  Unary, none, NONE, hv::each_scalar<vrq_norm_log_sf>)       \
     X(vrq_norm_quantile, vrq_norm_quantile, Unary, none, NONE, hv::each_scalar<vrq_norm_quantile>)   \
     X(vrq_norm_isf,     vrq_norm_isf,     Unary, none, NONE, hv::each_scalar<vrq_norm_isf>)          \
     X(vrq_erfinv,       vrq_erfinv,       Unary, none, NONE, hv::each_scalar<vrq_erfinv>)            \
-    X(vrq_erfcinv,      vrq_erfcinv,      Unary, none, NONE, hv::each_scalar<vrq_erfcinv>)
+    X(vrq_erfcinv,      vrq_erfcinv,      Unary, none, NONE, hv::each_scalar<vrq_erfcinv>)            \
+    X(vrq_norm_quantile_log, vrq_norm_quantile_log, Unary, none, NONE, hv::each_scalar<vrq_norm_quantile_log>) \
+    X(vrq_norm_isf_log, vrq_norm_isf_log, Unary, none, NONE, hv::each_scalar<vrq_norm_isf_log>)
 /* clang-format on */
+
+/* The rounded family's location/scale forms (x or p an array, mu, sigma and the
+ * flags scalars): hand-written entries (batch/batch_loc_scale.cpp), not
+ * lines of the table above, whose shapes take arrays only; their array
+ * forms are declared in <vrqwuerf/batch.h> too and tests/batch checks them
+ * against this list. */
+#define VRQ_BATCH_LOC_SCALE_ROUTINES(X) X(vrq_dnorm) X(vrq_pnorm) X(vrq_qnorm)
 
 #endif

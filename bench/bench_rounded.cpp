@@ -4,7 +4,10 @@
 // nd_log_tails (its ln Phi, one call giving both log tails and the log
 // density); vrq_norm_quantile and vrq_erfinv against nd_quantile
 // (vrq_erfinv(y) beside nd_quantile at p = (1 + y)/2, the same quantile up
-// to the factor sqrt 2).
+// to the factor sqrt 2); of the location/scale forms vrq_dnorm, vrq_pnorm
+// (with and without log_p) against the standard routines at the rounded z,
+// and vrq_qnorm against mu + sigma nd_quantile(p); vrq_norm_quantile_log
+// against nd_quantile_log.
 //
 // Every contender runs over the same array of 1024 arguments per mix (fixed
 // seeds), each result kept alive with DoNotOptimize: the figure is the
@@ -151,6 +154,63 @@ const std::vector<double> &erfinv_peer_args()
     return v;
 }
 
+// The location/scale forms at mu = 0.3, sigma = 1.7 against the standard
+// routines at the rounded z = (x - mu)/sigma (what a caller who divides
+// first gets, without the exact standardisation); the quantile against
+// mu + sigma nd_quantile(p).
+constexpr double kMu = 0.3, kSigma = 1.7;
+double dnorm_ls(double x) { return vrq_dnorm(x, kMu, kSigma, 0); }
+double dnorm_rz(double x) { return vrq_norm_pdf((x - kMu) / kSigma) / kSigma; }
+double dnorm_log_ls(double x) { return vrq_dnorm(x, kMu, kSigma, 1); }
+double dnorm_log_rz(double x) { return vrq_norm_log_pdf((x - kMu) / kSigma) - 0.5306282510621704; /* ln 1.7 */ }
+double pnorm_ls(double x) { return vrq_pnorm(x, kMu, kSigma, 1, 0); }
+double pnorm_rz(double x) { return vrq_norm_cdf((x - kMu) / kSigma); }
+double pnorm_log_ls(double x) { return vrq_pnorm(x, kMu, kSigma, 1, 1); }
+double pnorm_log_rz(double x) { return vrq_norm_log_cdf((x - kMu) / kSigma); }
+double qnorm_ls(double p) { return vrq_qnorm(p, kMu, kSigma, 1, 0); }
+double qnorm_nd(double p) { return kMu + kSigma * nd_quantile(p); }
+
+const std::vector<Mix> &loc_scale_mixes()
+{
+    static const std::vector<Mix> m = {
+        {"z in [-2, 2]", make(40, kMu - 2.0 * kSigma, kMu + 2.0 * kSigma)},
+        {"z in [-37.5, -2]", make(41, kMu - 37.5 * kSigma, kMu - 2.0 * kSigma)},
+    };
+    return m;
+}
+
+const std::vector<Mix> &qnorm_mixes()
+{
+    static const std::vector<Mix> m = {
+        {"p in (0, 1)", make(42, 0x1p-30, 1.0 - 0x1p-30)},
+        {"p in [1e-300, 1e-10]", make(43, 1e-300, 1e-10)},
+    };
+    return m;
+}
+
+// -|L| log-uniform in [a, b] (0 < a < b).
+std::vector<double> make_neg_log(std::uint64_t seed, double a, double b)
+{
+    vrqtest::Rng g(seed);
+    std::vector<double> v(kArgs);
+    const double la = std::log(a), lb = std::log(b);
+    for (double &x : v)
+        x = -std::exp(g.uniform(la, lb));
+    return v;
+}
+
+// vrq_norm_quantile_log and nd_quantile_log: above the median, below it,
+// and the far tail (|L| log-uniform in each).
+const std::vector<Mix> &qlog_mixes()
+{
+    static const std::vector<Mix> m = {
+        {"L in [-0.7, -1e-10]", make_neg_log(40, 1e-10, 0.7)},
+        {"L in [-700, -0.7]", make_neg_log(41, 0.7, 700.0)},
+        {"L in [-1e300, -700]", make_neg_log(42, 700.0, 1e300)},
+    };
+    return m;
+}
+
 template <double (*F)(double)>
 void run(benchmark::State &state, const std::vector<double> *args)
 {
@@ -213,6 +273,24 @@ int main(int argc, char **argv)
     }
     add("vrq_erfinv/y in [-0.9, 0.9]", run<vrq_erfinv>, &erfinv_args());
     add("nd_quantile/y in [-0.9, 0.9]", run<nd_quantile>, &erfinv_peer_args());
+    for (const auto &m : loc_scale_mixes()) {
+        add(std::string("vrq_dnorm/") + m.name, run<dnorm_ls>, &m.args);
+        add(std::string("vrq_norm_pdf(RN z)/sigma/") + m.name, run<dnorm_rz>, &m.args);
+        add(std::string("vrq_dnorm log/") + m.name, run<dnorm_log_ls>, &m.args);
+        add(std::string("vrq_norm_log_pdf(RN z) - ln sigma/") + m.name, run<dnorm_log_rz>, &m.args);
+        add(std::string("vrq_pnorm/") + m.name, run<pnorm_ls>, &m.args);
+        add(std::string("vrq_norm_cdf(RN z)/") + m.name, run<pnorm_rz>, &m.args);
+        add(std::string("vrq_pnorm log/") + m.name, run<pnorm_log_ls>, &m.args);
+        add(std::string("vrq_norm_log_cdf(RN z)/") + m.name, run<pnorm_log_rz>, &m.args);
+    }
+    for (const auto &m : qnorm_mixes()) {
+        add(std::string("vrq_qnorm/") + m.name, run<qnorm_ls>, &m.args);
+        add(std::string("mu + sigma nd_quantile/") + m.name, run<qnorm_nd>, &m.args);
+    }
+    for (const auto &m : qlog_mixes()) {
+        add(std::string("vrq_norm_quantile_log/") + m.name, run<vrq_norm_quantile_log>, &m.args);
+        add(std::string("nd_quantile_log/") + m.name, run<nd_quantile_log>, &m.args);
+    }
     std::vector<char *> args(argv, argv + argc);
     bool reps = false;
     for (int i = 1; i < argc; ++i)
@@ -256,6 +334,16 @@ int main(int argc, char **argv)
     for (const auto &m : quantile_mixes())
         line("vrq_norm_quantile", "nd_quantile", m.name);
     line("vrq_erfinv", "nd_quantile", "y in [-0.9, 0.9]");
+    for (const auto &m : loc_scale_mixes()) {
+        line("vrq_dnorm", "vrq_norm_pdf(RN z)/sigma", m.name);
+        line("vrq_dnorm log", "vrq_norm_log_pdf(RN z) - ln sigma", m.name);
+        line("vrq_pnorm", "vrq_norm_cdf(RN z)", m.name);
+        line("vrq_pnorm log", "vrq_norm_log_cdf(RN z)", m.name);
+    }
+    for (const auto &m : qnorm_mixes())
+        line("vrq_qnorm", "mu + sigma nd_quantile", m.name);
+    for (const auto &m : qlog_mixes())
+        line("vrq_norm_quantile_log", "nd_quantile_log", m.name);
     benchmark::Shutdown();
     return 0;
 }

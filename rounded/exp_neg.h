@@ -8,7 +8,9 @@
  *    part vl entering the reduced argument.
  *  - exp_neg_round: the rounding test, normal and subnormal results (the
  *    latter rounded at the subnormal quantum directly); false when it cannot
- *    decide.
+ *    decide.  round_scaled_abs is the same test for any 2^e (hi + lo) with
+ *    an absolute error bound on hi + lo (the location/scale density divides
+ *    by sigma's significand before it), overflow to +inf included.
  *  - exp_neg_accurate(V): V given in fixed point with 192 fraction bits
  *    within 3 2^-192; relative error below 2^-187.6, one rounding, and its
  *    own rounding test reported to the caller; exp_neg_fixed gives the same
@@ -21,6 +23,7 @@
 
 #include "platform/fp_guard.h"
 #include "rounded/arith.h"
+#include "rounded/fast_consts.h"
 #include "platform/exp_fast_consts.h"
 #include "platform/exp_tables.h"
 #include "platform/explog_fixed.h"
@@ -44,9 +47,9 @@ using exp_fast_consts::kSplit27; /* (r + kSplit27) - kSplit27: r rounded to a mu
 inline constexpr std::uint64_t kAccErrUnits = 32;
 } // namespace exp_neg_detail
 
-/* Absolute error bound for hi + lo in [0.9993, 2), rounding test included:
- * 2^-70.54 < kExpNegErr = 2^-70.41 (derivation at exp_neg_fast). */
-inline constexpr double kExpNegErr = 0x1.8p-71;
+/* kExpNegErr (rounded/fast_consts.h): the absolute error bound for hi + lo
+ * in [0.9993, 2), rounding test included: 2^-70.54 < kExpNegErr = 2^-70.41
+ * (derivation at exp_neg_fast). */
 
 /* e^-V ~ 2^e (hi + lo) for V = s + vl + ev with 1/2 <= s < 745.2, |vl| <
  * 2^-41.9 and |ev| < 2^-94.3 (the caller's error on V).  Errors relative to
@@ -93,39 +96,60 @@ inline constexpr double kExpNegErr = 0x1.8p-71;
     return out;
 }
 
-/* RN(e^-V) from exp_neg_fast's approximation, when its rounding test
- * decides (returns true and sets *result); -1076 <= e <= -2. */
-[[gnu::always_inline]] inline bool exp_neg_round(const ExpNeg &f, double *result)
+/* RN(2^e (hi + lo)) for an approximation hi + lo in [0.999, 2] with
+ * |lo| <= lmax < 2^-19.6 and absolute error e_a, given err >= e_a + 2^-52
+ * lmax and 2^-72 <= err <= 2^-69 (the 2^-52 lmax pays for the roundings of
+ * lo -+ err, or of c and c -+ E below); true and *result set when the
+ * rounding test decides, false otherwise.  Any e <= 2^30: results of 2^1024
+ * or more after rounding are +inf, those below 2^-1022 are rounded at the
+ * subnormal quantum directly and those below 2^-1076 are +0. */
+[[gnu::always_inline]] inline bool round_scaled_abs(double hi, double lo, std::int64_t e, double err, double *result)
 {
-    const std::int64_t e = f.k >> 9;
-    if (e > -1022 || (e == -1022 && f.hi + f.lo >= 1.0)) [[likely]] {
-        const double u = f.hi + (f.lo - kExpNegErr), v = f.hi + (f.lo + kExpNegErr);
+    if (e > -1022 || (e == -1022 && hi + lo >= 1.0)) [[likely]] {
+        const double u = hi + (lo - err), v = hi + (lo + err);
         if (u != v)
             return false;
+        if (e > 1023) [[unlikely]] { /* u 2^1024 (finite for u < 1), or beyond: +inf */
+            *result = (u * 0x1p1023) * pow2(e - 1023 < 1023 ? e - 1023 : 1023);
+            return true;
+        }
         *result = u * pow2(e);
+        return true;
+    }
+    if (e < -1076) { /* 2^e (hi + lo) < 2^-1076: +0 */
+        *result = 0.0;
         return true;
     }
     /* Subnormal result, as in vrq_exp: with s = 2^(e+1022), W = s (hi + lo)
      * < 1 and the result is 2^-1022 (RN(1 + W) - 1), whose quantum in
      * [1, 2) is the subnormal one; 1 + W = a + c with a = RN(1 + wh),
-     * b = (1 - a) + wh exact (|b| <= 2^-53), c = RN(b + wl).  Error: the
-     * fast path's 2^-70.82 absolute on hi + lo (without the test's
-     * rounding), times s; the roundings of c and of c -+ E, |c| <= 2^-53 +
-     * 2^-20.7 s: 2^-106 + 2^-73.7 s (+ 2^-53 E) each.  E = s kExpNegErr +
-     * 2^-104 covers s (2^-70.82 + 2^-72.7) + 2^-105 with room for the
-     * 2^-53 E terms, and keeps the test sharp where W is tiny (e^-V near
-     * 2^-1075, the boundary between +0 and 2^-1074). */
+     * b = (1 - a) + wh exact (|b| <= 2^-53), c = RN(b + wl).  Error: e_a s;
+     * the roundings of c and of c -+ E, |c| <= 2^-53 + lmax s: 2^-106 +
+     * 2^-53 lmax s (+ 2^-53 E) each.  E = s err + 2^-104 covers s (e_a +
+     * 2^-52 lmax) + 2^-105 with room for the 2^-53 E terms, and keeps the
+     * test sharp where W is tiny (results near 2^-1075, the boundary
+     * between +0 and 2^-1074).  (exp_neg_round: e_a = 2^-70.82, lmax =
+     * 2^-20.7, e_a + 2^-72.7 = 2^-70.47 < kExpNegErr.) */
     const double s = pow2(e + 1022);
-    const double wh = f.hi * s, wl = f.lo * s; /* exact */
+    const double wh = hi * s, wl = lo * s; /* exact */
     const double a = 1.0 + wh;
     const double b = (1.0 - a) + wh;
     const double c = b + wl;
-    const double E = kExpNegErr * s + 0x1p-104;
+    const double E = err * s + 0x1p-104;
     const double u = a + (c - E), v = a + (c + E);
     if (u != v)
         return false;
     *result = (u - 1.0) * 0x1p-1022; /* exact */
     return true;
+}
+
+/* RN(e^-V) from exp_neg_fast's approximation, when its rounding test
+ * decides (returns true and sets *result); -1076 <= e <= -2.  hi + lo lies
+ * in [0.9993, 2), |lo| < 2^-20.7, and kExpNegErr covers the fast path's
+ * 2^-70.82 absolute and 2^-52 |lo| (derivation at exp_neg_fast). */
+[[gnu::always_inline]] inline bool exp_neg_round(const ExpNeg &f, double *result)
+{
+    return round_scaled_abs(f.hi, f.lo, f.k >> 9, kExpNegErr, result);
 }
 
 /* Accurate path: RN(e^-V) for V given as V_fixed (one integer limb, three

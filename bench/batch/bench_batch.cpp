@@ -208,12 +208,23 @@ void register_all()
     c.push_back({"log1p", "(-0.5, 0.5)", small, nd_log1p_batch, nd_log1p, {{"glibc", glibc_log1p}}});
     c.push_back({"pdf", "|x| < 8", make_args(10, [](double u) { return -8.0 + 16.0 * u; }), nd_pdf_batch, nd_pdf, {}});
     c.push_back({"log_pdf", "|x| < 8", make_args(11, [](double u) { return -8.0 + 16.0 * u; }), nd_log_pdf_batch, nd_log_pdf, {}});
-    // the correctly rounded family (each element to the scalar routine)
+    // the correctly rounded family (lanes of the scalar fast paths)
     c.push_back({"vrq_norm_pdf", "|x| < 8", make_args(24, [](double u) { return -8.0 + 16.0 * u; }),
                  vrq_norm_pdf_batch, vrq_norm_pdf, {}});
     c.push_back({"vrq_norm_log_pdf", "|x| < 8", make_args(25, [](double u) { return -8.0 + 16.0 * u; }),
                  vrq_norm_log_pdf_batch, vrq_norm_log_pdf, {}});
     c.push_back({"vrq_erf", "|x| < 2", central, vrq_erf_batch, vrq_erf, {{"glibc", glibc_erf}}});
+    c.push_back({"vrq_erf", "|x| < 6", make_args(26, [](double u) { return -6.0 + 12.0 * u; }), vrq_erf_batch, vrq_erf,
+                 {{"glibc", glibc_erf}}});
+    c.push_back({"vrq_erfc", "|x| < 2", central, vrq_erfc_batch, vrq_erfc, {{"glibc", glibc_erfc}}});
+    c.push_back({"vrq_erfc", "[2, 26)", make_args(28, [](double u) { return 2.0 + 24.0 * u; }), vrq_erfc_batch,
+                 vrq_erfc, {{"glibc", glibc_erfc}}});
+    c.push_back({"vrq_norm_cdf", "|x| < 2", central, vrq_norm_cdf_batch, vrq_norm_cdf, {{"R", r_cdf}}});
+    c.push_back({"vrq_norm_cdf", "(-37.5, -2]", make_args(29, [](double u) { return -37.5 + 35.5 * u; }),
+                 vrq_norm_cdf_batch, vrq_norm_cdf, {{"R", r_cdf}}});
+    c.push_back({"vrq_norm_sf", "|x| < 2", central, vrq_norm_sf_batch, vrq_norm_sf, {}});
+    c.push_back({"vrq_erf", "|x| < 0.125", make_args(27, [](double u) { return -0.125 + 0.25 * u; }), vrq_erf_batch,
+                 vrq_erf, {{"glibc", glibc_erf}}});
 
     // cdf_diff: pairs at least 1e-4 apart (the difference of two Phi), and
     // pairs h in (1e-8, 1e-5) apart (the series); b in (-6, 6).

@@ -86,12 +86,27 @@
  *     each block of 512 elements the elements are grouped by region so that
  *     a vector runs one region's chain; NaN and L > 0 take the scalar
  *     nd_quantile_log.
- *   vrq_norm_pdf_batch, vrq_norm_log_pdf_batch, vrq_erf_batch,
- *     vrq_erfc_batch, vrq_norm_cdf_batch, vrq_norm_sf_batch,
- *     vrq_norm_log_cdf_batch, vrq_norm_log_sf_batch,
+ *   vrq_norm_pdf_batch, vrq_norm_log_pdf_batch: the scalar routine's fast
+ *     path and rounding test in every lane (fused multiply-adds where the
+ *     target has them: the results are correctly rounded, so the same
+ *     bits); the lanes whose test fails, NaN, and ln phi beyond 2^511 or
+ *     phi below 2^-1021 take the scalar routine.
+ *   vrq_erf_batch: erf_fast1 on the tables and the small-argument series
+ *     in the lanes, within blocks of 256 elements; the series' arguments
+ *     and those whose first test fails are set aside and computed in whole
+ *     vectors afterwards (the latter by the double-double level); NaN, 0 <
+ *     |x| < 2^-900 and the lanes no level decides take vrq_erf.
+ *   vrq_erfc_batch, vrq_norm_cdf_batch, vrq_norm_sf_batch: the erfc
+ *     core's first level in the lanes, within blocks of 64 elements; the
+ *     lanes whose first test fails set aside and computed by the second
+ *     level in whole vectors afterwards; NaN, results below 2^-1021 and
+ *     the lanes no level decides take the scalar routine, after the
+ *     block's vector code.
+ *   vrq_norm_log_cdf_batch, vrq_norm_log_sf_batch,
  *     vrq_norm_quantile_batch, vrq_norm_isf_batch, vrq_erfinv_batch,
- *     vrq_erfcinv_batch: the scalar routine on each element in turn (no
- *     lane form yet).
+ *     vrq_erfcinv_batch, vrq_norm_quantile_log_batch,
+ *     vrq_norm_isf_log_batch: the scalar routine on each element in turn
+ *     (no lane form yet).
  *
  * Stack.  Every call, on every target and for every n, uses at most
  * VRQ_BATCH_STACK_BYTES (10 KiB) of the calling thread's stack, so it runs
@@ -104,6 +119,8 @@
  *                      scalar   sse4   avx2  avx512
  *   erf, erfc, Phi        704   6704   9104    3256
  *   quantile_log          232   4120   9560    7320
+ *   vrq_erf              4152   8056   8888    7992
+ *   vrq_erfc, Phi, 1-Phi 8120   8824   8824    8824
  *   every other call     3704   4792   4984    6392
  * (the last row: the largest of the others, nd_quantile on every target,
  * its first call in the process, which includes the dynamic linker's
@@ -166,8 +183,8 @@ void vrq_log_batch(const double *x, double *out, size_t n);
 /* out[i] = vrq_norm_pdf(x[i]), vrq_norm_log_pdf(x[i]), vrq_erf(x[i]),
  * vrq_erfc(x[i]), vrq_norm_cdf(x[i]), vrq_norm_sf(x[i]): the correctly
  * rounded family (<vrqwuerf/rounded.h>; library vrqwuerf_rounded, which the
- * array library links).  On every target each element is the scalar
- * routine's call. */
+ * array library links).  Each element is the scalar routine's result;
+ * the lanes run its fast paths (see the list above). */
 void vrq_norm_pdf_batch(const double *x, double *out, size_t n);
 void vrq_norm_log_pdf_batch(const double *x, double *out, size_t n);
 void vrq_erf_batch(const double *x, double *out, size_t n);
@@ -179,10 +196,25 @@ void vrq_norm_isf_batch(const double *x, double *out, size_t n);
 void vrq_erfinv_batch(const double *x, double *out, size_t n);
 void vrq_erfcinv_batch(const double *x, double *out, size_t n);
 
+/* The location/scale forms of the rounded family with x (or p) an array and
+ * the rest scalars: out[i] = vrq_dnorm(x[i], mu, sigma, give_log),
+ * vrq_pnorm(x[i], mu, sigma, lower_tail, log_p), vrq_qnorm(p[i], mu,
+ * sigma, lower_tail, log_p), bit for bit on every
+ * target (each element is the scalar routine's call; outside the table of
+ * routines and vrq_batch_routines, whose shapes take arrays only). */
+void vrq_dnorm_batch(const double *x, double mu, double sigma, int give_log, double *out, size_t n);
+void vrq_pnorm_batch(const double *x, double mu, double sigma, int lower_tail, int log_p, double *out, size_t n);
+void vrq_qnorm_batch(const double *p, double mu, double sigma, int lower_tail, int log_p, double *out, size_t n);
 /* out[i] = vrq_norm_log_cdf(x[i]), vrq_norm_log_sf(x[i]) (<vrqwuerf/rounded.h>):
  * each element the scalar routine's call, on every target. */
 void vrq_norm_log_cdf_batch(const double *x, double *out, size_t n);
 void vrq_norm_log_sf_batch(const double *x, double *out, size_t n);
+
+/* out[i] = vrq_norm_quantile_log(log_p[i]), vrq_norm_isf_log(log_p[i]):
+ * the rounded family's quantiles from log p, each element the scalar
+ * routine's call on every target. */
+void vrq_norm_quantile_log_batch(const double *log_p, double *out, size_t n);
+void vrq_norm_isf_log_batch(const double *log_p, double *out, size_t n);
 
 /* The target in use: "scalar", "sse4", "avx2", "avx512" or "neon". */
 const char *vrq_batch_target(void);

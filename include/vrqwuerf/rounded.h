@@ -65,6 +65,49 @@ double vrq_norm_cdf(double x);
  * vrq_norm_cdf(-x) bit for bit. */
 double vrq_norm_sf(double x);
 
+/* The normal distribution with location mu and scale sigma, with R's
+ * arguments and edge rules (R's dnorm, pnorm, qnorm), each result
+ * correctly rounded for the exact standardised argument z = (x - mu)/sigma
+ * (not for z rounded to a double: that loses up to about z^2 ulps in the
+ * tails).  The edges, as R answers them (nmath/dnorm.c):
+ *  - any argument NaN: NaN;
+ *  - sigma < 0: NaN (R also warns);
+ *  - sigma = +inf: 0 (give_log: -inf), whatever x and mu;
+ *  - x and mu the same infinity: NaN (x - mu undefined); otherwise x or mu
+ *    infinite: 0 (-inf);
+ *  - sigma = 0: the point mass at mu: +inf for x = mu (either form), else
+ *    0 (-inf).
+ * Otherwise x - mu and the quotient are exact (x - mu that overflows a
+ * double included: where R's x - mu is +-inf and its dnorm 0, this is the
+ * density at the exact z). */
+
+/* phi(z)/sigma, or for give_log != 0 its logarithm -(z^2/2 + ln sqrt(2 pi)
+ * + ln sigma), each correctly rounded once (subnormal results included;
+ * +inf where the density exceeds DBL_MAX, for sigma below about
+ * 2.2e-309). */
+double vrq_dnorm(double x, double mu, double sigma, int give_log);
+
+/* Phi(z) (lower_tail != 0) or 1 - Phi(z) = Phi(-z) (lower_tail = 0),
+ * correctly rounded once (subnormal results included).  Edges as R's
+ * pnorm: any argument NaN: NaN; x and mu the same infinity: NaN; sigma < 0:
+ * NaN; sigma = 0: the point mass at mu, 0 below it and 1 at or above it
+ * (x < mu gives the lower tail's 0, else its 1; the upper tail the
+ * reverse); sigma = +inf: 1/2 for finite x and mu, else as sigma = 0; x or
+ * mu infinite: as sigma = 0.  log_p != 0: ln Phi(z) or ln(1 - Phi(z)),
+ * correctly rounded once (the edges' 0 and 1 become -inf and 0, and 1/2
+ * becomes RN(-ln 2)). */
+double vrq_pnorm(double x, double mu, double sigma, int lower_tail, int log_p);
+
+/* mu + sigma z for z = Phi^-1(p) (lower_tail != 0) or Phi^-1(1 - p)
+ * (lower_tail = 0), correctly rounded once for the exact z and the exact
+ * sum, whatever the cancellation in mu + sigma z (subnormal results and
+ * overflow to +-inf included).  Edges as R's qnorm, in its order: any
+ * argument NaN: NaN; p < 0 or p > 1: NaN; p = 0: -inf (lower tail) or +inf
+ * (upper), p = 1 the reverse, whatever sigma; sigma < 0: NaN; sigma = 0:
+ * mu; p = 1/2: mu + sigma 0 (NaN for sigma = +inf); mu or sigma infinite:
+ * mu + sigma (+-1), with z's sign (NaN for opposite infinities).  log_p !=
+ * 0 (p given as its logarithm) is not provided here: it gives NaN. */
+double vrq_qnorm(double p, double mu, double sigma, int lower_tail, int log_p);
 /* ln Phi(x), correctly rounded (subnormal results included).
  * vrq_norm_log_cdf(+-0) = RN(-ln 2) = -0x1.62e42fefa39efp-1.  For large x
  * the value is -(1 - Phi(x)) (1 + ...): tiny and negative, the correctly
@@ -99,6 +142,18 @@ double vrq_erfinv(double y);
  * erfcinv(1) = +0, erfcinv(0) = +inf, erfcinv(2) = -inf; y < 0, y > 2 and
  * NaN give NaN. */
 double vrq_erfcinv(double y);
+
+/* The standard normal quantile from the log of the probability: z with
+ * ln Phi(z) = L, correctly rounded, for every L < 0 (z from about
+ * -1.8961e154 at L = -DBL_MAX to about 38.4674 at L = -2^-1074; the median
+ * z = 0 is never the result, since |L + ln 2| >= 2^-56).  L = +-0 gives
+ * +inf, L = -inf gives -inf, L > 0 and NaN give NaN. */
+double vrq_norm_quantile_log(double L);
+
+/* z with ln(1 - Phi(z)) = L, correctly rounded: vrq_norm_isf_log(L) is
+ * -vrq_norm_quantile_log(L) bit for bit.  L = +-0 gives -inf, L = -inf
+ * gives +inf, L > 0 and NaN give NaN. */
+double vrq_norm_isf_log(double L);
 
 /* Diagnostics of the one process-wide choice (for benchmarks and reports;
  * no result depends on it).  vrq_rounded_cpu_has_fma: 1 if the CPU can run

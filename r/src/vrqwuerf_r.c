@@ -12,6 +12,7 @@
 #include <R_ext/Rdynload.h>
 #include <string.h>
 #include <vrqwuerf/batch.h>
+#include <vrqwuerf/rounded.h>
 
 /* Elements per array call: a few thousand keep the interrupt check cheap
  * and the wait for it short. */
@@ -161,12 +162,91 @@ SEXP vrq_r_call(SEXP name, SEXP args, SEXP shape)
     return result;
 }
 
+/* vrq_r_loc_scale(form, args, flags, shape, scalar): the location/scale
+ * forms "dnorm", "pnorm", "qnorm" over args = list(x, mean, sd) of one
+ * length, flags = (give_log or lower_tail, log_p).  Where mean and sd were
+ * one value each (scalar TRUE) the array call with them as scalars, in
+ * blocks; otherwise the scalar routine per element.  NA and NaN as in
+ * vrq_r_call.  Returns list(values, produced_nan). */
+SEXP vrq_r_loc_scale(SEXP form, SEXP args, SEXP flags, SEXP shape, SEXP scalar)
+{
+    if (!isString(form) || XLENGTH(form) != 1)
+        error("the form must be one string");
+    const char *f = CHAR(STRING_ELT(form, 0));
+    const int kind = strcmp(f, "dnorm") == 0 ? 0 : strcmp(f, "pnorm") == 0 ? 1 : strcmp(f, "qnorm") == 0 ? 2 : -1;
+    if (kind < 0)
+        error("no location/scale form named '%s'", f);
+    if (TYPEOF(args) != VECSXP || XLENGTH(args) != 3 || TYPEOF(flags) != INTSXP || XLENGTH(flags) != 2)
+        error("bad arguments");
+    const double *in[3];
+    R_xlen_t n = 0;
+    for (int k = 0; k < 3; ++k) {
+        SEXP a = VECTOR_ELT(args, k);
+        if (TYPEOF(a) != REALSXP)
+            error("argument %d must be a double vector", k + 1);
+        if (k == 0)
+            n = XLENGTH(a);
+        else if (XLENGTH(a) != n)
+            error("the arguments must have one length");
+        in[k] = REAL(a);
+    }
+    const int f1 = INTEGER(flags)[0], f2 = INTEGER(flags)[1];
+    const int use_array = asLogical(scalar) == TRUE;
+    SEXP result = PROTECT(allocVector(VECSXP, 2));
+    SEXP o = allocVector(REALSXP, n);
+    SET_VECTOR_ELT(result, 0, o);
+    double *out = REAL(o);
+    for (R_xlen_t from = 0; from < n; from += VRQ_R_BLOCK) {
+        const size_t len = (size_t)(n - from < VRQ_R_BLOCK ? n - from : VRQ_R_BLOCK);
+        if (use_array) {
+            const double mu = in[1][0], sd = in[2][0];
+            if (kind == 0)
+                vrq_dnorm_batch(in[0] + from, mu, sd, f1, out + from, len);
+            else if (kind == 1)
+                vrq_pnorm_batch(in[0] + from, mu, sd, f1, f2, out + from, len);
+            else
+                vrq_qnorm_batch(in[0] + from, mu, sd, f1, f2, out + from, len);
+        } else {
+            /* one call per element: the batch form with n = 1, which sets
+             * the IEEE default mode as every array call does */
+            for (size_t i = 0; i < len; ++i) {
+                const R_xlen_t j = from + (R_xlen_t)i;
+                if (kind == 0)
+                    vrq_dnorm_batch(in[0] + j, in[1][j], in[2][j], f1, out + j, 1);
+                else if (kind == 1)
+                    vrq_pnorm_batch(in[0] + j, in[1][j], in[2][j], f1, f2, out + j, 1);
+                else
+                    vrq_qnorm_batch(in[0] + j, in[1][j], in[2][j], f1, f2, out + j, 1);
+            }
+        }
+        R_CheckUserInterrupt();
+    }
+    int produced_nan = 0;
+    for (R_xlen_t i = 0; i < n; ++i) {
+        int na = 0, nan = 0;
+        for (int k = 0; k < 3; ++k)
+            if (ISNAN(in[k][i])) {
+                nan = 1;
+                na |= R_IsNA(in[k][i]);
+            }
+        if (na)
+            out[i] = NA_REAL;
+        else if (!nan && ISNAN(out[i]))
+            produced_nan = 1;
+    }
+    keep_shape(o, shape);
+    SET_VECTOR_ELT(result, 1, ScalarLogical(produced_nan));
+    UNPROTECT(1);
+    return result;
+}
+
 SEXP vrq_r_mixture_constants(void);
 SEXP vrq_r_mixture(SEXP weights, SEXP means, SEXP sds, SEXP values, SEXP quantile);
 
 static const R_CallMethodDef call_methods[] = {
     {"vrq_r_routines", (DL_FUNC)&vrq_r_routines, 0},
     {"vrq_r_call", (DL_FUNC)&vrq_r_call, 3},
+    {"vrq_r_loc_scale", (DL_FUNC)&vrq_r_loc_scale, 5},
     {"vrq_r_mixture_constants", (DL_FUNC)&vrq_r_mixture_constants, 0},
     {"vrq_r_mixture", (DL_FUNC)&vrq_r_mixture, 5},
     {NULL, NULL, 0},

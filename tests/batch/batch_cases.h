@@ -113,6 +113,8 @@ inline const Routine kRoutines[] = {
     {"vrq_norm_isf", nullptr, 1, 1, scalar1<vrq_norm_isf>, batch1<vrq_norm_isf_batch>},
     {"vrq_erfinv", nullptr, 1, 1, scalar1<vrq_erfinv>, batch1<vrq_erfinv_batch>},
     {"vrq_erfcinv", nullptr, 1, 1, scalar1<vrq_erfcinv>, batch1<vrq_erfcinv_batch>},
+    {"vrq_norm_quantile_log", nullptr, 1, 1, scalar1<vrq_norm_quantile_log>, batch1<vrq_norm_quantile_log_batch>},
+    {"vrq_norm_isf_log", nullptr, 1, 1, scalar1<vrq_norm_isf_log>, batch1<vrq_norm_isf_log_batch>},
 };
 
 // splitmix64, as in the kernel dump.
@@ -174,10 +176,24 @@ inline constexpr double kQuantileLogSwitches[] = {
     -4.077639270111498, -0.017092677825984746, -18.68092549266295, -7.70862897985149e-09,
 };
 
-// Hex-float lines of a hard-to-round list.
-inline void add_listed(std::vector<std::array<double, kMaxIn>> &pool, const std::string &file)
+// The switch points of the correctly rounded family's methods: phi's
+// results leaving the normal range (e^-V = 2^-1022 near |x| = 37.616, and
+// 2^-1021) and its zero (kPdfZeroFrom); ln phi's tiny and huge rules and its
+// -inf (kLogPdfInfFrom); erf's accurate region, its series, some table
+// intervals' ends and its rounding to 1 (kErfOneFrom); erfc's zero and
+// Phi's underflow.
+inline constexpr double kRoundedSwitches[] = {
+    37.61588706913767, 37.59745557397467, 0x1.34a429ac2a6bcp+5, 0x1p-60, 0x1p511, 0x1.6a09e667f3bcdp+512,
+    0x1p-900, 0.125, 0.1875, 0.5, 1.0, 2.0, 3.0, 4.0, 5.0, 5.9375, 0x1.7afb48dc96627p+2, 27.2, 38.5,
+};
+
+// The first column of a hard-to-round list's hex-float lines (of the
+// test data's folder dir).
+inline void add_listed(std::vector<std::array<double, kMaxIn>> &pool, const std::string &file,
+                       const std::string &dir = "worst-cases/")
 {
-    std::ifstream in(vrqtest::data_path("worst-cases/" + file));
+    std::ifstream in(vrqtest::data_path(dir + file));
+    EXPECT_TRUE(in.good()) << dir << file;
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#')
@@ -253,6 +269,39 @@ inline std::vector<std::array<double, kMaxIn>> arguments(const Routine &r)
         add_listed(pool, "exp.wc");
     if (std::strcmp(r.name, "vrq_log") == 0)
         add_listed(pool, "log.wc");
+    // The correctly rounded family: its harvested hard cases, whose fast
+    // path's rounding test fails (the lanes hand them to the scalar routine).
+    for (const char *hc : {"norm_pdf", "norm_log_pdf", "erf"})
+        if (std::strncmp(r.name, "vrq_", 4) == 0 && std::strcmp(r.name + 4, hc) == 0)
+            add_listed(pool, std::string(hc) + ".hc", "rounded/");
+    // ... the arguments of its reference vectors (tests/data/rounded: the
+    // probes of its methods' switch points, thresholds and edges, as bit
+    // patterns in the first column) ...
+    if (std::strncmp(r.name, "vrq_", 4) == 0) {
+        const std::string name = r.name + 4;
+        const std::string file = name == "norm_sf" ? "norm_cdf" : name;
+        std::ifstream in(vrqtest::data_path("rounded/" + file + ".txt"));
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#')
+                continue;
+            pool.push_back({from_bits(std::strtoull(line.c_str(), nullptr, 16)), 0.0, 0.0});
+        }
+    }
+    // ... and the switch points of its methods with their neighbours, of
+    // either sign.
+    if (std::strncmp(r.name, "vrq_", 4) == 0) {
+        for (double s : kRoundedSwitches) {
+            double up = s;
+            double down = s;
+            for (int k = 0; k < 4; ++k) {
+                for (double v : {up, down, -up, -down})
+                    pool.push_back({v, 0.0, 0.0});
+                up = std::nextafter(up, HUGE_VAL);
+                down = std::nextafter(down, 0.0);
+            }
+        }
+    }
     Bits bits;
     for (std::uint64_t s : kSpecial)
         for (std::size_t k = 0; k < 4; ++k)

@@ -22,6 +22,9 @@ namespace {
 #define VRQ_TEST_NAME(key, routine, ...) #routine,
 const char *const kListed[] = {VRQ_BATCH_ROUTINES(VRQ_TEST_NAME)};
 #undef VRQ_TEST_NAME
+#define VRQ_TEST_LOC_SCALE_NAME(routine) #routine "_batch",
+const char *const kLocScale[] = {VRQ_BATCH_LOC_SCALE_ROUTINES(VRQ_TEST_LOC_SCALE_NAME)};
+#undef VRQ_TEST_LOC_SCALE_NAME
 
 // Every identifier of the header text followed by "(" whose name ends in
 // "_batch": the array forms it declares.
@@ -52,6 +55,8 @@ TEST(BatchTable, HeaderDeclaresExactlyTheListedRoutines)
     std::set<std::string> listed;
     for (const char *name : kListed)
         listed.insert(std::string(name) + "_batch");
+    for (const char *name : kLocScale)
+        listed.insert(name);
     EXPECT_EQ(declared_array_forms(text), listed);
 }
 
@@ -89,7 +94,10 @@ TEST(BatchTable, RecordsNameEveryDeclaredRoutine)
             EXPECT_EQ(r.call.tails, &nd_log_tails_batch);
         }
     }
-    EXPECT_EQ(routines, declared_array_forms(text));
+    std::set<std::string> declared = declared_array_forms(text);
+    for (const char *name : kLocScale) /* hand-written entries, outside the records */
+        declared.erase(name);
+    EXPECT_EQ(routines, declared);
 }
 
 } // namespace

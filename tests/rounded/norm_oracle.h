@@ -83,4 +83,45 @@ void norm_quantile_root(double p, mpfr_ptr out);
 void erfinv_root(double y, mpfr_ptr out);
 void erfcinv_root(double y, mpfr_ptr out);
 
+// The location/scale density at the exact rational z = (x - mu)/sigma, for
+// finite x, mu and 0 < sigma < inf: RN(phi(z)/sigma) (give_log = 0) or
+// RN(-(z^2/2 + C + ln sigma)) (give_log = 1).  x - mu and (x - mu)^2 are
+// exact in MPFR; W = (x - mu)^2/(2 sigma^2) + C + ln sigma is bracketed at
+// P bits (directed roundings, C's interval as above, ln sigma rounded down
+// and up) and the result rounded from both ends (e^-W with the binary64
+// exponent range and mpfr_subnormalize, overflow to +inf); equal roundings
+// are the correctly rounded value, otherwise P doubles.
+double dnorm_rn(double x, double mu, double sigma, int give_log);
+
+// RN(phi(RN(z))/sigma) and its logarithm for z rounded to a double first
+// (what a routine that divides first can reach at best), for the tests
+// that show the difference.
+double dnorm_rounded_z_rn(double x, double mu, double sigma, int give_log);
+
+// RN(Phi(y)) for y = z (lower = 1) or -z (lower = 0) at the exact z = (x -
+// mu)/sigma (finite x, mu, 0 < sigma < inf): -y/sqrt 2 bracketed at P bits
+// (x - mu exact, the quotient and sqrt 2 with directed roundings), erfc of
+// both ends halved as for norm_cdf_rn; equal roundings decide, otherwise P
+// doubles.
+double pnorm_rn(double x, double mu, double sigma, int lower);
+
+// The same at RN(z), for the tests that show the difference.
+double pnorm_rounded_z_rn(double x, double mu, double sigma, int lower);
+
+// RN(ln Phi(y)), y as for pnorm_rn: for y <= 0 ln(erfc(w)/2) with w =
+// -y/sqrt 2 bracketed, for y > 0 log1p(-erfc(w)/2) with w = y/sqrt 2
+// bracketed; erfc, log and log1p with directed roundings; both ends rounded
+// to binary64 (subnormals included), equal roundings decide, otherwise P
+// doubles.
+double pnorm_log_rn(double x, double mu, double sigma, int lower);
+
+// RN(mu + sigma z) for z = Phi^-1(p) (lower = 1) or Phi^-1(1 - p) =
+// -Phi^-1(p) (lower = 0), 0 < p < 1, finite mu, 0 < sigma < inf: z bracketed by bisection on
+// Phi (erfc at 64 bits) and Newton's steps at P bits, the bracket [z - d,
+// z + d] checked by the signs of Phi - p at both ends (erfc at P + 64
+// bits), mu + sigma z rounded from both ends of it (directed roundings, then
+// IEEE rounding with the binary64 range, subnormals and overflow included);
+// equal roundings decide, otherwise P doubles.
+double qnorm_rn(double p, double mu, double sigma, int lower);
+
 } // namespace vrqtest

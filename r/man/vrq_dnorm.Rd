@@ -1,0 +1,66 @@
+\name{vrq_dnorm}
+\alias{vrq_dnorm}
+\alias{vrq_pnorm}
+\alias{vrq_qnorm}
+\title{The Normal Distribution, Correctly Rounded for the Exact Standardised Argument}
+\description{
+  Density, distribution function and quantile function of the normal
+  distribution with mean \code{mean} and standard deviation \code{sd},
+  with the arguments and edge rules of R's \code{dnorm}, \code{pnorm} and
+  \code{qnorm}.  Every finite result is the double nearest the exact value
+  (ties to even) for the exact \eqn{z = (x - \mu)/\sigma}: R rounds
+  \eqn{z} first, which moves the result by up to about \eqn{z^2} ulps in
+  the tails.
+}
+\usage{
+vrq_dnorm(x, mean = 0, sd = 1, log = FALSE)
+vrq_pnorm(q, mean = 0, sd = 1, lower.tail = TRUE, log.p = FALSE)
+vrq_qnorm(p, mean = 0, sd = 1, lower.tail = TRUE, log.p = FALSE)
+}
+\arguments{
+  \item{x, q}{a numeric vector of quantiles.}
+  \item{p}{a numeric vector of probabilities.}
+  \item{mean, sd}{numeric vectors of means and standard deviations.}
+  \item{log}{if \code{TRUE}, the logarithm of the density.}
+  \item{lower.tail}{if \code{TRUE}, \eqn{P[X \le x]}, else \eqn{P[X > x]}.}
+  \item{log.p}{if \code{TRUE}, probabilities are given as their
+    logarithms: \code{vrq_pnorm} returns \eqn{\ln P} (correctly rounded);
+    for \code{vrq_qnorm} it is not provided (an error says so).}
+}
+\value{
+  Double vectors of the length of the longest argument (every argument
+  recycled, with R's warning where a length does not divide it), with its
+  names, dim and dimnames.  \code{NA} gives \code{NA}, \code{NaN} gives
+  \code{NaN}; \code{sd < 0}, \code{p} outside [0, 1] and undefined
+  combinations (\code{x = mean = Inf}; \code{qnorm(0.5, 0, Inf)}) give
+  \code{NaN} with the warning "NaNs produced", as in R.  \code{sd = 0} is
+  the point mass at \code{mean}.  Where \code{x - mean} overflows a double
+  (R's \eqn{z} is infinite) the exact difference is used.
+}
+\section{Accuracy}{
+  Correctly rounded for the exact \eqn{z} and, for \code{vrq_qnorm}, the
+  exact \eqn{\mu + \sigma z} at any cancellation.  Measured by the C
+  library's tests against MPFR at the exact rational \eqn{z}: 520,000
+  random triples (sweep) and 101,000 probes for the density and its
+  logarithm (extreme \code{sd} from \eqn{2^{-1074}}, subnormal and
+  overflowing densities, cancellation in the logarithm), 326,000 for the
+  distribution function (both tails), 46,800 for its logarithm (both
+  tails, \eqn{z} down to \eqn{-2^{14}}), 10,200 for the quantile (p down to
+  \eqn{2^{-1074}}, cancellation to \eqn{2^{-60}|\mu|} and beyond); none
+  misrounded.  A computation that rounds \eqn{z} first, as R's own
+  functions do, can at best give the correctly rounded value at the
+  rounded \eqn{z}: for \eqn{z} in [-38, -30] (random \code{mean} and
+  \code{sd}) 96\% of those differ from the values at the exact
+  \eqn{z} (measured by the C tests on 2,000 triples for each of the
+  density and the distribution function).  Speed (C library, per call): about 3.3 times
+  \code{vrq_norm_pdf} at the rounded z for the density, twice
+  \code{vrq_norm_cdf} for the distribution function, about 400 ns for the
+  quantile.
+}
+\examples{
+c(vrq_pnorm(-10.5, 0.1, 0.3), pnorm(-10.5, 0.1, 0.3))   # far lower tail, z near -35.3
+vrq_dnorm(c(-1, 0, 1), mean = 0.5, sd = 2, log = TRUE)
+vrq_pnorm(-1e5, mean = 1, sd = 3, log.p = TRUE)    # ln P in the far tail
+vrq_qnorm(c(1e-300, 0.025, 0.5, 0.975), mean = 10, sd = 3)
+vrq_pnorm(c(a = 1, b = 2), 1, 0)                   # point mass at the mean
+}

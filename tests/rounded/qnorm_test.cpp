@@ -1,0 +1,154 @@
+// vrq_qnorm (log_p = 0): R's edge rules as a table, and correct rounding of
+// mu + sigma Phi^-1(p) against MPFR for both tails (central p, tail p down
+// to 2^-1074, extreme scales, results near overflow and among the
+// subnormals, and mu + sigma z cancelling to 2^-60 |mu| and beyond), through
+// the entry and both instances; the sign tests never undecided.
+#include "loc_scale_check.h"
+
+#include "draws.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+using vrqtest::describe;
+using vrqtest::Rng;
+using vrqtest::same;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct EdgeCase {
+    double p, mu, sigma;
+    int lower;
+    double want;
+};
+
+// From R's documented rules (nmath/qnorm.c, R_Q_P01_boundaries): NaN in, NaN
+// out; p outside [0, 1]: NaN; p = 0: -inf (lower tail) or +inf (upper);
+// p = 1: the reverse (these before the check of sigma); sigma < 0: NaN;
+// sigma = 0: mu; otherwise mu + sigma z: p = 1/2 gives mu + sigma 0 (NaN
+// for sigma = +inf), infinite mu or sigma their infinity (NaN for opposite
+// infinities).
+const EdgeCase kEdges[] = {
+    {kNaN, 0, 1, 1, kNaN},      {0.3, kNaN, 1, 1, kNaN},   {0.3, 0, kNaN, 0, kNaN},   {-0.1, 0, 1, 1, kNaN},
+    {1.5, 0, 1, 0, kNaN},       {-kInf, 0, 1, 1, kNaN},    {0, 0, 1, 1, -kInf},       {0, 0, 1, 0, kInf},
+    {1, 0, 1, 1, kInf},         {1, 0, 1, 0, -kInf},       {0, 5, -1, 1, -kInf},      {1, 5, -1, 0, -kInf},
+    {0.3, 5, -1, 1, kNaN},      {0.3, 5, 0, 1, 5.0},       {0.3, -kInf, 0, 0, -kInf}, {0.5, 7, 3, 1, 7.0},
+    {0.5, 7, 3, 0, 7.0},        {0.5, 7, kInf, 1, kNaN},   {0.3, 0, kInf, 1, -kInf},  {0.3, 0, kInf, 0, kInf},
+    {0.7, 0, kInf, 1, kInf},    {0.3, kInf, 1, 1, kInf},   {0.3, -kInf, 1, 0, -kInf}, {0.3, kInf, kInf, 1, kNaN},
+    {0.3, kInf, kInf, 0, kInf}, {0.0, kInf, 1, 1, -kInf},
+};
+
+TEST(RoundedQnorm, REdgeRules)
+{
+    const bool fma = vrq_rounded_cpu_has_fma() != 0;
+    for (const EdgeCase &c : kEdges) {
+        for (int path = -1; path <= (fma ? 1 : 0); ++path) {
+            const double got = path < 0 ? vrq_qnorm(c.p, c.mu, c.sigma, c.lower, 0)
+                                        : vrq_test_qnorm(path, c.p, c.mu, c.sigma, c.lower);
+            EXPECT_TRUE(same(c.want, got)) << "p = " << c.p << ", mu = " << c.mu << ", sigma = " << c.sigma
+                                           << ", lower " << c.lower << ", path " << path << ": " << describe(got)
+                                           << ", want " << describe(c.want);
+        }
+    }
+}
+
+struct Q {
+    double p, mu, sigma;
+};
+
+void check(int lower, const char *set, const std::vector<Q> &qs)
+{
+    const bool fma = vrq_rounded_cpu_has_fma() != 0;
+    const auto und0 = vrq_test_qnorm_undecided, tests0 = vrq_test_qnorm_tests;
+    long bad = 0;
+    for (const Q &q : qs) {
+        const double want = vrqtest::qnorm_rn(q.p, q.mu, q.sigma, lower);
+        const double got[3] = {vrq_qnorm(q.p, q.mu, q.sigma, lower, 0), vrq_test_qnorm(0, q.p, q.mu, q.sigma, lower),
+                               fma ? vrq_test_qnorm(1, q.p, q.mu, q.sigma, lower) : want};
+        for (int i = 0; i < 3; ++i)
+            if (!same(want, got[i])) {
+                if (++bad <= 10)
+                    ADD_FAILURE() << set << ", lower " << lower << ", path " << i << ": p = " << describe(q.p)
+                                  << ", mu = " << describe(q.mu) << ", sigma = " << describe(q.sigma) << " gives "
+                                  << describe(got[i]) << ", correctly rounded " << describe(want);
+                break;
+            }
+    }
+    const auto tests = vrq_test_qnorm_tests - tests0;
+    std::cout << "[ info     ] vrq_qnorm (" << (lower ? "lower" : "upper") << " tail), " << set << ": " << qs.size()
+              << " arguments, " << bad << " misrounded; sign tests per call (test build, "
+              << (fma ? "both instances" : "one instance") << "): "
+              << static_cast<double>(tests) / static_cast<double>(qs.size() * (fma ? 2 : 1)) << "\n";
+    EXPECT_EQ(bad, 0) << set;
+    EXPECT_EQ(vrq_test_qnorm_undecided, und0) << set;
+}
+
+std::vector<Q> draws(Rng &r, long n, int plo, int phi_, int slo, int shi, int mlo, int mhi)
+{
+    std::vector<Q> out;
+    for (long i = 0; i < n; ++i) {
+        const double p = i % 3 == 0 ? r.uniform(0.0, 1.0) : vrqtest::log_uniform(r, plo, phi_);
+        const double sigma = vrqtest::log_uniform(r, slo, shi);
+        const double mu = i % 5 == 0 ? 0.0 : sigma * vrqtest::signed_log_uniform(r, mlo, mhi);
+        if (p > 0 && p < 1 && p != 0.5)
+            out.push_back({p, mu, sigma});
+    }
+    return out;
+}
+
+TEST(RoundedQnorm, RandomAgainstMpfr)
+{
+    Rng r(3001);
+    for (int lower = 0; lower <= 1; ++lower) {
+        check(lower, "p in 2^[-8, -1], sigma in 2^[-20, 20]", draws(r, 600, -8, -2, -20, 20, -10, 10));
+        check(lower, "tail p in 2^[-1074, -8]", draws(r, 300, -1074, -8, -20, 20, -10, 10));
+        check(lower, "extreme sigma 2^[-1074, 1018]", draws(r, 300, -60, -2, -1074, 1018, -5, 5));
+        check(lower, "mu far from the spread: mu in 2^[20, 60] sigma", draws(r, 300, -60, -2, -10, 10, 20, 60));
+    }
+}
+
+// mu + sigma z cancelling: mu = -sigma RN(z) (1 + e) for small e, so the
+// result is about sigma z (RN(z)/z - 1 - e): down to 2^-60 |mu| and (e = 0)
+// to the rounding error of RN(z), about 2^-53 |mu| and below.
+TEST(RoundedQnorm, Cancellation)
+{
+    Rng r(3002);
+    for (int lower = 0; lower <= 1; ++lower) {
+        std::vector<Q> qs;
+        for (int i = 0; i < 400; ++i) {
+            const double p = i % 2 == 0 ? r.uniform(0.001, 0.999) : vrqtest::log_uniform(r, -200, -2);
+            const double sigma = vrqtest::log_uniform(r, -30, 30);
+            const double z = vrqtest::qnorm_rn(p, 0.0, 1.0, lower);
+            const double e = i % 3 == 0 ? 0.0 : std::ldexp(r.uniform(-1.0, 1.0), -static_cast<int>(r.integer(20, 60)));
+            const double mu = -(sigma * z) * (1.0 + e);
+            if (p != 0.5 && std::isfinite(mu))
+                qs.push_back({p, mu, sigma});
+        }
+        check(lower, "cancellation to 2^-60 |mu| and beyond", qs);
+    }
+}
+
+// Results near the overflow threshold and among the subnormals.
+TEST(RoundedQnorm, RangeEnds)
+{
+    Rng r(3003);
+    for (int lower = 0; lower <= 1; ++lower) {
+        std::vector<Q> qs;
+        for (int i = 0; i < 200; ++i) {
+            const double p = r.uniform(0.001, 0.999);
+            if (i % 2 == 0)
+                qs.push_back({p, 0.0, std::ldexp(1.0 + r.u01(), static_cast<int>(r.integer(1018, 1023)))});
+            else
+                qs.push_back({p, 0.0, std::ldexp(1.0 + r.u01(), static_cast<int>(r.integer(-1074, -1020)))});
+        }
+        check(lower, "results near DBL_MAX and subnormal", qs);
+    }
+}
+
+} // namespace
