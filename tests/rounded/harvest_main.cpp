@@ -34,8 +34,11 @@
 // f(x)'s side, m = (r + n)/2 the rounding boundary between them; written as
 // its log2 (-1 when f(x) is a double: half an ulp from both boundaries).
 // For the inverse functions f(x) is the root, refined at 448 bits by
-// Newton's method in MPFR from the proved RN (norm_oracle.h).
+// Newton's method in MPFR from the proved RN (norm_oracle.h); for
+// vrq_norm_quantile_log the distance comes from ln Phi at the boundary
+// instead (qlog_distance_log2).
 #include "norm_oracle.h"
+#include "quantile_log_oracle.h"
 #include "draws.h"
 #include "support/random.h"
 
@@ -76,6 +79,9 @@ double vrq_test_erfinv(int path, double y);
 double vrq_test_erfcinv(int path, double y);
 extern unsigned long long vrq_test_inverse_fast1_fails;
 extern unsigned long long vrq_test_inverse_fast_fails;
+double vrq_test_norm_quantile_log(int path, double L);
+extern unsigned long long vrq_test_qlog_fast1_fails;
+extern unsigned long long vrq_test_qlog_fast_fails;
 int vrq_rounded_cpu_has_fma(void);
 }
 
@@ -204,6 +210,70 @@ double erfinv_tiny_estimate(double y)
     return std::fabs(std::fabs(d) - 0.5);
 }
 
+// vrq_norm_quantile_log's distance: with m the rounding boundary on the
+// root z's side of r (the side from the sign of ln Phi(r) - L) and F =
+// ln Phi, z - m = -(F(m) - L)/F'(xi) for a xi between them, and F'(xi) =
+// F'(m) (1 + e) with |e| below |F''/F'| ulp: below 2^-40 for every result
+// (F'' = F' (-m - F'), |m| ulp < 2^-40 up to |m| = 2^6, and F' ~ -m with
+// F''/F' ~ 1/m beyond); F(m) from norm_log_cdf_mp at 320 bits, F'(m) =
+// e^-(m^2/2 + ln Phi(m) + ln sqrt(2 pi)) at 2720 bits (ln Phi's bracket
+// holds its parts beyond m^2/2 to about 320 bits, and m^2/2 is exact), so
+// the distance is right to far below a bit.
+double qlog_distance_log2(double L, double r)
+{
+    if (!std::isfinite(r))
+        return 0.0;
+    const mpfr_prec_t w = kDistancePrec + 2400;
+    Num m(64), f(w), d(w), h(w), c(w);
+    mpfr_set_d(m.v, r, MPFR_RNDN);
+    vrqtest::norm_log_cdf_mp(m.v, kDistancePrec, f.v);
+    mpfr_sub_d(d.v, f.v, L, MPFR_RNDN);
+    const int side = mpfr_sgn(d.v);
+    if (side == 0)
+        return -1.0;
+    const double n = std::nextafter(r, side < 0 ? INFINITY : -INFINITY); /* F increasing */
+    mpfr_add_d(m.v, m.v, n, MPFR_RNDN); /* exact at 64 bits */
+    mpfr_div_2ui(m.v, m.v, 1, MPFR_RNDN);
+    vrqtest::norm_log_cdf_mp(m.v, kDistancePrec, f.v);
+    mpfr_sub_d(d.v, f.v, L, MPFR_RNDN);
+    mpfr_abs(d.v, d.v, MPFR_RNDN);
+    mpfr_sqr(h.v, m.v, MPFR_RNDN); /* exact */
+    mpfr_div_2ui(h.v, h.v, 1, MPFR_RNDN);
+    mpfr_add(h.v, h.v, f.v, MPFR_RNDN);
+    mpfr_const_pi(c.v, MPFR_RNDN);
+    mpfr_mul_2ui(c.v, c.v, 1, MPFR_RNDN);
+    mpfr_log(c.v, c.v, MPFR_RNDN);
+    mpfr_div_2ui(c.v, c.v, 1, MPFR_RNDN);
+    mpfr_add(h.v, h.v, c.v, MPFR_RNDN);
+    mpfr_neg(h.v, h.v, MPFR_RNDN);
+    mpfr_exp(h.v, h.v, MPFR_RNDN); /* F'(m) */
+    mpfr_div(d.v, d.v, h.v, MPFR_RNDN);
+    mpfr_div_d(d.v, d.v, std::fabs(n - r), MPFR_RNDN);
+    if (mpfr_zero_p(d.v))
+        return -static_cast<double>(kDistancePrec);
+    mpfr_log2(d.v, d.v, MPFR_RNDN);
+    return mpfr_get_d(d.v, MPFR_RNDN);
+}
+
+double qlog_draw(vrqtest::Rng &r, long long i)
+{
+    switch (i & 3) {
+    case 1: {
+        const double u = r.uniform(0.0, 2.0);
+        return -u;
+    }
+    case 3: {
+        const double s = r.sign();
+        const double t = vrqtest::log_uniform(r, -56, -10);
+        return -0x1.62e42fefa39efp-1 + s * t; /* RN(ln 2) */
+    }
+    default: {
+        const double t = vrqtest::log_uniform(r, -1074, 1023);
+        return -t;
+    }
+    }
+}
+
 // The inverse functions' draws, by the index's residue (each draw's parts
 // in their own statements, as in draws.h).
 double quantile_draw(vrqtest::Rng &r, long long i)
@@ -260,6 +330,7 @@ struct Routine {
     const char *distribution;   // the same, for the header
     double (*draw)(vrqtest::Rng &, long long) = nullptr; // null: the two halves above
     const char *estimate_what = nullptr; // what the estimate is, for the header (null: the fast path's approximation)
+    double (*distance)(double x, double r) = nullptr; // the distance's log2 (null: from exact)
 };
 
 const Routine kRoutines[] = {
@@ -296,6 +367,11 @@ const Routine kRoutines[] = {
      "#   2 - 2^e (1 + u) with e uniform in [-52, -1], an eighth 1 +- 2^e (1 + u) with e uniform\n"
      "#   in [-52, -2] (u in [0, 1))",
      erfcinv_draw, nullptr},
+    {"vrq_norm_quantile_log", "norm_quantile_log", vrq_test_norm_quantile_log, &vrq_test_qlog_fast_fails,
+     &vrq_test_qlog_fast1_fails, vrqtest::norm_quantile_log_rn, nullptr, nullptr, 0.0, 0, 0,
+     "half -2^e (1 + u) with e uniform in [-1074, 1023], a quarter uniform on (-2, 0], a quarter\n"
+     "#   -RN(ln 2) +- 2^e (1 + u) with e uniform in [-56, -10] (u in [0, 1))",
+     qlog_draw, nullptr, qlog_distance_log2},
 };
 
 // y = x^2/2 + ln(2 pi)/2 (x^2 exact).
@@ -331,6 +407,8 @@ void pdf_exact(mpfr_ptr y, double x)
 // (-prec where f(x) is within 2^-prec of the boundary).
 double boundary_distance_log2(const Routine &rt, double x, double r)
 {
+    if (rt.distance != nullptr)
+        return rt.distance(x, r);
     /* f(x) to kDistancePrec bits below the ulp of x^2 too: ln phi's
      * constant decides where x^2/2 is itself a midpoint */
     const mpfr_prec_t prec = kDistancePrec + (std::isfinite(x) && x != 0 ? std::max(0, 2 * std::ilogb(x)) : 0);
@@ -549,7 +627,7 @@ int usage()
     std::fprintf(stderr, "usage: rounded_harvest run ROUTINE CHUNK DIR [COUNT]\n"
                          "       rounded_harvest merge ROUTINE DIR OUT DATE\n"
                          "ROUTINE: vrq_norm_pdf, vrq_norm_log_pdf, vrq_erf, vrq_erfc, vrq_norm_cdf, vrq_norm_log_cdf,\n"
-                         "         vrq_norm_quantile, vrq_erfinv or vrq_erfcinv\n");
+                         "         vrq_norm_quantile, vrq_erfinv, vrq_erfcinv or vrq_norm_quantile_log\n");
     return 2;
 }
 

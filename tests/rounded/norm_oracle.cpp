@@ -1012,4 +1012,20 @@ void erfinv_root(double y, mpfr_ptr out)
 
 void erfcinv_root(double y, mpfr_ptr out) { inv_root(Inv::kErfc, y, erfcinv_rn(y), out); }
 
+void norm_log_cdf_mp(mpfr_srcptr x, mpfr_prec_t p, mpfr_ptr out)
+{
+    const mpfr_exp_t emin = mpfr_get_emin(), emax = mpfr_get_emax();
+    mpfr_set_emin(mpfr_get_emin_min());
+    mpfr_set_emax(mpfr_get_emax_max());
+    Num lo(mpfr_get_prec(out)), hi(mpfr_get_prec(out));
+    if (mpfr_cmp_si(x, -100000) <= 0)
+        log_cdf_far_interval(x, p, lo.v, hi.v);
+    else
+        log_cdf_interval(x, p, lo.v, hi.v);
+    mpfr_add(out, lo.v, hi.v, MPFR_RNDN);
+    mpfr_div_2ui(out, out, 1, MPFR_RNDN);
+    mpfr_set_emin(emin);
+    mpfr_set_emax(emax);
+}
+
 } // namespace vrqtest

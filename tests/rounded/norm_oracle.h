@@ -83,6 +83,12 @@ void norm_quantile_root(double p, mpfr_ptr out);
 void erfinv_root(double y, mpfr_ptr out);
 void erfcinv_root(double y, mpfr_ptr out);
 
+// ln Phi(x) for a finite x held exactly (at most 1100 bits), at about p
+// bits relative (the intervals of norm_log_cdf_rn: erfc's for |x| < 10^5,
+// the asymptotic form below), the midpoint of the interval in out (out's
+// precision at least p + 2300, which holds x^2/2 and the rest).
+void norm_log_cdf_mp(mpfr_srcptr x, mpfr_prec_t p, mpfr_ptr out);
+
 // The location/scale density at the exact rational z = (x - mu)/sigma, for
 // finite x, mu and 0 < sigma < inf: RN(phi(z)/sigma) (give_log = 0) or
 // RN(-(z^2/2 + C + ln sigma)) (give_log = 1).  x - mu and (x - mu)^2 are
