@@ -17,9 +17,10 @@
 //       c y (c = sqrt(pi)/2) from a bracket of relative width 2^-138 and
 //       runs no fast path, the candidates are the arguments nearest a
 //       boundary by c y in double-double (to about 2^-50 ulp).
-//       The inverse functions (vrq_norm_quantile, vrq_erfinv, vrq_erfcinv)
-//       draw from their own mixtures (kRoutines) and count the failures of
-//       their double-double level's test (the first level's beside them).
+//       The inverse functions (vrq_norm_quantile, vrq_erfinv, vrq_erfcinv,
+//       vrq_norm_quantile_log) draw from their own mixtures (kRoutines) and
+//       count the failures of their double-double level's test (the first
+//       level's beside them).
 //       Every candidate gets its correctly rounded value from the
 //       MPFR oracle (tests/rounded/norm_oracle.h) and its distance to the
 //       nearest rounding boundary from MPFR at 320 bits.  The kHardest
