@@ -104,9 +104,9 @@
  *     block's vector code.
  *   vrq_norm_log_cdf_batch, vrq_norm_log_sf_batch,
  *     vrq_norm_quantile_batch, vrq_norm_isf_batch, vrq_erfinv_batch,
- *     vrq_erfcinv_batch: the scalar routine on each element in turn (no
- *     lane form yet).
- *   vrq_norm_quantile_log_batch, vrq_norm_isf_log_batch: the same.
+ *     vrq_erfcinv_batch, vrq_norm_quantile_log_batch,
+ *     vrq_norm_isf_log_batch: the scalar routine on each element in turn
+ *     (no lane form yet).
  *
  * Stack.  Every call, on every target and for every n, uses at most
  * VRQ_BATCH_STACK_BYTES (10 KiB) of the calling thread's stack, so it runs

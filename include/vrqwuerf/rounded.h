@@ -149,6 +149,7 @@ double vrq_erfinv(double y);
  * erfcinv(1) = +0, erfcinv(0) = +inf, erfcinv(2) = -inf; y < 0, y > 2 and
  * NaN give NaN. */
 double vrq_erfcinv(double y);
+
 /* The standard normal quantile from the log of the probability: z with
  * ln Phi(z) = L, correctly rounded, for every L < 0 (z from about
  * -1.8961e154 at L = -DBL_MAX to about 38.4674 at L = -2^-1074; the median

@@ -1084,4 +1084,45 @@ double pnorm_log_rn(double x, double mu, double sigma, int lower)
     }
 }
 
+namespace {
+
+// The root of F(x) = target from the proved RN c, at out's precision.
+void inv_root(Inv f, double target, double c, mpfr_ptr out)
+{
+    Num x(mpfr_get_prec(out) + 128);
+    mpfr_set_d(x.v, c, MPFR_RNDN);
+    inv_newton(f, x.v, target);
+    inv_newton(f, x.v, target);
+    mpfr_set(out, x.v, MPFR_RNDN);
+}
+
+} // namespace
+
+void norm_quantile_root(double p, mpfr_ptr out) { inv_root(Inv::kCdf, p, norm_quantile_rn(p), out); }
+
+void erfinv_root(double y, mpfr_ptr out)
+{
+    inv_root(Inv::kErf, std::fabs(y), std::fabs(erfinv_rn(y)), out);
+    if (y < 0)
+        mpfr_neg(out, out, MPFR_RNDN);
+}
+
+void erfcinv_root(double y, mpfr_ptr out) { inv_root(Inv::kErfc, y, erfcinv_rn(y), out); }
+
+void norm_log_cdf_mp(mpfr_srcptr x, mpfr_prec_t p, mpfr_ptr out)
+{
+    const mpfr_exp_t emin = mpfr_get_emin(), emax = mpfr_get_emax();
+    mpfr_set_emin(mpfr_get_emin_min());
+    mpfr_set_emax(mpfr_get_emax_max());
+    Num lo(mpfr_get_prec(out)), hi(mpfr_get_prec(out));
+    if (mpfr_cmp_si(x, -100000) <= 0)
+        log_cdf_far_interval(x, p, lo.v, hi.v);
+    else
+        log_cdf_interval(x, p, lo.v, hi.v);
+    mpfr_add(out, lo.v, hi.v, MPFR_RNDN);
+    mpfr_div_2ui(out, out, 1, MPFR_RNDN);
+    mpfr_set_emin(emin);
+    mpfr_set_emax(emax);
+}
+
 } // namespace vrqtest

@@ -72,6 +72,23 @@ double erfcinv_rn(double y);
 // root refined at 300 bits from the proved RN, as log2 (-inf when exact).
 double norm_quantile_rel_err_log2(double p, double zh, double zl);
 
+// The exact roots Phi^-1(p), erfinv(y), erfcinv(y) at out's precision
+// (finite results only): Newton's method in MPFR from the proved RN at 128
+// bits beyond it, twice, then rounded to out.  The forward function's
+// rounding moves the root by at most 2^57 of its relative error (the
+// derivative is at least 2^-55 of the value where a double argument puts
+// it: erf or erfc near 1 or 2), so the root is good to about 2^-60 below
+// out's precision.
+void norm_quantile_root(double p, mpfr_ptr out);
+void erfinv_root(double y, mpfr_ptr out);
+void erfcinv_root(double y, mpfr_ptr out);
+
+// ln Phi(x) for a finite x held exactly (at most 1100 bits), at about p
+// bits relative (the intervals of norm_log_cdf_rn: erfc's for |x| < 10^5,
+// the asymptotic form below), the midpoint of the interval in out (out's
+// precision at least p + 2300, which holds x^2/2 and the rest).
+void norm_log_cdf_mp(mpfr_srcptr x, mpfr_prec_t p, mpfr_ptr out);
+
 // The location/scale density at the exact rational z = (x - mu)/sigma, for
 // finite x, mu and 0 < sigma < inf: RN(phi(z)/sigma) (give_log = 0) or
 // RN(-(z^2/2 + C + ln sigma)) (give_log = 1).  x - mu and (x - mu)^2 are
