@@ -7,13 +7,6 @@
 loc_scale <- function(form, args, flag, log.p = FALSE) {
   log.p <- isTRUE(as.logical(log.p)[1L])
   scalar <- length(args[[2L]]) == 1L && length(args[[3L]]) == 1L
-  # The quantile from log p: the library's vrq_norm_quantile_log and
-  # vrq_norm_isf_log at mean 0 and sd 1 (the array call's standard forms).
-  if (log.p && form == "qnorm" &&
-      !(scalar && isTRUE(args[[2L]] == 0) && isTRUE(args[[3L]] == 1))) {
-    stop("log.p = TRUE is provided for vrq_qnorm at mean = 0 and sd = 1 only: the library has no correctly ",
-         "rounded quantile from log p at another location and scale", call. = FALSE)
-  }
   # The array call takes mean and sd as they are (one value each); x alone
   # is recycled, and gives the attributes, as the first of the longest.
   r <- recycle(if (scalar) args[1L] else args)

@@ -167,9 +167,9 @@ SEXP vrq_r_call(SEXP name, SEXP args, SEXP shape)
  * vrq_qnorm (2) give at mu = +-0, sigma = 1, where z = x exactly and mu +
  * sigma z = z: each is correctly rounded for the same exact value, edges
  * included (but for pnorm's logarithm at infinite x, below), and takes one
- * evaluation where the location/scale form takes several.  The quantile
- * from log p, which the location/scale form does not provide, is the
- * standard form's only (the R code allows it at mean 0 and sd 1 alone). */
+ * evaluation where the location/scale form takes several (the quantile
+ * from log p included: vrq_qnorm with log_p gives vrq_norm_quantile_log's
+ * and vrq_norm_isf_log's bits there). */
 typedef void (*StandardBatch)(const double *, double *, size_t);
 static StandardBatch standard_form(int kind, int f1, int f2)
 {

@@ -127,9 +127,28 @@ for (r in qlog) {
     expect_identical(c(a$warned, ref$warned), rep(nan_made, 2), info = info)
   }
 }
-# Elsewhere an error rather than a value.
-expect_error(vrq_qnorm(-1, 0, 2, log.p = TRUE), "mean = 0 and sd = 1 only")
-expect_error(vrq_qnorm(-1, NA, 1, log.p = TRUE), "mean = 0 and sd = 1 only")
+# The same at another location and scale, with the edges of sd and mean
+# (sd = 0 the mean, sd < 0 NaN after the edges of L, infinite sd with z's
+# sign: z > 0 in the lower tail for L > log(0.5)), through the array path
+# and the per-element path.
+qlog_ls <- list(list(0, 3, 2, c(Inf, -Inf)), list(-Inf, 3, 2, c(-Inf, Inf)), list(0.5, 3, 2, c(NaN, NaN)),
+                list(-0.3, 3, 0, c(3, 3)), list(-0.3, 3, -1, c(NaN, NaN)), list(0, 3, -1, c(Inf, -Inf)),
+                list(-0.3, 0, Inf, c(Inf, -Inf)), list(-2, 0, Inf, c(-Inf, Inf)), list(-0.3, NA, 1, c(NA, NA)),
+                list(-0.3, Inf, 1, c(Inf, Inf)), list(-2, Inf, Inf, c(NaN, Inf)))
+for (r in qlog_ls) {
+  for (k in 1:2) {
+    lt <- k == 1
+    a <- warned(vrq_qnorm(r[[1]], r[[2]], r[[3]], lower.tail = lt, log.p = TRUE))
+    b <- warned(vrq_qnorm(rep(r[[1]], 2), rep(r[[2]], 2), rep(r[[3]], 2), lower.tail = lt, log.p = TRUE))
+    ref <- warned(stats::qnorm(r[[1]], r[[2]], r[[3]], lower.tail = lt, log.p = TRUE))
+    info <- sprintf("qnorm(%s, %s, %s, log.p = TRUE) tail %d", r[[1]], r[[2]], r[[3]], k)
+    expect_true(same(a$value, r[[4]][k]), info = info)
+    expect_true(same(b$value, rep(r[[4]][k], 2)), info = info)
+    expect_true(same(ref$value, r[[4]][k]), info = paste("R:", info))
+    nan_made <- is.nan(r[[4]][k]) && !is.nan(r[[1]])
+    expect_identical(c(a$warned, b$warned, ref$warned), rep(nan_made, 3), info = info)
+  }
+}
 
 # Recycling of every argument, the first of the longest lengths giving the
 # names and dim, as R's own functions do.
