@@ -142,6 +142,17 @@ double vrq_erfinv(double y);
  * erfcinv(1) = +0, erfcinv(0) = +inf, erfcinv(2) = -inf; y < 0, y > 2 and
  * NaN give NaN. */
 double vrq_erfcinv(double y);
+/* The standard normal quantile from the log of the probability: z with
+ * ln Phi(z) = L, correctly rounded, for every L < 0 (z from about
+ * -1.8961e154 at L = -DBL_MAX to about 38.4674 at L = -2^-1074; the median
+ * z = 0 is never the result, since |L + ln 2| >= 2^-56).  L = +-0 gives
+ * +inf, L = -inf gives -inf, L > 0 and NaN give NaN. */
+double vrq_norm_quantile_log(double L);
+
+/* z with ln(1 - Phi(z)) = L, correctly rounded: vrq_norm_isf_log(L) is
+ * -vrq_norm_quantile_log(L) bit for bit.  L = +-0 gives -inf, L = -inf
+ * gives +inf, L > 0 and NaN give NaN. */
+double vrq_norm_isf_log(double L);
 
 /* Diagnostics of the one process-wide choice (for benchmarks and reports;
  * no result depends on it).  vrq_rounded_cpu_has_fma: 1 if the CPU can run

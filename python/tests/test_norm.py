@@ -1,6 +1,7 @@
 """vrqwuerf.norm: scipy.stats.norm's methods, argument order, broadcasting,
-out=, freezing and edge values; methods whose C routine this build lacks
-raise NotImplementedError naming it (and their tests skip)."""
+out=, freezing and edge values; the log quantiles, where this build's
+vrq_qnorm does not answer log_p, raise NotImplementedError naming it (and
+their tests skip)."""
 
 import numpy as np
 import pytest
@@ -12,7 +13,8 @@ from conftest import ROUNDED_DATA, bits, norm_method
 INF, NAN = np.inf, np.nan
 METHODS = ["cdf", "sf", "logcdf", "logsf", "ppf", "isf", "ilogcdf", "ilogsf", "pdf", "logpdf"]
 ROUTINE = {"cdf": "vrq_pnorm", "sf": "vrq_pnorm", "logcdf": "vrq_pnorm", "logsf": "vrq_pnorm",
-           "ppf": "vrq_qnorm", "isf": "vrq_qnorm", "ilogcdf": "vrq_qnorm", "ilogsf": "vrq_qnorm",
+           "ppf": "vrq_qnorm", "isf": "vrq_qnorm", "ilogcdf": "vrq_qnorm with log_p",
+           "ilogsf": "vrq_qnorm with log_p",
            "pdf": "vrq_dnorm", "logpdf": "vrq_dnorm"}
 QUANTILES = {"ppf", "isf", "ilogcdf", "ilogsf"}
 

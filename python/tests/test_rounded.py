@@ -99,6 +99,11 @@ EDGES = {
 # answers -0, the sign of ln Phi(x) below 0 for finite x).
 SIGN_OF_ZERO_DIFFERS = {("erfinv", -0.0), ("log_ndtr", INF)}
 
+# Values SciPy gives otherwise, and ours: ndtri_exp of a positive ln p is
+# outside the domain (SciPy answers NaN there too, but inf at the smallest
+# subnormal).
+VALUE_DIFFERS = {("ndtri_exp", 5e-324): NAN}
+
 
 @pytest.mark.parametrize("name", sorted(ROUNDED_NAMES))
 def test_edge_values_are_scipys(name):
@@ -109,6 +114,7 @@ def test_edge_values_are_scipys(name):
     with np.errstate(all="ignore"):
         want = getattr(sc, name)(x)
     for xi, g, w in zip(x, got, want):
+        w = VALUE_DIFFERS.get((name, xi), w)
         assert (np.isnan(g) and np.isnan(w)) or g == w, "%s(%r) = %r, SciPy %r" % (name, xi, g, w)
         if g == 0 and (name, xi) not in SIGN_OF_ZERO_DIFFERS:
             assert np.signbit(g) == np.signbit(w), "%s(%r): sign of zero" % (name, xi)
