@@ -164,3 +164,26 @@ def test_shifted_and_scaled_by_powers_of_two_gives_the_standard_bits():
     for loc, k in [(0.0, 3), (1.0, -2), (-256.0, 5)]:
         got = f(loc + z * 2.0**k, loc, 2.0**k)
         assert np.array_equal(bits(got), bits(vrqwuerf.ndtr(z)))
+
+
+@pytest.mark.parametrize("method", METHODS)
+def test_scalar_location_and_scale_take_the_array_form_with_the_same_bits(method):
+    """Scalar loc and scale with a contiguous x go to the C array form in one
+    call (vrq_pnorm_batch, ...); strided x, and loc and scale as arrays, go
+    element by element: the same bits, edge values and special loc and scale
+    included, and no floating-point warning."""
+    f = norm_method(method)
+    rng = np.random.default_rng(11)
+    x = np.concatenate([arguments(method, rng, 3000), EDGE_X])
+    if method in ("ilogcdf", "ilogsf"):
+        x = np.where(np.isnan(x), x, -np.abs(x))
+    for loc in EDGE_LOC + [0.3]:
+        for scale in EDGE_SCALE + [1.7, 2.0**-600, 2.0**600]:
+            with np.errstate(all="raise"):
+                whole = f(x, loc, scale)
+                one_by_one = f(x, np.full(x.size, loc), np.full(x.size, scale))
+                strided = f(np.repeat(x, 2)[::2], loc, scale)
+            for got in (one_by_one, strided):
+                same = (bits(got) == bits(whole)) | (np.isnan(got) & np.isnan(whole))
+                assert same.all(), "%s at loc = %r, scale = %r, x = %r" % (
+                    method, loc, scale, x[~same][:4])

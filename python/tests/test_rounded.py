@@ -161,12 +161,14 @@ def test_present_or_absent_with_its_routine_named(name):
         assert "correctly rounded" in ufunc.__doc__ and ROUNDED_NAMES[name] in ufunc.__doc__
 
 
-def test_erf_erfc_ndtr_are_built():
-    """Their routines are in every build with the array library."""
+def test_every_name_is_built_with_the_array_library():
+    """Their routines are lines of the table in every build with the array
+    library: none is missing."""
     if vrqwuerf.array_target == "none":
         pytest.skip("built without the array library and the rounded family")
-    for name in ["erf", "erfc", "ndtr"]:
-        assert name not in vrqwuerf.missing
+    assert vrqwuerf.missing == {}
+    for name in ROUNDED_NAMES:
+        assert isinstance(getattr(vrqwuerf, name), np.ufunc)
 
 
 def test_the_kernel_namespace_and_the_shared_names():
