@@ -113,7 +113,7 @@ def test_edge_values_are_scipys(method):
         want = scipy_method(method)(x, loc, scale)
     special = ~np.isfinite(want) | (want == 0) | (want == 1) | ~np.isfinite(x) | \
         ~np.isfinite(loc) | ~np.isfinite(scale) | (scale <= 0)
-    same = (np.isnan(got) & np.isnan(want)) | (got == want)
+    same = (np.isnan(got) & np.isnan(want)) | (got == want) & (np.signbit(got) == np.signbit(want))
     close = np.isclose(got, want, rtol=1e-14, atol=0)
     bad = np.argwhere(special & ~same | ~special & ~close)
     assert bad.size == 0, "%s at (x, loc, scale) = %s: %r, SciPy %r" % (
