@@ -194,3 +194,36 @@ def test_type_stubs_are_installed():
     declared = (folder / "__init__.pyi").read_text()
     for name in list(ROUNDED_NAMES) + ["norm", "kernel", "__version__", "missing"]:
         assert "\n%s:" % name in declared or " as %s\n" % name in declared, name
+
+
+def stub_names(path):
+    """The names a stub file declares at its top level, and per class."""
+    import ast
+    tree = ast.parse(path.read_text())
+    top, classes = set(), {}
+    for node in tree.body:
+        if isinstance(node, ast.AnnAssign):
+            top.add(node.target.id)
+        elif isinstance(node, ast.ImportFrom):
+            top.update(a.asname or a.name for a in node.names)
+        elif isinstance(node, (ast.FunctionDef, ast.ClassDef)):
+            top.add(node.name)
+            if isinstance(node, ast.ClassDef):
+                classes[node.name] = {n.name for n in node.body if isinstance(n, ast.FunctionDef)}
+    return top, classes
+
+
+def test_stubs_declare_every_public_name_and_norm_method():
+    """Every name of vrqwuerf.__all__ and vrqwuerf.kernel.__all__ in its stub,
+    with the type the module has; every norm method on both classes."""
+    from pathlib import Path
+    folder = Path(vrqwuerf.__file__).parent
+    top, _ = stub_names(folder / "__init__.pyi")
+    assert set(vrqwuerf.__all__) <= top, set(vrqwuerf.__all__) - top
+    kernel_top, _ = stub_names(folder / "kernel.pyi")
+    assert set(vrqwuerf.kernel.__all__) <= kernel_top, set(vrqwuerf.kernel.__all__) - kernel_top
+    _, classes = stub_names(folder / "_norm.pyi")
+    methods = set(vrqwuerf._norm._METHODS)
+    assert methods <= classes["norm_gen"] and methods <= classes["frozen_norm"]
+    for name in ROUNDED_NAMES:
+        assert isinstance(getattr(vrqwuerf, name), np.ufunc)
