@@ -12,10 +12,12 @@
  *            C routine with its SciPy name), for each such routine that is a
  *            line of VRQ_BATCH_ROUNDED_ROUTINES in this build;
  *   norm     the methods of vrqwuerf.norm as ufuncs of (x, loc, scale), over
- *            vrq_pnorm, vrq_qnorm and vrq_dnorm where the table lists them
- *            (the list norm_methods below).
+ *            vrq_pnorm, vrq_qnorm and vrq_dnorm and their array forms
+ *            (VRQ_BATCH_LOC_SCALE_ROUTINES; the list norm_methods below).
  * The dicts rounded_missing and norm_missing name, for each ufunc of the two
- * lists that this build lacks, the C routine it waits for.
+ * lists that this build lacks, the C routine it waits for (every one in a
+ * build without the array library; with it, the log quantiles where
+ * vrq_qnorm does not answer log_p).
  *
  * Every ufunc has two loops, float32 and float64; a type resolver
  * (resolve_types) takes the float32 loop when numpy's result type of the
