@@ -189,7 +189,7 @@ const std::vector<Mix> &qnorm_mixes()
 }
 
 // -|L| log-uniform in [a, b] (0 < a < b).
-std::vector<double> make_log(std::uint64_t seed, double a, double b)
+std::vector<double> make_neg_log(std::uint64_t seed, double a, double b)
 {
     vrqtest::Rng g(seed);
     std::vector<double> v(kArgs);
@@ -204,9 +204,9 @@ std::vector<double> make_log(std::uint64_t seed, double a, double b)
 const std::vector<Mix> &qlog_mixes()
 {
     static const std::vector<Mix> m = {
-        {"L in [-0.7, -1e-10]", make_log(40, 1e-10, 0.7)},
-        {"L in [-700, -0.7]", make_log(41, 0.7, 700.0)},
-        {"L in [-1e300, -700]", make_log(42, 700.0, 1e300)},
+        {"L in [-0.7, -1e-10]", make_neg_log(40, 1e-10, 0.7)},
+        {"L in [-700, -0.7]", make_neg_log(41, 0.7, 700.0)},
+        {"L in [-1e300, -700]", make_neg_log(42, 700.0, 1e300)},
     };
     return m;
 }
@@ -286,6 +286,7 @@ int main(int argc, char **argv)
     for (const auto &m : qnorm_mixes()) {
         add(std::string("vrq_qnorm/") + m.name, run<qnorm_ls>, &m.args);
         add(std::string("mu + sigma nd_quantile/") + m.name, run<qnorm_nd>, &m.args);
+    }
     for (const auto &m : qlog_mixes()) {
         add(std::string("vrq_norm_quantile_log/") + m.name, run<vrq_norm_quantile_log>, &m.args);
         add(std::string("nd_quantile_log/") + m.name, run<nd_quantile_log>, &m.args);

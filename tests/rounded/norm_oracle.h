@@ -113,4 +113,14 @@ double pnorm_log_rn(double x, double mu, double sigma, int lower);
 // equal roundings decide, otherwise P doubles.
 double qnorm_rn(double p, double mu, double sigma, int lower);
 
+// RN(mu + sigma z) for ln Phi(z) = L (lower = 1) or ln(1 - Phi(z)) = L
+// (lower = 0), L < 0 finite, finite mu, 0 < sigma < inf: the root r of
+// ln Phi(r) = L (z = r or -r) by Newton's steps at P bits from
+// norm_quantile_log_rn(L) (quantile_log_oracle.h), the bracket [r - d, r +
+// d] checked by the signs of ln Phi - L at both ends (ln Phi enclosed by
+// directed roundings: erfc and its logarithm for |r| < 10^5, the asymptotic
+// series with its remainder beyond), mu + sigma z rounded from both ends
+// as for qnorm_rn; equal roundings decide, otherwise P doubles.
+double qnorm_log_rn(double L, double mu, double sigma, int lower);
+
 } // namespace vrqtest
