@@ -105,8 +105,15 @@ double vrq_pnorm(double x, double mu, double sigma, int lower_tail, int log_p);
  * argument NaN: NaN; p < 0 or p > 1: NaN; p = 0: -inf (lower tail) or +inf
  * (upper), p = 1 the reverse, whatever sigma; sigma < 0: NaN; sigma = 0:
  * mu; p = 1/2: mu + sigma 0 (NaN for sigma = +inf); mu or sigma infinite:
- * mu + sigma (+-1), with z's sign (NaN for opposite infinities).  log_p !=
- * 0 (p given as its logarithm) is not provided here: it gives NaN. */
+ * mu + sigma (+-1), with z's sign (NaN for opposite infinities).
+ * log_p != 0: p is L = ln p, and z solves ln Phi(z) = L (lower tail) or
+ * ln(1 - Phi(z)) = L, with the same rounding (L down to -DBL_MAX: |z| up
+ * to about 1.9e154, so mu + sigma z may overflow to -inf or +inf).  Edges
+ * as R's qnorm with log.p = TRUE, in its order: any argument NaN: NaN;
+ * L > 0: NaN; L = 0: +inf (lower tail) or -inf (upper); L = -inf: -inf
+ * (lower) or +inf (upper), whatever sigma; sigma < 0: NaN; sigma = 0: mu;
+ * mu or sigma infinite: mu + sigma (+-1) with z's sign (z > 0 in the lower
+ * tail exactly when L > -ln 2, i.e. L >= RN(-ln 2); no L gives z = 0). */
 double vrq_qnorm(double p, double mu, double sigma, int lower_tail, int log_p);
 /* ln Phi(x), correctly rounded (subnormal results included).
  * vrq_norm_log_cdf(+-0) = RN(-ln 2) = -0x1.62e42fefa39efp-1.  For large x

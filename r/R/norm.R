@@ -6,10 +6,6 @@
 # mean and sd take the array path; vector ones one call per element.
 loc_scale <- function(form, args, flag, log.p = FALSE) {
   log.p <- isTRUE(as.logical(log.p)[1L])
-  if (log.p && form == "qnorm") {
-    stop("log.p = TRUE is not provided for vrq_qnorm: the library has no correctly rounded quantile from log p ",
-         "at a location and scale", call. = FALSE)
-  }
   scalar <- length(args[[2L]]) == 1L && length(args[[3L]]) == 1L
   r <- recycle(args)
   flags <- c(as.integer(isTRUE(as.logical(flag)[1L])), as.integer(log.p))
