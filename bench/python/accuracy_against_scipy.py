@@ -57,14 +57,20 @@ ROWS = [
 # on the files of the standard functions; sf and logsf at -x.
 NORM_ROWS = [
     ("norm_cdf", 1, "cdf"), ("norm_cdf", -1, "sf"), ("norm_log_cdf", 1, "logcdf"),
-    ("norm_log_cdf", -1, "logsf"), ("norm_quantile", 1, "ppf"), ("norm_pdf", 1, "pdf"),
+    ("norm_log_cdf", -1, "logsf"), ("norm_quantile", 1, "ppf"),
+    ("norm_quantile_log", 1, "ilogcdf"), ("norm_pdf", 1, "pdf"),
     ("norm_log_pdf", 1, "logpdf"),
 ]
 for _stem, _sign, _method in NORM_ROWS:
     if _method in vrqwuerf._ufuncs.norm:
-        ROWS.append((_stem, _sign, [("vrqwuerf.norm.%s" % _method, getattr(vrqwuerf.norm, _method)),
-                                    ("scipy.stats.norm.%s" % _method,
-                                     getattr(scipy.stats.norm, _method))]))
+        peer = [("scipy.stats.norm.%s" % _method, getattr(scipy.stats.norm, _method))] \
+            if hasattr(scipy.stats.norm, _method) else []
+        ROWS.append((_stem, _sign, [("vrqwuerf.norm.%s" % _method, getattr(vrqwuerf.norm, _method))]
+                     + peer))
+# The upper quantile from ln q: -ilogsf(L) is the lower one, on the same file.
+if "ilogsf" in vrqwuerf._ufuncs.norm:
+    ROWS.append(("norm_quantile_log", 1, [("−vrqwuerf.norm.ilogsf",
+                                           lambda x: -vrqwuerf.norm.ilogsf(x))]))
 
 
 BOOST_PROGRAM = r"""

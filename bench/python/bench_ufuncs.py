@@ -98,6 +98,7 @@ def rows():
                 ("ppf", q, "ndtri", 0, "q in [0.02, 0.98]"),
                 ("isf", q, "ndtri", 0, "q in [0.02, 0.98]"),
                 ("ilogcdf", log_q, "ndtri_exp", 0, "ln q, q in [0.02, 0.98]"),
+                ("ilogsf", log_q, "ndtri_exp", 0, "ln q, q in [0.02, 0.98]"),
                 ("pdf", x_cdf, "kernel.pdf", 1, "x: z in [−2, 2]"),
                 ("logpdf", x_cdf, "kernel.log_pdf", 1, "x: z in [−2, 2]")]
         for method, x, name, sign, where in bare:

@@ -906,7 +906,11 @@
     "Edge values: y = -inf gives -inf, y = 0 gives +inf, y > 0 and nan give\n"          \
     "nan.\n"                                                                            \
     "\n"                                                                                \
-    "Accuracy: as vrq_qnorm (<vrqwuerf/rounded.h>).\n"                                  \
+    "Accuracy: loc + scale * z correctly rounded once, for the exact z with\n"          \
+    "ln Phi(z) = y (ilogcdf) or ln(1 - Phi(z)) = y (ilogsf) and the exact sum\n"        \
+    "(<vrqwuerf/rounded.h>, vrq_qnorm with log_p).  At loc = 0, scale = 1 the\n"        \
+    "bits of ndtri_exp(y) and -ndtri_exp(y), whose evidence that docstring\n"           \
+    "gives.\n"                                                                          \
     VRQ_DOC_NORM_COMMON
 
 #define VRQ_DOC_NORM_ILOGSF                                                             \
@@ -929,7 +933,11 @@
     "Edge values: y = -inf gives +inf, y = 0 gives -inf, y > 0 and nan give\n"          \
     "nan.\n"                                                                            \
     "\n"                                                                                \
-    "Accuracy: as vrq_qnorm (<vrqwuerf/rounded.h>).\n"                                  \
+    "Accuracy: loc + scale * z correctly rounded once, for the exact z with\n"          \
+    "ln Phi(z) = y (ilogcdf) or ln(1 - Phi(z)) = y (ilogsf) and the exact sum\n"        \
+    "(<vrqwuerf/rounded.h>, vrq_qnorm with log_p).  At loc = 0, scale = 1 the\n"        \
+    "bits of ndtri_exp(y) and -ndtri_exp(y), whose evidence that docstring\n"           \
+    "gives.\n"                                                                          \
     VRQ_DOC_NORM_COMMON
 
 #define VRQ_DOC_NORM_PDF                                                                \
