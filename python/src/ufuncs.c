@@ -511,7 +511,9 @@ static ufunc_definition rounded_definitions[VRQ_PY_COUNT(scipy_names)];
  * go to the array form (vrq_pnorm_batch, ...: x an array, the rest
  * scalars) in one call, or at loc = +0 and scale = 1 to the standard
  * routine's (vrq_norm_cdf_batch, ..., with its vector lanes: the same
- * bits); otherwise the loop calls the scalar routine element by element.
+ * bits but the log tails' zero at the end of the support, put right after
+ * the call); otherwise the loop calls the scalar routine element by
+ * element.
  *
  * The log quantiles need vrq_qnorm's log_p, which a build may not provide
  * (it then gives NaN, <vrqwuerf/rounded.h>): the module asks it once, at
@@ -524,6 +526,7 @@ typedef struct {
     norm_function f;
     norm_batch_function batch;
     void (*standard_batch)(const double *, double *, size_t); /* at loc = 0, scale = 1 */
+    uint64_t standard_zero_at;                                /* see norm_methods */
     int first_flag;  /* lower_tail (pnorm, qnorm) or give_log (dnorm) */
     int second_flag; /* log_p (pnorm, qnorm) */
     int quantile;
@@ -575,7 +578,8 @@ typedef struct {
     int first_flag;
     int second_flag;
     int quantile;
-    const char *standard; /* the standard routine, the same bits at (0, 1) */
+    const char *standard;      /* the standard routine, the same bits at (0, 1) */
+    uint64_t standard_zero_at; /* but +0 at this x (bits; 0: none) */
     const char *doc;
 } norm_method;
 
@@ -583,19 +587,22 @@ typedef struct {
  * routine of the standard distribution that gives its bits at loc = 0,
  * scale = 1 (<vrqwuerf/rounded.h>: the location/scale forms are correctly
  * rounded at the exact z, here x itself, as the standard routines are).
- * The log tails have none: vrq_norm_log_cdf(+inf) is -0 (scipy.special's
- * log_ndtr), vrq_pnorm's logarithm there +0 (scipy.stats.norm's logcdf). */
+ * The log tails but at the end of the support: vrq_norm_log_cdf(+inf) is -0
+ * (scipy.special's log_ndtr), vrq_pnorm's logarithm there +0
+ * (scipy.stats.norm's logcdf), and the same for the upper tail at -inf. */
 static const norm_method norm_methods[] = {
-    {"cdf", "vrq_pnorm", 1, 0, 0, "vrq_norm_cdf", VRQ_DOC_NORM_CDF},
-    {"sf", "vrq_pnorm", 0, 0, 0, "vrq_norm_sf", VRQ_DOC_NORM_SF},
-    {"logcdf", "vrq_pnorm", 1, 1, 0, NULL, VRQ_DOC_NORM_LOGCDF},
-    {"logsf", "vrq_pnorm", 0, 1, 0, NULL, VRQ_DOC_NORM_LOGSF},
-    {"ppf", "vrq_qnorm", 1, 0, 1, "vrq_norm_quantile", VRQ_DOC_NORM_PPF},
-    {"isf", "vrq_qnorm", 0, 0, 1, "vrq_norm_isf", VRQ_DOC_NORM_ISF},
-    {"ilogcdf", "vrq_qnorm", 1, 1, 1, "vrq_norm_quantile_log", VRQ_DOC_NORM_ILOGCDF},
-    {"ilogsf", "vrq_qnorm", 0, 1, 1, "vrq_norm_isf_log", VRQ_DOC_NORM_ILOGSF},
-    {"pdf", "vrq_dnorm", 0, 0, 0, "vrq_norm_pdf", VRQ_DOC_NORM_PDF},
-    {"logpdf", "vrq_dnorm", 1, 0, 0, "vrq_norm_log_pdf", VRQ_DOC_NORM_LOGPDF},
+    {"cdf", "vrq_pnorm", 1, 0, 0, "vrq_norm_cdf", 0, VRQ_DOC_NORM_CDF},
+    {"sf", "vrq_pnorm", 0, 0, 0, "vrq_norm_sf", 0, VRQ_DOC_NORM_SF},
+    {"logcdf", "vrq_pnorm", 1, 1, 0, "vrq_norm_log_cdf", UINT64_C(0x7ff0000000000000),
+     VRQ_DOC_NORM_LOGCDF},
+    {"logsf", "vrq_pnorm", 0, 1, 0, "vrq_norm_log_sf", UINT64_C(0xfff0000000000000),
+     VRQ_DOC_NORM_LOGSF},
+    {"ppf", "vrq_qnorm", 1, 0, 1, "vrq_norm_quantile", 0, VRQ_DOC_NORM_PPF},
+    {"isf", "vrq_qnorm", 0, 0, 1, "vrq_norm_isf", 0, VRQ_DOC_NORM_ISF},
+    {"ilogcdf", "vrq_qnorm", 1, 1, 1, "vrq_norm_quantile_log", 0, VRQ_DOC_NORM_ILOGCDF},
+    {"ilogsf", "vrq_qnorm", 0, 1, 1, "vrq_norm_isf_log", 0, VRQ_DOC_NORM_ILOGSF},
+    {"pdf", "vrq_dnorm", 0, 0, 0, "vrq_norm_pdf", 0, VRQ_DOC_NORM_PDF},
+    {"logpdf", "vrq_dnorm", 1, 0, 0, "vrq_norm_log_pdf", 0, VRQ_DOC_NORM_LOGPDF},
 };
 
 /* What a quantile method with log_p names when vrq_qnorm does not answer it. */
@@ -667,10 +674,17 @@ static void norm_loop(char **args, npy_intp const *dimensions, npy_intp const *s
 {
     const norm_routine *r = (const norm_routine *)data;
     if (r->batch != NULL && norm_batch_applies(args, dimensions[0], steps)) {
+        /* At +0 and 1; where an x must give +0, x must outlive the call
+         * (out elsewhere). */
         if (r->standard_batch != NULL && load_bits(args[1]) == 0 &&
-            load_bits(args[2]) == UINT64_C(0x3ff0000000000000)) { /* +0 and 1 */
+            load_bits(args[2]) == UINT64_C(0x3ff0000000000000) &&
+            (r->standard_zero_at == 0 || args[0] != args[3])) {
             r->standard_batch((const double *)(void *)args[0], (double *)(void *)args[3],
                               (size_t)dimensions[0]);
+            if (r->standard_zero_at != 0)
+                for (npy_intp i = 0; i < dimensions[0]; ++i)
+                    if (load_bits(args[0] + i * (npy_intp)sizeof(double)) == r->standard_zero_at)
+                        store(args[3] + i * (npy_intp)sizeof(double), 0.0);
             return;
         }
         r->batch((const double *)(void *)args[0], load(args[1]), load(args[2]), r->first_flag,
@@ -767,6 +781,7 @@ static int add_ufunc_sets(PyObject *module)
         r->batch = e->batch;
         const unary_routine *standard = m->standard != NULL ? find_rounded(m->standard) : NULL;
         r->standard_batch = standard != NULL ? standard->batch : NULL;
+        r->standard_zero_at = m->standard_zero_at;
         r->first_flag = m->first_flag;
         r->second_flag = m->second_flag;
         r->quantile = m->quantile;

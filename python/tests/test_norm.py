@@ -169,9 +169,10 @@ def test_shifted_and_scaled_by_powers_of_two_gives_the_standard_bits():
 @pytest.mark.parametrize("method", METHODS)
 def test_scalar_location_and_scale_take_the_array_form_with_the_same_bits(method):
     """Scalar loc and scale with a contiguous x go to the C array form in one
-    call (vrq_pnorm_batch, ...); strided x, and loc and scale as arrays, go
-    element by element: the same bits, edge values and special loc and scale
-    included, and no floating-point warning."""
+    call (vrq_pnorm_batch, ...; at loc = 0, scale = 1 the standard routine's),
+    in place too; strided x, and loc and scale as arrays, go element by
+    element: the same bits, edge values and special loc and scale included,
+    and no floating-point warning."""
     f = norm_method(method)
     rng = np.random.default_rng(11)
     x = np.concatenate([arguments(method, rng, 3000), EDGE_X])
@@ -183,7 +184,9 @@ def test_scalar_location_and_scale_take_the_array_form_with_the_same_bits(method
                 whole = f(x, loc, scale)
                 one_by_one = f(x, np.full(x.size, loc), np.full(x.size, scale))
                 strided = f(np.repeat(x, 2)[::2], loc, scale)
-            for got in (one_by_one, strided):
+                in_place = x.copy()
+                f(in_place, loc, scale, out=in_place)
+            for got in (one_by_one, strided, in_place):
                 same = (bits(got) == bits(whole)) | (np.isnan(got) & np.isnan(whole))
                 assert same.all(), "%s at loc = %r, scale = %r, x = %r" % (
                     method, loc, scale, x[~same][:4])
