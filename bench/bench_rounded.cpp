@@ -7,7 +7,8 @@
 // to the factor sqrt 2); of the location/scale forms vrq_dnorm, vrq_pnorm
 // (with and without log_p) against the standard routines at the rounded z,
 // and vrq_qnorm against mu + sigma nd_quantile(p); vrq_norm_quantile_log
-// against nd_quantile_log.
+// against nd_quantile_log, and vrq_qnorm with log_p against mu + sigma
+// nd_quantile_log(L).
 //
 // Every contender runs over the same array of 1024 arguments per mix (fixed
 // seeds), each result kept alive with DoNotOptimize: the figure is the
@@ -211,6 +212,11 @@ const std::vector<Mix> &qlog_mixes()
     return m;
 }
 
+// vrq_qnorm with log_p at mu = 0.3, sigma = 1.7 against mu + sigma
+// nd_quantile_log(L) (the same mixes of L).
+double qnorm_log_ls(double L) { return vrq_qnorm(L, kMu, kSigma, 1, 1); }
+double qnorm_log_nd(double L) { return kMu + kSigma * nd_quantile_log(L); }
+
 template <double (*F)(double)>
 void run(benchmark::State &state, const std::vector<double> *args)
 {
@@ -290,6 +296,8 @@ int main(int argc, char **argv)
     for (const auto &m : qlog_mixes()) {
         add(std::string("vrq_norm_quantile_log/") + m.name, run<vrq_norm_quantile_log>, &m.args);
         add(std::string("nd_quantile_log/") + m.name, run<nd_quantile_log>, &m.args);
+        add(std::string("vrq_qnorm log/") + m.name, run<qnorm_log_ls>, &m.args);
+        add(std::string("mu + sigma nd_quantile_log/") + m.name, run<qnorm_log_nd>, &m.args);
     }
     std::vector<char *> args(argv, argv + argc);
     bool reps = false;
@@ -342,8 +350,10 @@ int main(int argc, char **argv)
     }
     for (const auto &m : qnorm_mixes())
         line("vrq_qnorm", "mu + sigma nd_quantile", m.name);
-    for (const auto &m : qlog_mixes())
+    for (const auto &m : qlog_mixes()) {
         line("vrq_norm_quantile_log", "nd_quantile_log", m.name);
+        line("vrq_qnorm log", "mu + sigma nd_quantile_log", m.name);
+    }
     benchmark::Shutdown();
     return 0;
 }

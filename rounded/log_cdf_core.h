@@ -13,7 +13,12 @@
  *    error 2^-150 or better; *inconclusive when its own rounding test
  *    fails (the rounded value is returned anyway).  Where x^2/2 is itself a
  *    midpoint and |x| > 2^100 (only for x a double, whose exact rule
- *    vrq_norm_log_cdf applies) the test fails by design. */
+ *    vrq_norm_log_cdf applies) the test fails by design.
+ *  - log_cdf_accurate_value: the same path's value before its rounding
+ *    (-m 2^e within err 2^e); log_cdf_sign_parts<A>(parts, n, L, rel, ...):
+ *    sign(ln Phi(x) - L) for an argument in parts known to a relative rel,
+ *    from the fast levels and their bounds, else that value (a quantile
+ *    from ln p at a location and scale, rounded/pnorm.cpp). */
 #ifndef VRQWUERF_ROUNDED_LOG_CDF_CORE_H
 #define VRQWUERF_ROUNDED_LOG_CDF_CORE_H
 

@@ -37,11 +37,18 @@
  * neighbouring midpoints bracket mu + sigma z; each comparison with a
  * midpoint m is the sign of Q(t) - T at the exact t = (m - mu)/sigma
  * (tail_above), so no bound on the cancellation in mu + sigma z is needed.
+ * With log_p (qnorm_log_finite) the same walk solves ln Phi(side z) = L:
+ * the start mu + sigma RN(z) from vrq_norm_quantile_log (vrq_norm_isf_log
+ * for the upper tail), each comparison the sign of ln Phi(side t) - L at
+ * the exact t by the ln Phi core's log_cdf_sign_parts (its fast levels,
+ * then the accurate path's value before rounding; derivation in
+ * rounded/log_cdf_core.h and at log_cdf_fixed_sign).
  *
  * Accuracy: correctly rounded; measured against MPFR at the exact rational z
  * by tests/rounded (pnorm_test.cpp, qnorm_test.cpp, loc_scale_sweep_test.cpp:
- * 326,000 triples for Phi, 46,785 for ln Phi, 10,200 for the quantile, none
- * misrounded; the
+ * 326,000 triples for Phi, 46,785 for ln Phi, 10,200 for the quantile,
+ * 9,208 for the quantile from ln p (L from -2^-1074 to -DBL_MAX, results
+ * overflowing, cancellation), none misrounded, no sign test undecided; the
  * fast levels' failure rates and the speed in docs/rounded.md).
  *
  * References: A. Ziv, ACM TOMS 17 (1991) 410-423; R's nmath/pnorm.c and
@@ -652,6 +659,20 @@ inline double pnorm_pick(bool fma, double x, double mu, double sigma, int lower_
     return pnorm_plain(x, mu, sigma, lower_tail, log_p);
 }
 
+#if defined(VRQ_ROUNDED_TEST_HOOKS)
+#if VRQ_ROUNDED_HAS_FMA_INSTANCE
+VRQ_ROUNDED_FMA_TARGET int sign_fma(const double *parts, double L, bool *und)
+{
+    return vrq::rounded::log_cdf_core::log_cdf_sign_parts<vrq::rounded::FmaArith>(parts, 2, L, 0.0, und);
+}
+#else
+int sign_fma(const double *parts, double L, bool *und)
+{
+    return vrq::rounded::log_cdf_core::log_cdf_sign_parts<vrq::rounded::PlainArith>(parts, 2, L, 0.0, und);
+}
+#endif
+#endif
+
 } // namespace
 
 #if defined(VRQ_ROUNDED_TEST_HOOKS)
@@ -679,6 +700,27 @@ extern "C" double vrq_test_qnorm(int path, double p, double mu, double sigma, in
 extern "C" double vrq_test_qnorm_log(int path, double L, double mu, double sigma, int lower_tail)
 {
     return qnorm_log_pick(path == 1, L, mu, sigma, lower_tail);
+}
+/* sign(ln Phi(x0 + x1) - L) by log_cdf_sign_parts (path 0: the instance
+ * without fused multiply-add, 1: with it, 2: the accurate path's value
+ * alone); *undecided as it says. */
+extern "C" int vrq_test_log_cdf_sign(int path, double x0, double x1, double L, int *undecided)
+{
+    namespace lc = vrq::rounded::log_cdf_core;
+    const double parts[2] = {x0, x1};
+    bool und = false;
+    int s;
+    if (path == 2) {
+        lc::LogCdfFixed v;
+        lc::log_cdf_accurate_value(parts, 2, &v);
+        s = lc::log_cdf_fixed_sign(v, x0, L, 0.0, &und);
+    } else if (path == 1) {
+        s = sign_fma(parts, L, &und);
+    } else {
+        s = lc::log_cdf_sign_parts<vrq::rounded::PlainArith>(parts, 2, L, 0.0, &und);
+    }
+    *undecided = und ? 1 : 0;
+    return s;
 }
 /* The accurate path alone, for finite x, mu, 0 < sigma < inf and the
  * standardised argument inside the thresholds. */

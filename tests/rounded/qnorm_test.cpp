@@ -8,6 +8,7 @@
 #include "loc_scale_check.h"
 
 #include "draws.h"
+#include "quantile_log_oracle.h"
 
 #include <gtest/gtest.h>
 
@@ -292,6 +293,64 @@ TEST(RoundedQnormLog, StandardIsQuantileLog)
         diff += !same(vrq_qnorm(L, 0.0, 1.0, 0, 1), vrq_norm_isf_log(L));
     }
     EXPECT_EQ(diff, 0);
+}
+
+// The sign of ln Phi(x) - L alone (log_cdf_sign_parts: each instance, and
+// the accurate path's value alone) against MPFR (quantile_log_oracle.h's
+// norm_log_cdf_minus), L within 3 ulps of RN(ln Phi(x)) on each side: x
+// central, in the tails, the far tail to -2^58 and beyond to -2^513 (where
+// only the accurate path applies), and x = x0 + x1 with x1 = ulp(x0)/2.
+TEST(RoundedQnormLog, SignAgainstMpfr)
+{
+    const bool fma = vrq_rounded_cpu_has_fma() != 0;
+    Rng r(3105);
+    long bad = 0, und = 0, n = 0;
+    for (int i = 0; i < 1200; ++i) {
+        const int kind = i % 6;
+        double x0;
+        if (kind == 0)
+            x0 = r.uniform(-5.0, 5.0);
+        else if (kind == 1)
+            x0 = r.uniform(-38.0, 38.4);
+        else if (kind == 2)
+            x0 = -std::exp(r.uniform(std::log(38.0), std::log(1e17)));
+        else if (kind == 3)
+            x0 = -std::ldexp(1.0 + r.u01(), static_cast<int>(r.integer(58, 510)));
+        else if (kind == 4)
+            x0 = -std::ldexp(1.0 + r.u01(), 511) * (i % 12 == 4 ? 1.0 : 1.4);
+        else
+            x0 = r.uniform(0.5, 38.0);
+        const double x1 = i % 2 == 0 ? 0.0 : (x0 - std::nextafter(x0, 0.0)) * 0.5; /* half an ulp outward */
+        const double c = vrqtest::norm_log_cdf_approx(x0);
+        if (!(c < 0.0) || !std::isfinite(c))
+            continue;
+        for (int k = -3; k <= 3; ++k) {
+            double L = c;
+            for (int j = 0; j < (k < 0 ? -k : k); ++j)
+                L = std::nextafter(L, k < 0 ? -INFINITY : 0.0);
+            if (!(L < 0.0) || !std::isfinite(L))
+                continue;
+            const int want = vrqtest::norm_log_cdf_minus(x0, x1, L);
+            if (want == 0)
+                continue;
+            ++n;
+            for (int path = 0; path <= 2; ++path) {
+                if (path == 1 && !fma)
+                    continue;
+                int u = 0;
+                const int got = vrq_test_log_cdf_sign(path, x0, x1, L, &u);
+                und += u;
+                if (got != want && ++bad <= 10)
+                    ADD_FAILURE() << "x = " << describe(x0) << " + " << describe(x1) << ", L = " << describe(L)
+                                  << ", path " << path << ": sign " << got << ", want " << want;
+            }
+        }
+    }
+    std::cout << "[ info     ] sign of ln Phi(x) - L: " << n << " cases, " << bad << " wrong, " << und
+              << " undecided\n";
+    EXPECT_GT(n, 5000);
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(und, 0);
 }
 
 } // namespace
