@@ -73,14 +73,17 @@
 
 #if defined(VRQ_ROUNDED_TEST_HOOKS)
 extern "C" {
+unsigned long long vrq_test_erfc_central_fails = 0;
 unsigned long long vrq_test_erfc_fast1_fails = 0;
 unsigned long long vrq_test_erfc_fast_fails = 0;
 unsigned long long vrq_test_erfc_accurate_fails = 0;
 }
+#define VRQ_ERFC_COUNT_CENTRAL() (++vrq_test_erfc_central_fails)
 #define VRQ_ERFC_COUNT_FAST1() (++vrq_test_erfc_fast1_fails)
 #define VRQ_ERFC_COUNT_FAST() (++vrq_test_erfc_fast_fails)
 #define VRQ_ERFC_COUNT_ACCURATE() (++vrq_test_erfc_accurate_fails)
 #else
+#define VRQ_ERFC_COUNT_CENTRAL() ((void)0)
 #define VRQ_ERFC_COUNT_FAST1() ((void)0)
 #define VRQ_ERFC_COUNT_FAST() ((void)0)
 #define VRQ_ERFC_COUNT_ACCURATE() ((void)0)
@@ -263,15 +266,27 @@ inline double erfc_accurate_counted(const double *parts, int n, bool complement,
     return complement ? round_complement(f, d, f.eps, out) : round_scaled(f.hi, f.lo, f.e + d, f.eps, out);
 }
 
-/* The core's two fast levels, then the accurate path; z = z0 + z1 >= 0,
+/* The central level (erfc_central) for 1/8 <= z0 < kCentralTo (erfc) and
+ * for 1/8 <= z0 < kErfOneFrom (2 - erfc), where its test fails the
+ * double-double level; elsewhere the first level, then the double-double
+ * one; then the accurate path. */
+constexpr double kCentralTo = 2.0;
+
+/* The core's fast levels, then the accurate path; z = z0 + z1 >= 0,
  * the accurate path's parts as the caller forms them (make_parts). */
-template <class A, class MakeParts>
+template <class A, bool kLow, class MakeParts>
 [[gnu::always_inline]] inline double erfc_core(double z0, double z1, bool complement, int d, MakeParts make_parts)
 {
     double r;
-    if (try_round(erfc_fast<A, true>(z0, z1), complement, d, &r)) [[likely]]
-        return r;
-    VRQ_ERFC_COUNT_FAST1();
+    if (z0 >= 0.125 && z0 < (complement ? vrq::rounded::erf_table::kErfOneFrom : kCentralTo)) {
+        if (erfc_central<A, kLow>(z0, z1, complement, d, &r)) [[likely]]
+            return r;
+        VRQ_ERFC_COUNT_CENTRAL();
+    } else {
+        if (try_round(erfc_fast<A, true>(z0, z1), complement, d, &r)) [[likely]]
+            return r;
+        VRQ_ERFC_COUNT_FAST1();
+    }
     if (try_round(erfc_fast<A, false>(z0, z1), complement, d, &r)) [[likely]]
         return r;
     VRQ_ERFC_COUNT_FAST();
@@ -289,7 +304,7 @@ template <class A>
             return 0.0;
         return x <= -tb::kErfcTwoFrom ? 2.0 : x + x; /* NaN quieted */
     }
-    return erfc_core<A>(ax, 0.0, x < 0, 0, [ax](double *parts) {
+    return erfc_core<A, false>(ax, 0.0, x < 0, 0, [ax](double *parts) {
         parts[0] = ax;
         parts[1] = 0.0;
         return 2;
@@ -311,7 +326,7 @@ template <class A>
     }
     const double ax = from_bits(to_bits(x) & kAbsMask);
     const DD p = A::two_prod(ax, tb::kInvSqrt2[0]);
-    return erfc_core<A>(p.hi, p.lo + ax * tb::kInvSqrt2[1], x > 0, -1, [ax, p](double *parts) {
+    return erfc_core<A, true>(p.hi, p.lo + ax * tb::kInvSqrt2[1], x > 0, -1, [ax, p](double *parts) {
         parts[0] = p.hi;
         parts[1] = p.lo;
         for (std::size_t k = 1; k < 4; ++k) {

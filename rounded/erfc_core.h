@@ -34,6 +34,8 @@
 #include "rounded/arith.h"
 #include "platform/explog_fixed.h"
 #include "rounded/erfc_table.h"
+#include "rounded/erfc_central_bound.h"
+#include "rounded/erf_table.h"
 #include "rounded/exp_neg.h"
 
 #include <cstddef>
@@ -187,6 +189,63 @@ template <class A, bool kFirst>
     const double l = t.lo - f.lo * sc;
     const double err = t.hi * eps;
     const double u = t.hi + (l - err), v = t.hi + (l + err);
+    if (u != v)
+        return false;
+    *out = u * pow2(d);
+    return true;
+}
+
+/* The central level: RN(2^d erfc(z)) (complement false) or RN(2^d (2 -
+ * erfc(z))) (true) for z = z0 + z1, 1/8 <= z0 < kErfOneFrom, |z1| <= 2^-52
+ * z0 (z1 = 0 unless kLow), d = 0 or -1, from vrq_erf's table without an
+ * exponential: erf(z) on the row i/16 <= z0 < (i+1)/16 by erf_fast1's
+ * Taylor polynomial at x0 = (i + 1/2)/16, t = z0 - x0 exact, z1 through the
+ * derivative a_1 + 2 a_2 t + 3 a_3 t^2 + 4 a_4 t^3; erf ~ a_0h + p.hi + r2
+ * with p = a_1h t exact.  erfc: (1 - a_0h) by fast_two_sum, minus p.hi by
+ * fast_two_sum (exact; |1 - a_0h| >= |p.hi| on every row the bound table
+ * allows), the rest gathered in lo; 2 - erfc: a_0h + p.hi, then 1 + that,
+ * both exact.  The row's bound (tools/gen/gen_erfc_central_bound.py,
+ * rounded/erfc_central_bound.h: every rounding of these operations, the
+ * Taylor remainder, the coefficients' rounding, z1's terms, the
+ * cancellation 1 - erf measured against the least erfc on the row, the
+ * test's own roundings and Phi's argument error) is 2^-62.2 to 2^-56.9 for
+ * erfc on z0 < 2 and below 2^-61.7 for 2 - erfc; false (and the caller's
+ * next level) when the test cannot decide. */
+template <class A, bool kLow>
+[[gnu::always_inline]] inline bool erfc_central(double z0, double z1, bool complement, int d, double *out)
+{
+    namespace et = vrq::rounded::erf_table;
+    using vrq::dd::fast_two_sum;
+    const int i = static_cast<int>(z0 * 16.0);
+    const double *a = et::kErfT[i - 2];
+    const double t = z0 - (static_cast<double>(i) + 0.5) * 0.0625; /* exact */
+    double q = a[17];
+    for (int n = 16; n >= 8; --n) /* a_12 .. a_4 */
+        q = A::mul_add(q, t, a[n]);
+    q = A::mul_add(q, t, a[6]); /* a_3 */
+    q = A::mul_add(q, t, a[4]); /* a_2 */
+    const DD p = A::two_prod(a[2], t);
+    const double r1 = A::mul_add(t, q, a[3]);
+    double l = a[1] + p.lo;
+    if constexpr (kLow) {
+        const double dv = A::mul_add(t, A::mul_add(t, A::mul_add(t, 4.0 * a[8], 3.0 * a[6]), 2.0 * a[4]), a[2]);
+        l = A::mul_add(z1, dv, l);
+    }
+    const double r2 = A::mul_add(t, r1, l);
+    double hi, lo;
+    if (!complement) {
+        const DD c = fast_two_sum(1.0, -a[0]);
+        const DD s = fast_two_sum(c.hi, -p.hi);
+        hi = s.hi;
+        lo = (s.lo + c.lo) - r2;
+    } else {
+        const DD e = fast_two_sum(a[0], p.hi);
+        const DD f = fast_two_sum(1.0, e.hi);
+        hi = f.hi;
+        lo = f.lo + (e.lo + r2);
+    }
+    const double err = hi * vrq::rounded::erfc_central_bound::kEps[i - 2][complement ? 1 : 0];
+    const double u = hi + (lo - err), v = hi + (lo + err);
     if (u != v)
         return false;
     *out = u * pow2(d);

@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+"""Writes rounded/erfc_central_bound.h: the bounds of the erfc core's
+central level (rounded/erfc_core.h, erfc_central), which evaluates
+erfc(z) = 1 - erf(z) or 2 - erfc(z) = 1 + erf(z) on the rows of vrq_erf's
+table (rounded/erf_table.h, left as it is) without an exponential.
+
+  python3 tools/gen/gen_erfc_central_bound.py > rounded/erfc_central_bound.h
+
+Needs mpmath (python3-mpmath); imports tools/gen/gen_erf_table.py for the
+table's coefficients (the same values it writes) and works at 600 bits.
+
+For the row i (i/16 <= z0 < (i+1)/16, i = 2..95, x0 = (i + 1/2)/16, t = z0 -
+x0 exact, |t| <= 1/32, z = z0 + z1 with |z1| <= 2^-52 z0), the operations
+modelled, each rounding counted (a multiply-add as two roundings, which
+covers the fused one):
+  q  = Horner in double on the hi parts a_13 .. a_2 (as erf_fast1)
+  p  = a_1h t exact (two_prod)
+  r1 = RN(t q + a_1l)
+  l  = RN(a_0l + p.lo)
+  [z1: dv = a_1h + t (2 a_2h + t (3 a_3h + t 4 a_4h)), l = RN(z1 dv + l)]
+  r2 = RN(t r1 + l)                  erf(z) ~ a_0h + p.hi + r2
+  erfc:      (ch, cl) = fast_two_sum(1, -a_0h), (sh, sl) =
+             fast_two_sum(ch, -p.hi) (|ch| >= |p.hi| checked here),
+             hi = sh, lo = RN(RN(sl + cl) - r2)
+  2 - erfc:  (eh, el) = fast_two_sum(a_0h, p.hi), (fh, fl) =
+             fast_two_sum(1, eh), hi = fh, lo = RN(fl + RN(el + r2))
+The absolute error of hi + lo: the Taylor remainder (the convergent tail
+of the series at 1/32), the stored coefficients' rounding (a_2..a_13 used
+by their hi parts), the Horner chain's roundings (as level1_bound of
+gen_erf_table.py), the roundings above with the magnitudes bounded over
+the row, and for z1 the derivative's truncation (terms n >= 5 of P'),
+its coefficients' and roundings' errors and z1^2 max|P''|/2.  Relative to
+the least value on the row (erfc((i+1)/16 (1 + 2^-50)) or 1 + erf(i/16)),
+plus the rounding test's own roundings (RN(lo -+ err): U (|lo| + err) over
+the least value), the argument's error for Phi (2^-104 relative in z:
+below 2^-92 relative in erfc for z < 6) and the factor (1 + 2^-48) for
+err = hi eps with hi a little below the value: the row's eps, rounded up.
+"""
+import math
+import os
+import sys
+
+import mpmath as mp
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gen_erf_table as ge  # noqa: E402
+
+mp.mp.prec = 600
+U = ge.U
+TAU = ge.TAU
+DEG = ge.DEG
+S = 1 + 4 * U  # slack on magnitude bounds
+
+
+def row_bounds(i):
+    x0 = (mp.mpf(i) + mp.mpf(1) / 2) / 16
+    coefs = ge.taylor(x0, DEG)
+    st = ge.stored(coefs, ge.NDD)
+    ext = ge.taylor(x0, DEG + 80)
+    tail = sum(abs(ext[n]) * TAU ** n for n in range(DEG + 1, DEG + 80))
+    assert abs(ext[DEG + 79] / ext[DEG + 78]) * TAU < mp.mpf(1) / 2
+    tail += 2 * abs(ext[DEG + 79]) * TAU ** (DEG + 79)
+    h = [mp.mpf(st[n][0]) for n in range(DEG + 1)]
+    lo_ = [mp.mpf(st[n][1]) for n in range(DEG + 1)]
+    used = [h[0] + lo_[0], h[1] + lo_[1]] + h[2:]
+    crd = sum(abs(coefs[n] - used[n]) * TAU ** n for n in range(DEG + 1))
+    # Horner on a_13 .. a_2 (hi parts)
+    M = abs(h[DEG])
+    E = mp.mpf(0)
+    for n in range(DEG - 1, 1, -1):
+        pr = M * TAU * S
+        Mi = (pr + abs(h[n])) * S
+        E = E * TAU + U * pr + U * Mi
+        M = Mi + E
+    ph = abs(h[1]) * TAU * S
+    pl = U * ph
+    tq = M * TAU * S
+    r1 = (tq + abs(lo_[1])) * S
+    e = E * TAU * TAU + U * tq * TAU + U * r1 * TAU
+    l0 = (abs(lo_[0]) + pl) * S
+    e += U * l0
+    # z1 through the derivative
+    zmax = mp.mpf(2) ** -52 * (mp.mpf(i) + 1) / 16
+    D = (abs(h[1]) + TAU * S * ((2 * abs(h[2])) * S + TAU * S * ((3 * abs(h[3])) * S + TAU * S * 4 * abs(h[4])))) * S
+    dtrunc = sum(n * abs(ext[n]) * TAU ** (n - 1) for n in range(5, DEG + 80))
+    dcoef = sum(n * abs(ext[n] - h[n]) * TAU ** (n - 1) for n in range(1, 5))
+    dround = 10 * U * D  # 3 U (3 a3h, 2 a2h exact) + 3 multiply-adds, two roundings each
+    P2 = sum(n * (n - 1) * abs(ext[n]) * (TAU * 2) ** (n - 2) for n in range(2, DEG + 80))
+    ez1 = zmax * (dtrunc + dcoef + dround) + U * zmax * D + zmax ** 2 * P2 / 2
+    l1 = (l0 + zmax * D) * S
+    ez1 += U * l1
+    tr = r1 * TAU * S
+    r2 = (tr + l1) * S
+    e += U * tr + U * r2
+    base = tail + crd + e
+    # erfc = 1 - erf
+    ch = abs(1 - h[0])
+    usable = ch * (1 - 2 * U) >= ph  # fast_two_sum's condition; else the row is not used for erfc
+    cl = U if h[0] < mp.mpf(1) / 2 else mp.mpf(0)
+    sl = U * (ch + ph) * S
+    scl = (sl + cl) * S
+    L = (scl + r2) * S
+    ec = base + ez1 + U * scl + U * L
+    emin = mp.erfc((mp.mpf(i) + 1) / 16 * (1 + mp.mpf(2) ** -50))
+    eps_c = (ec + U * (L + emin * mp.mpf(2) ** -50 * 4)) / emin
+    if not usable:
+        eps_c = mp.mpf(1)
+    # 2 - erfc = 1 + erf
+    el = U * (h[0] + ph) * S
+    er = (el + r2) * S
+    fl = U * 2
+    L2 = (fl + er) * S
+    e2 = base + ez1 + U * er + U * L2
+    pmin = 1 + mp.erf(mp.mpf(i) / 16)
+    eps_p = (e2 + U * (L2 + 2 * 4 * mp.mpf(2) ** -50)) / pmin
+    f = (1 + mp.mpf(2) ** -48)
+    return eps_c * f + mp.mpf(2) ** -92, eps_p * f + mp.mpf(2) ** -92
+
+
+def up(v):
+    d = float(v)
+    if mp.mpf(d) < v:
+        d = math.nextafter(d, math.inf)
+    return d
+
+
+def main():
+    rows = [row_bounds(i) for i in range(2, 96)]
+    p = print
+    p("/* Bounds of the erfc core's central level (rounded/erfc_core.h,")
+    p(" * erfc_central), written by tools/gen/gen_erfc_central_bound.py")
+    p(" * (mpmath, 600 bits, over the rows of rounded/erf_table.h); regenerate with")
+    p(" *   python3 tools/gen/gen_erfc_central_bound.py > rounded/erfc_central_bound.h")
+    p(" * Relative error bounds of hi + lo, the rounding test's margin included,")
+    p(" * per row i/16 <= z0 < (i+1)/16:")
+    for k, (c, q) in enumerate(rows):
+        i = k + 2
+        if i % 4 == 2 or i == 95:
+            p(f" *   i = {i:2d} (z0 from {i / 16:.4f}): erfc 2^{float(mp.log(c, 2)):.2f}, 2 - erfc 2^{float(mp.log(q, 2)):.2f}")
+    p(" */")
+    p("#ifndef VRQWUERF_ROUNDED_ERFC_CENTRAL_BOUND_H")
+    p("#define VRQWUERF_ROUNDED_ERFC_CENTRAL_BOUND_H")
+    p("")
+    p('#include "platform/fp_guard.h"')
+    p("")
+    p("namespace vrq::rounded::erfc_central_bound {")
+    p("")
+    p("/* row i - 2 (as kErfT): the bound for erfc (1 - erf), then for 2 - erfc (1 + erf) */")
+    p(f"inline constexpr double kEps[{len(rows)}][2] = {{")
+    for c, q in rows:
+        p(f"    {{{up(c).hex()}, {up(q).hex()}}},")
+    p("};")
+    p("")
+    p("} // namespace vrq::rounded::erfc_central_bound")
+    p("")
+    p("#endif")
+
+
+if __name__ == "__main__":
+    main()
