@@ -266,8 +266,8 @@ inline double erfc_accurate_counted(const double *parts, int n, bool complement,
     return complement ? round_complement(f, d, f.eps, out) : round_scaled(f.hi, f.lo, f.e + d, f.eps, out);
 }
 
-/* The central level (erfc_central) for 1/8 <= z0 < kCentralTo (erfc) and
- * for 1/8 <= z0 < kErfOneFrom (2 - erfc), where its test fails the
+/* The central level (erfc_central) for z0 < kCentralTo (erfc) and for z0
+ * < kErfOneFrom (2 - erfc), where its test fails the
  * double-double level; elsewhere the first level, then the double-double
  * one; then the accurate path. */
 constexpr double kCentralTo = 2.0;
@@ -278,7 +278,7 @@ template <class A, bool kLow, class MakeParts>
 [[gnu::always_inline]] inline double erfc_core(double z0, double z1, bool complement, int d, MakeParts make_parts)
 {
     double r;
-    if (z0 >= 0.125 && z0 < (complement ? vrq::rounded::erf_table::kErfOneFrom : kCentralTo)) {
+    if (z0 < (complement ? vrq::rounded::erf_table::kErfOneFrom : kCentralTo)) {
         if (erfc_central<A, kLow>(z0, z1, complement, d, &r)) [[likely]]
             return r;
         VRQ_ERFC_COUNT_CENTRAL();

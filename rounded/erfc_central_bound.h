@@ -29,6 +29,7 @@
  *   i = 90 (z0 from 5.6250): erfc 2^-52.84, 2 - erfc 2^-92.00
  *   i = 94 (z0 from 5.8750): erfc 2^-50.36, 2 - erfc 2^-92.00
  *   i = 95 (z0 from 5.9375): erfc 2^0.00, 2 - erfc 2^-92.00
+ *   z0 < 1/8 (x S(x^2) on kErfSmall): erfc 2^-59.81, 2 - erfc 2^-60.03
  */
 #ifndef VRQWUERF_ROUNDED_ERFC_CENTRAL_BOUND_H
 #define VRQWUERF_ROUNDED_ERFC_CENTRAL_BOUND_H
@@ -36,6 +37,9 @@
 #include "platform/fp_guard.h"
 
 namespace vrq::rounded::erfc_central_bound {
+
+/* z0 < 1/8 (kErfSmall): erfc 2^-59.81, 2 - erfc 2^-60.03 */
+inline constexpr double kSmallEps[2] = {0x1.2432e2eb2317dp-60, 0x1.f665a896b040cp-61};
 
 /* row i - 2 (as kErfT): the bound for erfc (1 - erf), then for 2 - erfc (1 + erf) */
 inline constexpr double kEps[94][2] = {

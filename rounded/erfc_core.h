@@ -196,9 +196,11 @@ template <class A, bool kFirst>
 }
 
 /* The central level: RN(2^d erfc(z)) (complement false) or RN(2^d (2 -
- * erfc(z))) (true) for z = z0 + z1, 1/8 <= z0 < kErfOneFrom, |z1| <= 2^-52
- * z0 (z1 = 0 unless kLow), d = 0 or -1, from vrq_erf's table without an
- * exponential: erf(z) on the row i/16 <= z0 < (i+1)/16 by erf_fast1's
+ * erfc(z))) (true) for z = z0 + z1, 0 <= z0 < kErfOneFrom, |z1| <= 2^-52
+ * z0 (z1 = 0 unless kLow), d = 0 or -1, from vrq_erf's tables without an
+ * exponential.  z0 < 1/8: erf(z) = z S(z^2) on kErfSmall, s_1..s_8 by
+ * Horner in double on u = RN(z0^2), s_0 z0 exact, z1 through s_0 + 3 s_1 u.
+ * Otherwise erf(z) on the row i/16 <= z0 < (i+1)/16 by erf_fast1's
  * Taylor polynomial at x0 = (i + 1/2)/16, t = z0 - x0 exact, z1 through the
  * derivative a_1 + 2 a_2 t + 3 a_3 t^2 + 4 a_4 t^3; erf ~ a_0h + p.hi + r2
  * with p = a_1h t exact.  erfc: (1 - a_0h) by fast_two_sum, minus p.hi by
@@ -208,14 +210,37 @@ template <class A, bool kFirst>
  * rounded/erfc_central_bound.h: every rounding of these operations, the
  * Taylor remainder, the coefficients' rounding, z1's terms, the
  * cancellation 1 - erf measured against the least erfc on the row, the
- * test's own roundings and Phi's argument error) is 2^-62.2 to 2^-56.9 for
- * erfc on z0 < 2 and below 2^-61.7 for 2 - erfc; false (and the caller's
+ * test's own roundings and Phi's argument error) is 2^-59.81 (z0 < 1/8),
+ * then 2^-62.2 to 2^-56.9 for erfc on z0 < 2, and below 2^-60.0 for 2 - erfc; false (and the caller's
  * next level) when the test cannot decide. */
 template <class A, bool kLow>
 [[gnu::always_inline]] inline bool erfc_central(double z0, double z1, bool complement, int d, double *out)
 {
     namespace et = vrq::rounded::erf_table;
+    namespace cb = vrq::rounded::erfc_central_bound;
     using vrq::dd::fast_two_sum;
+    if (z0 < 0.125) {
+        const double *s = et::kErfSmall;
+        const double u = z0 * z0;
+        double q = s[11];
+        for (int n = 10; n >= 6; --n) /* s_7 .. s_3 */
+            q = A::mul_add(q, u, s[n]);
+        q = A::mul_add(q, u, s[4]); /* s_2 */
+        q = A::mul_add(q, u, s[2]); /* s_1 */
+        const DD p = A::two_prod(z0, s[0]);
+        double l = A::mul_add(z0, s[1], (z0 * u) * q);
+        if constexpr (kLow)
+            l = A::mul_add(z1, A::mul_add(u, 3.0 * s[2], s[0]), l);
+        const double m = p.lo + l;
+        const DD c = fast_two_sum(1.0, complement ? p.hi : -p.hi);
+        const double lo = complement ? c.lo + m : c.lo - m;
+        const double err = c.hi * cb::kSmallEps[complement ? 1 : 0];
+        const double u1 = c.hi + (lo - err), v1 = c.hi + (lo + err);
+        if (u1 != v1)
+            return false;
+        *out = u1 * pow2(d);
+        return true;
+    }
     const int i = static_cast<int>(z0 * 16.0);
     const double *a = et::kErfT[i - 2];
     const double t = z0 - (static_cast<double>(i) + 0.5) * 0.0625; /* exact */
@@ -244,7 +269,7 @@ template <class A, bool kLow>
         hi = f.hi;
         lo = f.lo + (e.lo + r2);
     }
-    const double err = hi * vrq::rounded::erfc_central_bound::kEps[i - 2][complement ? 1 : 0];
+    const double err = hi * cb::kEps[i - 2][complement ? 1 : 0];
     const double u = hi + (lo - err), v = hi + (lo + err);
     if (u != v)
         return false;

@@ -117,6 +117,63 @@ def row_bounds(i):
     return eps_c * f + mp.mpf(2) ** -92, eps_p * f + mp.mpf(2) ** -92
 
 
+def small_bounds():
+    """z0 < 1/8 (erfc_central's first branch): erf(z) = z S(z^2) on
+    kErfSmall, S(u) = sum s_n u^n, n <= 8.  Operations: u = RN(z0^2), q =
+    Horner in double on s_8h .. s_1h, p = s_0h z0 exact (two_prod), w =
+    RN(z0 u), r = RN(w q), l = RN(z0 s_0l + r), [z1: dv = RN(u RN(3 s_1h) +
+    s_0h), l = RN(z1 dv + l)], m = RN(p.lo + l); erf ~ p.hi + m.  erfc:
+    (sh, sl) = fast_two_sum(1, -p.hi), lo = RN(sl - m); 2 - erfc: (sh, sl)
+    = fast_two_sum(1, p.hi), lo = RN(sl + m).  Absolute errors against the
+    least erfc (erfc(1/8 (1 + 2^-50)) > 0.859) or 1."""
+    C = ge.C
+    Z = mp.mpf(1) / 8 * (1 + mp.mpf(2) ** -50)
+    um = Z * Z * S
+    sn = [C * (-1) ** n / (mp.factorial(n) * (2 * n + 1)) for n in range(60)]
+    st = ge.stored(sn[:9], 3)
+    h = [mp.mpf(v[0]) for v in st]
+    lo_ = [mp.mpf(v[1]) for v in st]
+    tail = sum(abs(sn[n]) * Z ** (2 * n + 1) for n in range(9, 60))
+    crd = abs(sn[0] - h[0] - lo_[0]) * Z + sum(abs(sn[n] - h[n]) * Z ** (2 * n + 1) for n in range(1, 9))
+    # q = s_1h + u (s_2h + ...): Horner from s_8h down to s_1h
+    M = abs(h[8])
+    E = mp.mpf(0)
+    for n in range(7, 0, -1):
+        pr = M * um * S
+        Mi = (pr + abs(h[n])) * S
+        E = E * um + U * pr + U * Mi
+        M = Mi + E
+    dq = sum(n * abs(h[n]) * um ** (n - 2) for n in range(2, 9))  # |dq/du| (n - 1 times u^(n-2), bounded above)
+    e = Z * um * E  # q's roundings
+    e += Z * (U * um) * dq * um  # u's rounding through q's higher terms
+    e += Z * (U * um) * M  # u's rounding in z0 u q
+    w = Z * um * S
+    e += U * w * M  # w's rounding
+    r = w * M * S
+    e += U * r  # r's rounding
+    pl = U * abs(h[0]) * Z * S
+    l0 = (Z * abs(lo_[0]) + r) * S
+    e += U * l0 * 2  # z0 s_0l and the sum (two roundings)
+    zmax = mp.mpf(2) ** -52 * Z
+    D = (abs(h[0]) + um * 3 * abs(h[1]) * S) * S
+    dtrunc = sum((2 * n + 1) * abs(sn[n]) * um ** n for n in range(2, 60)) + \
+        abs(sn[0] - h[0]) + 3 * abs(sn[1] - h[1]) * um
+    dround = 6 * U * D
+    P2 = sum((2 * n + 1) * (2 * n) * abs(sn[n]) * (2 * Z) ** (2 * n - 1) for n in range(1, 60))
+    ez1 = zmax * (dtrunc + dround) + U * zmax * D + zmax ** 2 * P2 / 2
+    l1 = (l0 + zmax * D) * S
+    ez1 += U * l1
+    m = (pl + l1) * S
+    e += U * m
+    base = tail + crd + e + ez1
+    L = (U + m) * S
+    out = []
+    for vmin in (mp.erfc(Z), mp.mpf(1)):
+        eps = (base + U * L + U * (L + 4 * vmin * mp.mpf(2) ** -50)) / vmin
+        out.append(eps * (1 + mp.mpf(2) ** -48) + mp.mpf(2) ** -92)
+    return out
+
+
 def up(v):
     d = float(v)
     if mp.mpf(d) < v:
@@ -137,6 +194,7 @@ def main():
         i = k + 2
         if i % 4 == 2 or i == 95:
             p(f" *   i = {i:2d} (z0 from {i / 16:.4f}): erfc 2^{float(mp.log(c, 2)):.2f}, 2 - erfc 2^{float(mp.log(q, 2)):.2f}")
+    p(f" *   z0 < 1/8 (x S(x^2) on kErfSmall): erfc 2^{float(mp.log(small_bounds()[0], 2)):.2f}, 2 - erfc 2^{float(mp.log(small_bounds()[1], 2)):.2f}")
     p(" */")
     p("#ifndef VRQWUERF_ROUNDED_ERFC_CENTRAL_BOUND_H")
     p("#define VRQWUERF_ROUNDED_ERFC_CENTRAL_BOUND_H")
@@ -144,6 +202,10 @@ def main():
     p('#include "platform/fp_guard.h"')
     p("")
     p("namespace vrq::rounded::erfc_central_bound {")
+    p("")
+    sc, sp = small_bounds()
+    p(f"/* z0 < 1/8 (kErfSmall): erfc 2^{float(mp.log(sc, 2)):.2f}, 2 - erfc 2^{float(mp.log(sp, 2)):.2f} */")
+    p(f"inline constexpr double kSmallEps[2] = {{{up(sc).hex()}, {up(sp).hex()}}};")
     p("")
     p("/* row i - 2 (as kErfT): the bound for erfc (1 - erf), then for 2 - erfc (1 + erf) */")
     p(f"inline constexpr double kEps[{len(rows)}][2] = {{")
