@@ -384,6 +384,24 @@ extern "C" void vrq_test_erfc_fast(int level, int cdf, double x, double *hi, dou
     *lo = f.lo;
     *e = f.e;
 }
+/* The central level's approximation, without FMA: erfc(z) (complement 0)
+ * or 2 - erfc(z) (1) ~ hi + lo at z = |x| (or |x|/sqrt 2 as Phi forms it
+ * when cdf is 1), |x| (|x|/sqrt 2) below kErfOneFrom; *eps is its bound. */
+extern "C" void vrq_test_erfc_central(int cdf, int complement, double x, double *hi, double *lo, double *eps)
+{
+    using PA = vrq::rounded::PlainArith;
+    const double ax = __builtin_fabs(x);
+    Central f;
+    if (cdf) {
+        const DD p = PA::two_prod(ax, tb::kInvSqrt2[0]);
+        f = erfc_central_eval<PA, true>(p.hi, p.lo + ax * tb::kInvSqrt2[1], complement != 0);
+    } else {
+        f = erfc_central_eval<PA, false>(ax, 0.0, complement != 0);
+    }
+    *hi = f.hi;
+    *lo = f.lo;
+    *eps = f.eps;
+}
 #else
 extern "C" double vrq_erfc(double x) { return erfc_pick(vrq::rounded::use_fma(), x); }
 extern "C" double vrq_norm_cdf(double x) { return cdf_pick(vrq::rounded::use_fma(), x); }

@@ -211,10 +211,16 @@ template <class A, bool kFirst>
  * Taylor remainder, the coefficients' rounding, z1's terms, the
  * cancellation 1 - erf measured against the least erfc on the row, the
  * test's own roundings and Phi's argument error) is 2^-59.81 (z0 < 1/8),
- * then 2^-62.2 to 2^-56.9 for erfc on z0 < 2, and below 2^-60.0 for 2 - erfc; false (and the caller's
- * next level) when the test cannot decide. */
+ * then 2^-62.2 to 2^-56.9 for erfc on z0 < 2, and below 2^-60.0 for 2 -
+ * erfc (erfc_central_eval gives hi + lo and the bound; erfc_central the
+ * rounded result, or false, and the caller's next level, when its test
+ * cannot decide). */
+struct Central {
+    double hi, lo, eps;
+};
+
 template <class A, bool kLow>
-[[gnu::always_inline]] inline bool erfc_central(double z0, double z1, bool complement, int d, double *out)
+[[gnu::always_inline]] inline Central erfc_central_eval(double z0, double z1, bool complement)
 {
     namespace et = vrq::rounded::erf_table;
     namespace cb = vrq::rounded::erfc_central_bound;
@@ -233,13 +239,7 @@ template <class A, bool kLow>
             l = A::mul_add(z1, A::mul_add(u, 3.0 * s[2], s[0]), l);
         const double m = p.lo + l;
         const DD c = fast_two_sum(1.0, complement ? p.hi : -p.hi);
-        const double lo = complement ? c.lo + m : c.lo - m;
-        const double err = c.hi * cb::kSmallEps[complement ? 1 : 0];
-        const double u1 = c.hi + (lo - err), v1 = c.hi + (lo + err);
-        if (u1 != v1)
-            return false;
-        *out = u1 * pow2(d);
-        return true;
+        return {c.hi, complement ? c.lo + m : c.lo - m, cb::kSmallEps[complement ? 1 : 0]};
     }
     const int i = static_cast<int>(z0 * 16.0);
     const double *a = et::kErfT[i - 2];
@@ -269,8 +269,18 @@ template <class A, bool kLow>
         hi = f.hi;
         lo = f.lo + (e.lo + r2);
     }
-    const double err = hi * cb::kEps[i - 2][complement ? 1 : 0];
-    const double u = hi + (lo - err), v = hi + (lo + err);
+    return {hi, lo, cb::kEps[i - 2][complement ? 1 : 0]};
+}
+
+/* The central level's rounding test: hi + lo within eps relative (the
+ * test's own roundings inside eps), the result at least 2^-6, so 2^d times
+ * it is exact. */
+template <class A, bool kLow>
+[[gnu::always_inline]] inline bool erfc_central(double z0, double z1, bool complement, int d, double *out)
+{
+    const Central f = erfc_central_eval<A, kLow>(z0, z1, complement);
+    const double err = f.hi * f.eps;
+    const double u = f.hi + (f.lo - err), v = f.hi + (f.lo + err);
     if (u != v)
         return false;
     *out = u * pow2(d);
