@@ -10,6 +10,22 @@
  *
  * Method (Ziv: a fast path with a rounding test, an accurate path where the
  * test cannot decide).
+ *  - Central level (erfc_core.h, erfc_central): for z0 < 2 erfc(z) = 1 -
+ *    erf(z), and 2 - erfc(z) = 1 + erf(z) for z0 < kErfOneFrom = 5.92 (erfc
+ *    at x < 0, Phi at x > 0), without an exponential, from vrq_erf's tables
+ *    (rounded/erf_table.h): z0 < 1/8 the series z S(z^2) (s_1..s_8 in
+ *    double, s_0 z0 exact), else the Taylor polynomial of erf at the row's
+ *    centre as erf's first level evaluates it (a_2..a_13 in double, a_1 t
+ *    exact), z1 through the derivative a_1 + 2 a_2 t + 3 a_3 t^2 + 4 a_4 t^3
+ *    (s_0 + 3 s_1 u below 1/8).  1 - a_0h and the exact a_1h t leave by
+ *    fast two-sums, the rest in the low part.  The cancellation in 1 - erf
+ *    multiplies erf's absolute error by 1/erfc: tools/gen/gen_erfc_central_bound.py
+ *    bounds every operation per row against the least erfc (or 1 + erf) on
+ *    it (rounded/erfc_central_bound.h): 2^-59.81 below 1/8, then 2^-62.22
+ *    (z0 = 1/8) rising to 2^-56.88 (z0 in [1.9375, 2)) for erfc, below 2^-60
+ *    for 2 - erfc; the rounding test's own roundings and Phi's argument
+ *    error included.  Where its test fails (0.7 in 100 of the random calls
+ *    of the tests), the double-double level below follows.
  *  - Fast path: erfc(z) = e^-(1 + z^2) G(z), G(z) = e^(1 + z^2) erfc(z).
  *    The shift by 1 keeps the exponential's argument s >= 1, a multiple of
  *    2^-52, as exp_neg_fast needs, down to z = 0.  1 + z^2 = s + vl: z0^2 =
@@ -23,7 +39,9 @@
  *    at degree 11 in double but for a_0 + a_1 th (g_eval1), then, where its
  *    rounding test fails (about 3 in 100 random arguments, more below 1/16),
  *    the full polynomial with a_0..a_3 in double-double plus tl P'(th) from
- *    its first four terms (g_eval2).  The generator derives G's relative
+ *    its first four terms (g_eval2).  Where the central level serves, its
+ *    failures go straight to g_eval2; the first level takes erfc on z0 >= 2
+ *    and 2 - erfc beyond kErfOneFrom.  The generator derives G's relative
  *    error operation by operation for each row and level (at most 2^-56.53
  *    and 2^-69.05; 2^-59.24 and 2^-72.25 beyond the first row).  The
  *    product of the two double-doubles, renormalised: 2^-72.1.  With the
