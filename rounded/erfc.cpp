@@ -22,7 +22,7 @@
  *    multiplies erf's absolute error by 1/erfc: tools/gen/gen_erfc_central_bound.py
  *    bounds every operation per row against the least erfc (or 1 + erf) on
  *    it (rounded/erfc_central_bound.h): 2^-59.81 below 1/8, then 2^-62.22
- *    (z0 = 1/8) rising to 2^-56.88 (z0 in [1.9375, 2)) for erfc, below 2^-60
+ *    (z0 = 1/8) rising to 2^-56.86 (z0 in [1.9375, 2)) for erfc, below 2^-60
  *    for 2 - erfc; the rounding test's own roundings and Phi's argument
  *    error included.  Where its test fails (0.7 in 100 of the random calls
  *    of the tests), the double-double level below follows.

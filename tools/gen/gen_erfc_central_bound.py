@@ -30,11 +30,12 @@ by their hi parts), the Horner chain's roundings (as level1_bound of
 gen_erf_table.py), the roundings above with the magnitudes bounded over
 the row, and for z1 the derivative's truncation (terms n >= 5 of P'),
 its coefficients' and roundings' errors and z1^2 max|P''|/2.  Relative to
-the least value on the row (erfc((i+1)/16 (1 + 2^-50)) or 1 + erf(i/16)),
-plus the rounding test's own roundings (RN(lo -+ err): U (|lo| + err) over
-the least value), the argument's error for Phi (2^-104 relative in z:
-below 2^-92 relative in erfc for z < 6) and the factor (1 + 2^-48) for
-err = hi eps with hi a little below the value: the row's eps, rounded up.
+the least hi on the row (the least value, erfc((i+1)/16 (1 + 2^-50)) or 1 +
+erf(i/16), less |lo| and the error), with the rounding test's own roundings
+(RN(lo -+ err): U (|lo| + err)), the argument's error for Phi (2^-104
+relative in z: below 2^-92 relative in erfc for z < 6) and the factor
+(1 + 2^-48) for the rounding of err = hi eps (test_eps): the row's eps,
+rounded up.
 """
 import math
 import os
@@ -102,19 +103,29 @@ def row_bounds(i):
     L = (scl + r2) * S
     ec = base + ez1 + U * scl + U * L
     emin = mp.erfc((mp.mpf(i) + 1) / 16 * (1 + mp.mpf(2) ** -50))
-    eps_c = (ec + U * (L + emin * mp.mpf(2) ** -50 * 4)) / emin
-    if not usable:
-        eps_c = mp.mpf(1)
+    emax = mp.erfc(mp.mpf(i) / 16 * (1 - mp.mpf(2) ** -50))
+    eps_c = test_eps(ec, L, emin, emax) if usable else mp.mpf(1)
     # 2 - erfc = 1 + erf
     el = U * (h[0] + ph) * S
     er = (el + r2) * S
     fl = U * 2
     L2 = (fl + er) * S
     e2 = base + ez1 + U * er + U * L2
-    pmin = 1 + mp.erf(mp.mpf(i) / 16)
-    eps_p = (e2 + U * (L2 + 2 * 4 * mp.mpf(2) ** -50)) / pmin
-    f = (1 + mp.mpf(2) ** -48)
-    return eps_c * f + mp.mpf(2) ** -92, eps_p * f + mp.mpf(2) ** -92
+    eps_p = test_eps(e2, L2, 1 + mp.erf(mp.mpf(i) / 16), mp.mpf(2))
+    return eps_c, eps_p
+
+
+def test_eps(e, L, vmin, vmax):
+    """The rounding test's constant for hi + lo within e (absolute) of a
+    value V in [vmin, vmax], |lo| <= L: err = RN(hi eps) must cover e, V's
+    share of Phi's argument error (2^-92 relative) and the test's own
+    roundings RN(lo -+ err) (U (L + err), err <= 2^-49 vmax); hi >= V - L -
+    e >= vmin - L - e, and RN(hi eps) >= hi eps (1 - U)."""
+    need = e + vmax * mp.mpf(2) ** -92 + U * (L + vmax * mp.mpf(2) ** -49)
+    hmin = vmin - L - e
+    if hmin < vmin / 2:  # lo too large against the value: the row is not used
+        return mp.mpf(1)
+    return need / hmin * (1 + mp.mpf(2) ** -48)
 
 
 def small_bounds():
@@ -167,11 +178,8 @@ def small_bounds():
     e += U * m
     base = tail + crd + e + ez1
     L = (U + m) * S
-    out = []
-    for vmin in (mp.erfc(Z), mp.mpf(1)):
-        eps = (base + U * L + U * (L + 4 * vmin * mp.mpf(2) ** -50)) / vmin
-        out.append(eps * (1 + mp.mpf(2) ** -48) + mp.mpf(2) ** -92)
-    return out
+    e = base + U * L
+    return [test_eps(e, L, mp.erfc(Z), mp.mpf(1)), test_eps(e, L, mp.mpf(1), 1 + mp.erf(Z))]
 
 
 def up(v):
