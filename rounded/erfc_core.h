@@ -12,7 +12,10 @@
  *    erfc(z) = gh + gl, relative error below the row's eps, which bounds G's
  *    own error with room: it includes the exponential's and the product's).
  *    round_scaled and round_complement are the rounding tests of erfc and of
- *    2 - erfc.
+ *    2 - erfc.  erfc_central_eval<A, kLow>(z0, z1, complement): the central
+ *    level, 1 - erf(z) (z0 < 2) or 1 + erf(z) (z0 < kErfOneFrom) from
+ *    vrq_erf's tables without an exponential, hi + lo with its row's bound
+ *    (rounded/erfc_central_bound.h); erfc_central: its rounding test.
  *  - Accurate path (integer arithmetic, the same for every instance), z as
  *    parts[0] + ... + parts[n-1] >= 0, z < 27.3, parts[0] + parts[1] a
  *    double approximation of it:
