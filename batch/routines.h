@@ -73,7 +73,9 @@
     X(vrq_norm_quantile, vrq_norm_quantile, Unary, none, NONE, hv::each_scalar<vrq_norm_quantile>)   \
     X(vrq_norm_isf,     vrq_norm_isf,     Unary, none, NONE, hv::each_scalar<vrq_norm_isf>)          \
     X(vrq_erfinv,       vrq_erfinv,       Unary, none, NONE, hv::each_scalar<vrq_erfinv>)            \
-    X(vrq_erfcinv,      vrq_erfcinv,      Unary, none, NONE, hv::each_scalar<vrq_erfcinv>)
+    X(vrq_erfcinv,      vrq_erfcinv,      Unary, none, NONE, hv::each_scalar<vrq_erfcinv>)            \
+    X(vrq_norm_quantile_log, vrq_norm_quantile_log, Unary, none, NONE, hv::each_scalar<vrq_norm_quantile_log>) \
+    X(vrq_norm_isf_log, vrq_norm_isf_log, Unary, none, NONE, hv::each_scalar<vrq_norm_isf_log>)
 /* clang-format on */
 
 /* The rounded family's location/scale forms (x or p an array, mu, sigma and the

@@ -6,7 +6,9 @@
 // (vrq_erfinv(y) beside nd_quantile at p = (1 + y)/2, the same quantile up
 // to the factor sqrt 2); of the location/scale forms vrq_dnorm, vrq_pnorm
 // (with and without log_p) against the standard routines at the rounded z,
-// and vrq_qnorm against mu + sigma nd_quantile(p).
+// and vrq_qnorm against mu + sigma nd_quantile(p); vrq_norm_quantile_log
+// against nd_quantile_log, and vrq_qnorm with log_p against mu + sigma
+// nd_quantile_log(L).
 //
 // Every contender runs over the same array of 1024 arguments per mix (fixed
 // seeds), each result kept alive with DoNotOptimize: the figure is the
@@ -187,6 +189,34 @@ const std::vector<Mix> &qnorm_mixes()
     return m;
 }
 
+// -|L| log-uniform in [a, b] (0 < a < b).
+std::vector<double> make_neg_log(std::uint64_t seed, double a, double b)
+{
+    vrqtest::Rng g(seed);
+    std::vector<double> v(kArgs);
+    const double la = std::log(a), lb = std::log(b);
+    for (double &x : v)
+        x = -std::exp(g.uniform(la, lb));
+    return v;
+}
+
+// vrq_norm_quantile_log and nd_quantile_log: above the median, below it,
+// and the far tail (|L| log-uniform in each).
+const std::vector<Mix> &qlog_mixes()
+{
+    static const std::vector<Mix> m = {
+        {"L in [-0.7, -1e-10]", make_neg_log(40, 1e-10, 0.7)},
+        {"L in [-700, -0.7]", make_neg_log(41, 0.7, 700.0)},
+        {"L in [-1e300, -700]", make_neg_log(42, 700.0, 1e300)},
+    };
+    return m;
+}
+
+// vrq_qnorm with log_p at mu = 0.3, sigma = 1.7 against mu + sigma
+// nd_quantile_log(L) (the same mixes of L).
+double qnorm_log_ls(double L) { return vrq_qnorm(L, kMu, kSigma, 1, 1); }
+double qnorm_log_nd(double L) { return kMu + kSigma * nd_quantile_log(L); }
+
 template <double (*F)(double)>
 void run(benchmark::State &state, const std::vector<double> *args)
 {
@@ -263,6 +293,12 @@ int main(int argc, char **argv)
         add(std::string("vrq_qnorm/") + m.name, run<qnorm_ls>, &m.args);
         add(std::string("mu + sigma nd_quantile/") + m.name, run<qnorm_nd>, &m.args);
     }
+    for (const auto &m : qlog_mixes()) {
+        add(std::string("vrq_norm_quantile_log/") + m.name, run<vrq_norm_quantile_log>, &m.args);
+        add(std::string("nd_quantile_log/") + m.name, run<nd_quantile_log>, &m.args);
+        add(std::string("vrq_qnorm log/") + m.name, run<qnorm_log_ls>, &m.args);
+        add(std::string("mu + sigma nd_quantile_log/") + m.name, run<qnorm_log_nd>, &m.args);
+    }
     std::vector<char *> args(argv, argv + argc);
     bool reps = false;
     for (int i = 1; i < argc; ++i)
@@ -314,6 +350,10 @@ int main(int argc, char **argv)
     }
     for (const auto &m : qnorm_mixes())
         line("vrq_qnorm", "mu + sigma nd_quantile", m.name);
+    for (const auto &m : qlog_mixes()) {
+        line("vrq_norm_quantile_log", "nd_quantile_log", m.name);
+        line("vrq_qnorm log", "mu + sigma nd_quantile_log", m.name);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -16,6 +16,7 @@
 #ifndef VRQWUERF_PLATFORM_EXPLOG_FIXED_H
 #define VRQWUERF_PLATFORM_EXPLOG_FIXED_H
 
+#include <algorithm>
 #include <bit>
 #include "platform/explog_fixed_consts.h"
 
@@ -168,7 +169,9 @@ inline double round_to_double(const u64 *m, int e)
             mant = (mant << 1) | bit(p);
         const u64 round = bit(shift - 1);
         u64 sticky = 0;
-        for (int p = shift - 2; p >= 0 && !sticky; --p) {
+        /* from bit 255 down at most: m has no bit above it (a result far
+         * below 2^-1074 drops more than all of m) */
+        for (int p = std::min(shift - 2, 255); p >= 0 && !sticky; --p) {
             /* whole zero limbs can be skipped quickly */
             if (p % 64 == 63 && m[3 - p / 64] == 0) {
                 p -= 63;

@@ -13,7 +13,12 @@
  *    error 2^-150 or better; *inconclusive when its own rounding test
  *    fails (the rounded value is returned anyway).  Where x^2/2 is itself a
  *    midpoint and |x| > 2^100 (only for x a double, whose exact rule
- *    vrq_norm_log_cdf applies) the test fails by design. */
+ *    vrq_norm_log_cdf applies) the test fails by design.
+ *  - log_cdf_accurate_value: the same path's value before its rounding
+ *    (-m 2^e within err 2^e); log_cdf_sign_parts<A>(parts, n, L, rel, ...):
+ *    sign(ln Phi(x) - L) for an argument in parts known to a relative rel,
+ *    from the fast levels and their bounds, else that value (a quantile
+ *    from ln p at a location and scale, rounded/pnorm.cpp). */
 #ifndef VRQWUERF_ROUNDED_LOG_CDF_CORE_H
 #define VRQWUERF_ROUNDED_LOG_CDF_CORE_H
 
@@ -299,11 +304,96 @@ template <class A, bool kFirst>
     return {f.r.hi, f.r.lo, 0, f.err + 0x1p-90, false};
 }
 
+/* The accurate path's value before its rounding: ln Phi(x) = -m 2^e within
+ * err 2^e (m and err 256-bit integers, most significant limb first), or
+ * zero: ln Phi(x) in (-2^-1075, 0). */
+struct LogCdfFixed {
+    uint64_t m[4];
+    uint64_t err[4];
+    int e;
+    bool zero;
+};
+
 inline namespace VRQ_ERFC_CORE_BUILD {
 
 double log_cdf_accurate_parts(const double *parts, int n, bool *inconclusive);
 
+/* The value log_cdf_accurate_parts rounds, for the same parts; also for
+ * -2^513 < parts[0] < -2^511, where the far tail's form holds unchanged (D
+ * vanishes against the grid) and the value exceeds the doubles. */
+void log_cdf_accurate_value(const double *parts, int n, LogCdfFixed *v);
+
+/* sign(ln Phi(x') - L) from v, where x' = x (1 + delta), |delta| <= rel,
+ * is the true argument and x = parts[0] + ... (x0 = parts[0]); L < 0
+ * finite.  *undecided when L lies within the bound: the sign of the
+ * value's own difference then. */
+int log_cdf_fixed_sign(const LogCdfFixed &v, double x0, double L, double rel, bool *undecided);
+
 } // namespace VRQ_ERFC_CORE_BUILD
+
+/* sign(ln Phi(x') - L) (+1 or -1) for x' = x (1 + delta), |delta| <= rel
+ * <= 2^-200, x = parts[0] + ... + parts[n-1] (non-overlapping: |parts[k+1]|
+ * <= ulp(parts[k])/2, n <= 4) and L < 0 finite.  *undecided is set where
+ * even the accurate path's bound holds L (the sign by its value then);
+ * *accurate where the fast levels did not decide.
+ *  - x0 > kCdfZeroFrom: ln Phi in (-2^-1075, 0) above every negative
+ *    double: +1.  x0 <= -2^513: ln Phi < -x^2/2 < -2^1025 (1 - 2^-51) <
+ *    -DBL_MAX: -1.
+ *  - Fast (-2^511 <= x0): log_cdf_fast's two levels at x0 + x1 (the rest
+ *    below 2^-104.9 |x|), their bounds widened by x's error through d ln
+ *    Phi/dx <= |x| + 1 as for vrq_pnorm: (x0^2 + |x0| + 1) 2^-104 (relative
+ *    for the series form).  The difference d = RN(RN(hi - L') + lo)
+ *    (hi - L' by a two-sum, exact; L' = L 2^-e for the relative form,
+ *    exact; L two binades away decides at once) with its two roundings
+ *    (2^-52 of |d| + |s.lo| + |lo|): |d| above err plus that decides.
+ *  - Otherwise log_cdf_fixed_sign on the accurate path's value. */
+template <class A>
+inline int log_cdf_sign_parts(const double *parts, int n, double L, double rel, bool *undecided,
+                              bool *accurate = nullptr)
+{
+    *undecided = false;
+    if (accurate)
+        *accurate = false;
+    const double x0 = parts[0];
+    if (x0 > tb::kCdfZeroFrom)
+        return 1;
+    if (x0 <= -0x1p513)
+        return -1;
+    if (x0 >= -0x1p511) {
+        const double x1 = n > 1 ? parts[1] : 0.0;
+        const double ax = x0 < 0 ? -x0 : x0;
+        const double extra = (ax * ax + ax + 1.0) * 0x1p-104;
+        for (int level = 0; level < 2; ++level) {
+            const LogCdfFast f = level == 0 ? log_cdf_fast<A, true>(x0, x1) : log_cdf_fast<A, false>(x0, x1);
+            double Ls = L, bound = f.err + extra;
+            if (f.relative) { /* ln Phi = 2^e (hi + lo), hi in [-2, -1] */
+                const uint64_t lb = to_bits(L) & 0x7fffffffffffffffULL;
+                const int bl = static_cast<int>(lb >> 52);
+                const int eL = bl != 0 ? bl - 1023 : -1011 - __builtin_clzll(lb); /* |L| in [2^eL, 2^(eL+1)) */
+                if (eL >= f.e + 2)
+                    return 1;
+                if (eL <= f.e - 2)
+                    return -1;
+                const int h = -f.e / 2;
+                Ls = (L * pow2(h)) * pow2(-f.e - h); /* exact: scaled up */
+                bound = (f.err + extra) * 2.0001;
+            }
+            const DD s = vrq::dd::two_sum(f.hi, -Ls);
+            const double d = s.hi + (s.lo + f.lo);
+            const double ad = d < 0 ? -d : d;
+            const double b = bound + ((s.lo < 0 ? -s.lo : s.lo) + (f.lo < 0 ? -f.lo : f.lo) + ad) * 0x1p-52;
+            if (d > b)
+                return 1;
+            if (d < -b)
+                return -1;
+        }
+    }
+    if (accurate)
+        *accurate = true;
+    LogCdfFixed v;
+    log_cdf_accurate_value(parts, n, &v);
+    return log_cdf_fixed_sign(v, x0, L, rel, undecided);
+}
 
 } // namespace vrq::rounded::log_cdf_core
 

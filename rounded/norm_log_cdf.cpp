@@ -265,32 +265,45 @@ void fx_ln(uint64_t *r, const uint64_t *X)
     }
 }
 
-/* RN(R) for a negative Fx R (|R| < 2^63) within 2^err_log2 absolute: the
- * top 256 bits of |R| (at 2^-192 for |R| >= 1, else at 2^-256; the cut
- * truncates one unit), the ends of the error interval rounded as well;
- * *inconclusive when they round apart. */
-double round_neg_fx(const uint64_t *R, int err_log2, bool *inconclusive, int scale = 0)
+/* R (a negative Fx, |R| < 2^63, within 2^err_log2 absolute) as the
+ * accurate path's value: the top 256 bits of |R| (at 2^-192 for |R| >= 1,
+ * else at 2^-256; the cut truncates one unit) and the error in those units
+ * plus that unit, scaled by 2^scale. */
+void fx_value(const uint64_t *R, int err_log2, int scale, LogCdfFixed *v)
 {
-    using namespace vrq_fixed;
     Fx a;
     fx_copy(a, R);
     fx_neg(a);
-    uint64_t m[4], lo[4], hi[4];
     const int e = a[0] != 0 ? -192 : -256;
-    for (int k = 0; k < 4; ++k)
-        m[k] = a[e == -192 ? k : k + 1];
-    uint64_t err[4] = {0, 0, 0, 0};
+    for (int k = 0; k < 4; ++k) {
+        v->m[k] = a[e == -192 ? k : k + 1];
+        v->err[k] = 0;
+    }
     const int eu = err_log2 - e; /* the error in units: 2^eu */
     if (eu < 0) {
-        err[3] = 2;
+        v->err[3] = 2;
     } else {
-        err[3 - eu / 64] = 1ULL << (eu % 64);
-        err[3] += 1;
+        v->err[3 - eu / 64] = 1ULL << (eu % 64);
+        v->err[3] += 1;
     }
-    sub_n<4>(lo, m, err);
-    add_n<4>(hi, m, err);
-    const double r = round_to_double(m, e + scale);
-    *inconclusive = round_to_double(lo, e + scale) != round_to_double(hi, e + scale);
+    v->e = e + scale;
+    v->zero = false;
+}
+
+/* RN(-m 2^e) with the ends of its error interval rounded as well;
+ * *inconclusive when they round apart. */
+double round_fixed(const LogCdfFixed &v, bool *inconclusive)
+{
+    using namespace vrq_fixed;
+    if (v.zero) {
+        *inconclusive = false;
+        return -0.0;
+    }
+    uint64_t lo[4], hi[4];
+    sub_n<4>(lo, v.m, v.err);
+    add_n<4>(hi, v.m, v.err);
+    const double r = round_to_double(v.m, v.e);
+    *inconclusive = round_to_double(lo, v.e) != round_to_double(hi, v.e);
     return -r;
 }
 
@@ -309,7 +322,7 @@ inline void cdf_parts(double ax, double *parts)
  * 2^-320 and z's own 2^-212 relative: Z^2 within 2^-190 (z^2 < 722),
  * ln 2 2^-256: 2^-187.2 absolute, below 2^69 units of 2^-256 (|R| < 1)
  * or 2^5 of 2^-192 (|R| >= 1). */
-double lower_accurate(const double *parts, int n, bool *inconclusive)
+void lower_value(const double *parts, int n, LogCdfFixed *v)
 {
     using namespace vrq_fixed;
     Fx F, Z, R, Z2, l2;
@@ -319,7 +332,7 @@ double lower_accurate(const double *parts, int n, bool *inconclusive)
     sub_n<kL>(R, R, Z2);
     fx_set_frac256(l2, kLn2_256);
     sub_n<kL>(R, R, l2);
-    return round_neg_fx(R, -187, inconclusive);
+    fx_value(R, -187, 0, v);
 }
 
 /* 0 < x <= kCdfZeroFrom, z = x/sqrt 2 as parts: Q = erfc(z)/2 = Qm 2^(eQ - 1) within 2^-184.5
@@ -332,7 +345,7 @@ double lower_accurate(const double *parts, int n, bool *inconclusive)
  *  - Q >= 2^-30: Y = 1 - Q in Fx (Q placed with truncation), fx_ln:
  *    |ln Y| >= Q, error 2^-184.5 Q + 2^-187.4 < 2^-184 absolute, relative
  *    2^-154 or better. */
-double upper_accurate(const double *parts, int n, bool *inconclusive)
+void upper_value(const double *parts, int n, LogCdfFixed *v)
 {
     using namespace vrq_fixed;
     uint64_t Qm[4];
@@ -385,20 +398,34 @@ double upper_accurate(const double *parts, int n, bool *inconclusive)
             P[rr] = static_cast<uint64_t>(carry);
         }
         /* Qm T' 2^-192 = the limbs P[1..4] (P[0] = 0: Qm T' < 2^194 2^193) */
-        uint64_t X[4] = {P[1], P[2], P[3], P[4]};
-        const uint64_t err[4] = {0, 0, 0, 8192};
-        uint64_t lo[4], hi[4];
-        sub_n<4>(lo, X, err);
-        add_n<4>(hi, X, err);
-        const double r = round_to_double(X, eQ);
-        *inconclusive = round_to_double(lo, eQ) != round_to_double(hi, eQ);
-        return -r;
+        for (int k = 0; k < 4; ++k) {
+            v->m[k] = P[k + 1];
+            v->err[k] = 0;
+        }
+        v->err[3] = 8192;
+        v->e = eQ;
+        v->zero = false;
+        return;
     }
     Fx Y, R;
     fx_set_int(Y, 1);
     sub_n<kL>(Y, Y, q);
     fx_ln(R, Y);
-    return round_neg_fx(R, -184, inconclusive);
+    fx_value(R, -184, 0, v);
+}
+
+double lower_accurate(const double *parts, int n, bool *inconclusive)
+{
+    LogCdfFixed v;
+    lower_value(parts, n, &v);
+    return round_fixed(v, inconclusive);
+}
+
+double upper_accurate(const double *parts, int n, bool *inconclusive)
+{
+    LogCdfFixed v;
+    upper_value(parts, n, &v);
+    return round_fixed(v, inconclusive);
 }
 
 /* kFarFrom <= |x| < kRuleFrom, x < 0: V = x^2/2 + D, D = C - ln(S(w) / |x|).
@@ -518,7 +545,7 @@ int z_parts(const double *parts, int n, double s, double *z)
     return m;
 }
 
-/* x <= -kFarFrom given as parts (|x| = X, x0 = parts[0] >= -2^511):
+/* x <= -kFarFrom given as parts (|x| = X, x0 = parts[0] > -2^513):
  * V = X^2/2 + D, D = C - ln(S(w) r) + E ln 2 with r = 2^E/X.
  *  - |x0| = m 2^(E - 52); r0 = 2^52/m (division, 2^-320); delta = (X -
  *    |x0|)/|x0| = dl r0, dl = (X - |x0|) 2^-E (the parts scaled exactly);
@@ -532,12 +559,12 @@ int z_parts(const double *parts, int n, double s, double *z)
  *    2^-295.  For |x| > 2^100 that resolves D only to 2^-95 absolute: a
  *    midpoint x^2/2 (x a double) fails the test there; vrq_norm_log_cdf
  *    applies its exact rule instead. */
-double far_parts(const double *parts, int n, bool *inconclusive)
+void far_value(const double *parts, int n, LogCdfFixed *v)
 {
     using namespace vrq_fixed;
     const double ax0 = -parts[0];
     const uint64_t bits = to_bits(ax0);
-    const int E = static_cast<int>(bits >> 52) - 1023; /* 5 .. 511 */
+    const int E = static_cast<int>(bits >> 52) - 1023; /* 5 .. 512 */
     const uint64_t m = (bits & 0x000fffffffffffffULL) | 0x0010000000000000ULL;
     Fx r0, dl, delta, r, w, h, one, c, t;
     fx_set_int(r0, 1ULL << 52);
@@ -616,7 +643,7 @@ double far_parts(const double *parts, int n, bool *inconclusive)
     add_n<kL>(V, V, D);
     fx_neg(V);
     const int err_log2 = -187 - 2 * s > -295 ? -187 - 2 * s : -295;
-    return round_neg_fx(V, err_log2, inconclusive, 2 * s);
+    fx_value(V, err_log2, 2 * s, v);
 }
 
 /* The accurate path for a finite x < kCdfZeroFrom, |x| < kRuleFrom. */
@@ -690,17 +717,72 @@ VRQ_ROUNDED_INSTANCES(log_cdf)
 namespace vrq::rounded::log_cdf_core {
 inline namespace VRQ_ERFC_CORE_BUILD {
 
-double log_cdf_accurate_parts(const double *parts, int n, bool *inconclusive)
+void log_cdf_accurate_value(const double *parts, int n, LogCdfFixed *v)
 {
-    *inconclusive = false;
     const double x0 = parts[0];
-    if (x0 > tb::kCdfZeroFrom)
-        return -0.0;
-    if (x0 <= -kFarFrom)
-        return far_parts(parts, n, inconclusive);
+    if (x0 > tb::kCdfZeroFrom) {
+        v->zero = true;
+        return;
+    }
+    if (x0 <= -kFarFrom) {
+        far_value(parts, n, v);
+        return;
+    }
     double z[32];
     const int m = z_parts(parts, n, x0 > 0 ? 1.0 : -1.0, z);
-    return x0 > 0 ? upper_accurate(z, m, inconclusive) : lower_accurate(z, m, inconclusive);
+    if (x0 > 0)
+        upper_value(z, m, v);
+    else
+        lower_value(z, m, v);
+}
+
+/* The comparison of the value with L (see the header).
+ *  - The argument's own error delta moves ln Phi by at most F |ln Phi|
+ *    rel: for x <= 0, d ln Phi/dx <= |x| + 1 and |ln Phi| >= max(ln 2,
+ *    x^2/2), so (|x| + 1)|x| <= 4 |ln Phi|; for x > 0, d ln Phi/dx <= 2
+ *    phi(x) and |ln Phi| >= Q(x) >= phi(x) x/(x^2 + 1), so the move is at
+ *    most 2 (x^2 + 1)|ln Phi| rel.  F = 4 or 2 (x0^2 + 2), applied to m
+ *    (as a double, 1.01 for its roundings) and added to err with two units
+ *    more.
+ *  - |L| placed on the value's grid: Lq = floor(|L| 2^-e), |L| 2^-e in
+ *    [Lq, Lq + 1); |L| >= 2^(256 + e) exceeds m + err: +1.  m + err < Lq:
+ *    |ln Phi| < |L|, +1; m - err >= Lq + 1: -1; else undecided, the sign by
+ *    m against Lq. */
+int log_cdf_fixed_sign(const LogCdfFixed &v, double x0, double L, double rel, bool *undecided)
+{
+    using namespace vrq_fixed;
+    *undecided = false;
+    if (v.zero)
+        return 1;
+    const double F = x0 > 0 ? 2.0 * (x0 * x0 + 2.0) : 4.0;
+    const double mtop = static_cast<double>(v.m[0]) * 0x1p192 + static_cast<double>(v.m[1]) * 0x1p128 +
+                        static_cast<double>(v.m[2]) * 0x1p64;
+    uint64_t ex[4], err[4];
+    vrq::rounded::place(mtop * F * rel * 1.01 + 2.0, 0, ex);
+    add_n<4>(err, v.err, ex);
+    const uint64_t lb = to_bits(L) & kAbsMask;
+    const int bl = static_cast<int>(lb >> 52);
+    const int eL = bl != 0 ? bl - 1023 : -1011 - __builtin_clzll(lb); /* |L| in [2^eL, 2^(eL+1)) */
+    if (eL + 1 > 256 + v.e)
+        return 1;
+    uint64_t Lq[4], hi[4], lo[4], Lq1[4];
+    vrq::rounded::place(L, v.e, Lq);
+    const uint64_t carry = add_n<4>(hi, v.m, err);
+    if (!carry && cmp_n<4>(hi, Lq) < 0)
+        return 1;
+    const uint64_t one[4] = {0, 0, 0, 1};
+    add_n<4>(Lq1, Lq, one);
+    if (!sub_n<4>(lo, v.m, err) && cmp_n<4>(lo, Lq1) >= 0)
+        return -1;
+    *undecided = true;
+    return cmp_n<4>(v.m, Lq) > 0 ? -1 : 1;
+}
+
+double log_cdf_accurate_parts(const double *parts, int n, bool *inconclusive)
+{
+    LogCdfFixed v;
+    log_cdf_accurate_value(parts, n, &v);
+    return round_fixed(v, inconclusive);
 }
 
 } // namespace VRQ_ERFC_CORE_BUILD

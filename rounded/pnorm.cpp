@@ -37,11 +37,18 @@
  * neighbouring midpoints bracket mu + sigma z; each comparison with a
  * midpoint m is the sign of Q(t) - T at the exact t = (m - mu)/sigma
  * (tail_above), so no bound on the cancellation in mu + sigma z is needed.
+ * With log_p (qnorm_log_finite) the same walk solves ln Phi(side z) = L:
+ * the start mu + sigma RN(z) from vrq_norm_quantile_log (vrq_norm_isf_log
+ * for the upper tail), each comparison the sign of ln Phi(side t) - L at
+ * the exact t by the ln Phi core's log_cdf_sign_parts (its fast levels,
+ * then the accurate path's value before rounding; derivation in
+ * rounded/log_cdf_core.h and at log_cdf_fixed_sign).
  *
  * Accuracy: correctly rounded; measured against MPFR at the exact rational z
  * by tests/rounded (pnorm_test.cpp, qnorm_test.cpp, loc_scale_sweep_test.cpp:
- * 326,000 triples for Phi, 46,785 for ln Phi, 10,200 for the quantile, none
- * misrounded; the
+ * 326,000 triples for Phi, 46,785 for ln Phi, 10,200 for the quantile,
+ * 9,208 for the quantile from ln p (L from -2^-1074 to -DBL_MAX, results
+ * overflowing, cancellation), none misrounded, no sign test undecided; the
  * fast levels' failure rates and the speed in docs/rounded.md).
  *
  * References: A. Ziv, ACM TOMS 17 (1991) 410-423; R's nmath/pnorm.c and
@@ -67,6 +74,7 @@ unsigned long long vrq_test_pnorm_log_fast_fails = 0;
 unsigned long long vrq_test_pnorm_log_accurate_fails = 0;
 unsigned long long vrq_test_qnorm_undecided = 0;
 unsigned long long vrq_test_qnorm_tests = 0;
+unsigned long long vrq_test_qnorm_log_accurate = 0;
 }
 #define VRQ_PNORM_COUNT(c) (++vrq_test_pnorm_##c)
 #define VRQ_QNORM_COUNT(c) (++vrq_test_qnorm_##c)
@@ -207,10 +215,10 @@ template <class A>
     return log_phi_accurate(z, sgn);
 }
 
-/* The accurate path of log_phi_of (z finite, y inside the core's range). */
-inline double log_phi_accurate(const StdArg &z, double sgn)
+/* y = sgn (q0 + q1 + q2 + q3) as four non-overlapping parts (two-sums up
+ * and down: exact). */
+inline void y_parts(const StdArg &z, double sgn, double *parts)
 {
-    namespace lc = vrq::rounded::log_cdf_core;
     const DD s3 = vrq::dd::two_sum(sgn * z.q[2], sgn * z.q[3]);
     const DD s2 = vrq::dd::two_sum(sgn * z.q[1], s3.hi);
     const DD s1 = vrq::dd::two_sum(sgn * z.q[0], s2.hi);
@@ -218,7 +226,18 @@ inline double log_phi_accurate(const StdArg &z, double sgn)
     const DD t1 = vrq::dd::two_sum(t0.lo, s2.lo);
     const DD t2 = vrq::dd::two_sum(t1.lo, s3.lo);
     const DD u1 = vrq::dd::fast_two_sum(t1.hi, t2.hi);
-    const double parts[4] = {t0.hi, u1.hi, u1.lo, t2.lo};
+    parts[0] = t0.hi;
+    parts[1] = u1.hi;
+    parts[2] = u1.lo;
+    parts[3] = t2.lo;
+}
+
+/* The accurate path of log_phi_of (z finite, y inside the core's range). */
+inline double log_phi_accurate(const StdArg &z, double sgn)
+{
+    namespace lc = vrq::rounded::log_cdf_core;
+    double parts[4];
+    y_parts(z, sgn, parts);
     bool inconclusive = false;
     const double r = lc::log_cdf_accurate_parts(parts, 4, &inconclusive);
     if (inconclusive)
@@ -339,6 +358,54 @@ template <class A>
     return cmp_n<4>(Q, Tq) > 0;
 }
 
+/* Whether mu + sigma z > m for the midpoint m = mh + ml: side = 1, Q(t) >
+ * T; side = -1, Q(t) < T. */
+template <class A>
+[[gnu::always_inline]] inline bool y_above(double mh, double ml, double mu, const vrq::rounded::Sigma &S,
+                                           const QTarget &g)
+{
+    return (g.side > 0) == tail_above<A>(mh, ml, mu, S, g);
+}
+
+/* The equation of the quantile from a log probability: ln Phi(side z) = L,
+ * L < 0 finite, side = 1 for the lower tail, -1 for the upper. */
+struct LogTarget {
+    double L, side;
+};
+
+/* Whether mu + sigma z > m, i.e. z > t = (mh + ml - mu)/sigma exactly: ln
+ * Phi increases, so for side = 1 exactly when ln Phi(t) < L, for side = -1
+ * when ln Phi(-t) > L; the sign of ln Phi(side t) - L by the ln Phi core's
+ * log_cdf_sign_parts at the four parts of side t (their remainder below
+ * 2^-206 |t|, standardise_dd).  t = 0 or |t| < 2^-600: ln Phi(0) = -ln 2,
+ * which no double L is within 2^-56 of, against a move below 2^-600: the
+ * sign at 0.  |t| > 2^600: ln Phi(side t) is -0 or below -2^1199. */
+template <class A>
+[[gnu::always_inline]] inline bool y_above(double mh, double ml, double mu, const vrq::rounded::Sigma &S,
+                                           const LogTarget &g)
+{
+    VRQ_QNORM_COUNT(tests);
+    const StdArg t = vrq::rounded::standardise_dd<A>(mh, ml, mu, S);
+    int sg;
+    if (t.kind == ZKind::Huge) {
+        sg = g.side * t.q[0] > 0.0 ? 1 : -1;
+    } else {
+        double parts[4] = {0.0, 0.0, 0.0, 0.0};
+        int n = 1;
+        if (t.kind == ZKind::Finite) {
+            y_parts(t, g.side, parts);
+            n = 4;
+        }
+        bool undecided = false, accurate = false;
+        sg = vrq::rounded::log_cdf_core::log_cdf_sign_parts<A>(parts, n, g.L, 0x1p-206, &undecided, &accurate);
+        if (accurate)
+            VRQ_QNORM_COUNT(log_accurate);
+        if (undecided)
+            VRQ_QNORM_COUNT(undecided);
+    }
+    return g.side > 0 ? sg < 0 : sg > 0;
+}
+
 /* Doubles in order: key(x) increases with x (+0 and -0 share 0), +-inf at
  * the ends. */
 inline std::int64_t dkey(double x)
@@ -361,8 +428,8 @@ constexpr std::int64_t kInfKey = 0x7ff0000000000000LL;
  * midpoint, mu and sigma are scaled by 2^200 (t unchanged), so that h is
  * not below the subnormal quantum; where mu or sigma would overflow then,
  * the case is counted as undecided. */
-template <class A>
-bool above_mid(std::int64_t j, double mu, double sigma, const QTarget &g)
+template <class A, class G>
+bool above_mid(std::int64_t j, double mu, double sigma, const G &g)
 {
     if (j >= kInfKey)
         return false;
@@ -391,8 +458,7 @@ bool above_mid(std::int64_t j, double mu, double sigma, const QTarget &g)
             VRQ_QNORM_COUNT(undecided);
         }
     }
-    const bool q_above = tail_above<A>(mh, ml, m2, vrq::rounded::decompose_sigma(s2), g);
-    return (g.side > 0) == q_above;
+    return y_above<A>(mh, ml, m2, vrq::rounded::decompose_sigma(s2), g);
 }
 
 /* RN(mu + sigma z) for 0 < p < 1, p != 1/2, finite mu, 0 < sigma < inf:
@@ -403,15 +469,41 @@ bool above_mid(std::int64_t j, double mu, double sigma, const QTarget &g)
  * two tests; a far start (cancellation in mu + sigma z, the fits'
  * extrapolation below 1e-16) gallops and bisects.  Correct rounding rests
  * on the sign tests alone, whatever the start and the cancellation. */
+/* mu + sigma z0 in halves, clamped to +-DBL_MAX: no overflow flag. */
+inline double start_of(double mu, double sigma, double z0)
+{
+    const double hr = 0.5 * mu + (0.5 * sigma) * z0;
+    return __builtin_fabs(hr) < 0x1p1022 ? 2.0 * hr : (hr < 0 ? -0x1.fffffffffffffp1023 : 0x1.fffffffffffffp1023);
+}
+
+template <class A, class G>
+double qnorm_walk(double r, double mu, double sigma, const G &g);
+
 template <class A>
 double qnorm_finite(double p, double mu, double sigma, int lower_tail)
 {
     const QTarget g = quantile_target(p, lower_tail);
     const double c = std::sqrt(-2.0 * std::log(g.T)) - vrq::qfit::kC0;
     const double u0 = g.T > vrq::qfit::kFitBoundary ? vrq::qfit::central(c) : vrq::qfit::tail(c);
-    /* mu + sigma z0 in halves, clamped to +-DBL_MAX: no overflow flag */
-    const double hr = 0.5 * mu + (0.5 * sigma) * (g.side * u0);
-    const double r = __builtin_fabs(hr) < 0x1p1022 ? 2.0 * hr : (hr < 0 ? -0x1.fffffffffffffp1023 : 0x1.fffffffffffffp1023);
+    return qnorm_walk<A>(start_of(mu, sigma, g.side * u0), mu, sigma, g);
+}
+
+/* RN(mu + sigma z), ln Phi(side z) = L (L < 0 finite, finite mu, 0 <
+ * sigma < inf): the start from z0 = RN(z) (vrq_norm_quantile_log, or
+ * vrq_norm_isf_log for the upper tail), then the same walk with the sign
+ * tests of LogTarget; correct rounding rests on those alone. */
+template <class A>
+double qnorm_log_finite(double L, double mu, double sigma, int lower_tail)
+{
+    const LogTarget g = {L, lower_tail ? 1.0 : -1.0};
+    const double z0 = lower_tail ? vrq_norm_quantile_log(L) : vrq_norm_isf_log(L);
+    return qnorm_walk<A>(start_of(mu, sigma, z0), mu, sigma, g);
+}
+
+/* The walk from the start r (see qnorm_finite). */
+template <class A, class G>
+double qnorm_walk(double r, double mu, double sigma, const G &g)
+{
     std::int64_t k = dkey(r);
     std::int64_t lo, hi; /* above_mid(lo) true, above_mid(hi) false */
     if (above_mid<A>(k, mu, sigma, g)) {
@@ -448,10 +540,8 @@ double qnorm_finite(double p, double mu, double sigma, int lower_tail)
     }
     /* lo = hi - 1: y lies between the midpoints around the double with key
      * hi; for a zero result its sign is y's, by the same test at m = 0 */
-    if (hi == 0) {
-        const bool q_above = tail_above<A>(0.0, 0.0, mu, vrq::rounded::decompose_sigma(sigma), g);
-        return (g.side > 0) == q_above ? 0.0 : -0.0;
-    }
+    if (hi == 0)
+        return y_above<A>(0.0, 0.0, mu, vrq::rounded::decompose_sigma(sigma), g) ? 0.0 : -0.0;
     return from_key(hi);
 }
 
@@ -478,6 +568,53 @@ template <class A>
         return mu + sigma * zs;
     }
     return qnorm_finite<A>(p, mu, sigma, lower_tail);
+}
+
+/* R's rules with log.p = TRUE (nmath/qnorm.c: R_Q_P01_boundaries(p,
+ * -inf, +inf), then sigma), L = p. */
+template <class A>
+[[gnu::always_inline]] inline double qnorm_log_eval(double L, double mu, double sigma, int lower_tail)
+{
+    if (__builtin_isnan(L) || __builtin_isnan(mu) || __builtin_isnan(sigma)) [[unlikely]]
+        return L + mu + sigma;
+    if (L > 0.0)
+        return __builtin_nan("");
+    if (L == 0.0)
+        return lower_tail ? __builtin_inf() : -__builtin_inf();
+    if (L == -__builtin_inf())
+        return lower_tail ? -__builtin_inf() : __builtin_inf();
+    if (sigma < 0.0)
+        return __builtin_nan("");
+    if (sigma == 0.0)
+        return mu;
+    if (__builtin_isinf(mu) || __builtin_isinf(sigma)) {
+        /* the sign of z: z > 0 in the lower tail exactly when L > -ln 2,
+         * i.e. L >= -RN(ln 2) (no double lies between) */
+        const double zs = (L >= -vrq::dd::kLn2.hi) == (lower_tail != 0) ? 1.0 : -1.0;
+        return mu + sigma * zs;
+    }
+    return qnorm_log_finite<A>(L, mu, sigma, lower_tail);
+}
+
+#if VRQ_ROUNDED_HAS_FMA_INSTANCE
+VRQ_ROUNDED_FMA_TARGET double qnorm_log_fma(double L, double mu, double sigma, int lower_tail)
+{
+    return qnorm_log_eval<vrq::rounded::FmaArith>(L, mu, sigma, lower_tail);
+}
+#endif
+double qnorm_log_plain(double L, double mu, double sigma, int lower_tail)
+{
+    return qnorm_log_eval<vrq::rounded::PlainArith>(L, mu, sigma, lower_tail);
+}
+inline double qnorm_log_pick(bool fma, double L, double mu, double sigma, int lower_tail)
+{
+#if VRQ_ROUNDED_HAS_FMA_INSTANCE
+    if (fma)
+        return qnorm_log_fma(L, mu, sigma, lower_tail);
+#else
+    (void)fma;
+#endif
+    return qnorm_log_plain(L, mu, sigma, lower_tail);
 }
 
 #if VRQ_ROUNDED_HAS_FMA_INSTANCE
@@ -522,6 +659,20 @@ inline double pnorm_pick(bool fma, double x, double mu, double sigma, int lower_
     return pnorm_plain(x, mu, sigma, lower_tail, log_p);
 }
 
+#if defined(VRQ_ROUNDED_TEST_HOOKS)
+#if VRQ_ROUNDED_HAS_FMA_INSTANCE
+VRQ_ROUNDED_FMA_TARGET int sign_fma(const double *parts, double L, bool *und)
+{
+    return vrq::rounded::log_cdf_core::log_cdf_sign_parts<vrq::rounded::FmaArith>(parts, 2, L, 0.0, und);
+}
+#else
+int sign_fma(const double *parts, double L, bool *und)
+{
+    return vrq::rounded::log_cdf_core::log_cdf_sign_parts<vrq::rounded::PlainArith>(parts, 2, L, 0.0, und);
+}
+#endif
+#endif
+
 } // namespace
 
 #if defined(VRQ_ROUNDED_TEST_HOOKS)
@@ -545,6 +696,31 @@ extern "C" double vrq_test_pnorm_log_accurate(double x, double mu, double sigma,
 extern "C" double vrq_test_qnorm(int path, double p, double mu, double sigma, int lower_tail)
 {
     return qnorm_pick(path == 1, p, mu, sigma, lower_tail);
+}
+extern "C" double vrq_test_qnorm_log(int path, double L, double mu, double sigma, int lower_tail)
+{
+    return qnorm_log_pick(path == 1, L, mu, sigma, lower_tail);
+}
+/* sign(ln Phi(x0 + x1) - L) by log_cdf_sign_parts (path 0: the instance
+ * without fused multiply-add, 1: with it, 2: the accurate path's value
+ * alone); *undecided as it says. */
+extern "C" int vrq_test_log_cdf_sign(int path, double x0, double x1, double L, int *undecided)
+{
+    namespace lc = vrq::rounded::log_cdf_core;
+    const double parts[2] = {x0, x1};
+    bool und = false;
+    int s;
+    if (path == 2) {
+        lc::LogCdfFixed v;
+        lc::log_cdf_accurate_value(parts, 2, &v);
+        s = lc::log_cdf_fixed_sign(v, x0, L, 0.0, &und);
+    } else if (path == 1) {
+        s = sign_fma(parts, L, &und);
+    } else {
+        s = lc::log_cdf_sign_parts<vrq::rounded::PlainArith>(parts, 2, L, 0.0, &und);
+    }
+    *undecided = und ? 1 : 0;
+    return s;
 }
 /* The accurate path alone, for finite x, mu, 0 < sigma < inf and the
  * standardised argument inside the thresholds. */
@@ -571,7 +747,7 @@ extern "C" double vrq_pnorm(double x, double mu, double sigma, int lower_tail, i
 extern "C" double vrq_qnorm(double p, double mu, double sigma, int lower_tail, int log_p)
 {
     if (log_p)
-        return __builtin_nan(""); /* the logarithmic forms are not provided */
+        return qnorm_log_pick(vrq::rounded::use_fma(), p, mu, sigma, lower_tail);
     return qnorm_pick(vrq::rounded::use_fma(), p, mu, sigma, lower_tail);
 }
 #endif

@@ -40,11 +40,37 @@ ROWS = [
     ("norm_log_cdf", 1, [("vrqwuerf.log_ndtr", "log_ndtr"),
                          ("kernel.log_tails[0]", lambda x: vrqwuerf.kernel.log_tails(x)[0]),
                          ("scipy.special.log_ndtr", sc.log_ndtr)]),
+    ("norm_quantile", 1, [("vrqwuerf.ndtri", "ndtri"), ("kernel.quantile", vrqwuerf.kernel.quantile),
+                          ("scipy.special.ndtri", sc.ndtri)]),
+    ("norm_quantile_log", 1, [("vrqwuerf.ndtri_exp", "ndtri_exp"),
+                              ("kernel.quantile_log", vrqwuerf.kernel.quantile_log),
+                              ("scipy.special.ndtri_exp", sc.ndtri_exp)]),
+    ("erfinv", 1, [("vrqwuerf.erfinv", "erfinv"), ("scipy.special.erfinv", sc.erfinv)]),
+    ("erfcinv", 1, [("vrqwuerf.erfcinv", "erfcinv"), ("scipy.special.erfcinv", sc.erfcinv)]),
     ("norm_pdf", 1, [("kernel.pdf", vrqwuerf.kernel.pdf),
                      ("scipy.stats.norm.pdf", lambda x: scipy.stats.norm.pdf(x))]),
     ("norm_log_pdf", 1, [("kernel.log_pdf", vrqwuerf.kernel.log_pdf),
                          ("scipy.stats.norm.logpdf", lambda x: scipy.stats.norm.logpdf(x))]),
 ]
+
+# vrqwuerf.norm's methods at loc = 0, scale = 1 (the standardisation exact),
+# on the files of the standard functions; sf and logsf at -x.
+NORM_ROWS = [
+    ("norm_cdf", 1, "cdf"), ("norm_cdf", -1, "sf"), ("norm_log_cdf", 1, "logcdf"),
+    ("norm_log_cdf", -1, "logsf"), ("norm_quantile", 1, "ppf"),
+    ("norm_quantile_log", 1, "ilogcdf"), ("norm_pdf", 1, "pdf"),
+    ("norm_log_pdf", 1, "logpdf"),
+]
+for _stem, _sign, _method in NORM_ROWS:
+    if _method in vrqwuerf._ufuncs.norm:
+        peer = [("scipy.stats.norm.%s" % _method, getattr(scipy.stats.norm, _method))] \
+            if hasattr(scipy.stats.norm, _method) else []
+        ROWS.append((_stem, _sign, [("vrqwuerf.norm.%s" % _method, getattr(vrqwuerf.norm, _method))]
+                     + peer))
+# The upper quantile from ln q: -ilogsf(L) is the lower one, on the same file.
+if "ilogsf" in vrqwuerf._ufuncs.norm:
+    ROWS.append(("norm_quantile_log", 1, [("−vrqwuerf.norm.ilogsf",
+                                           lambda x: -vrqwuerf.norm.ilogsf(x))]))
 
 
 BOOST_PROGRAM = r"""
@@ -64,6 +90,8 @@ int main(int argc, char **argv)
         double y = 0;
         if (std::strcmp(argv[1], "erf") == 0) y = boost::math::erf(x, quiet());
         if (std::strcmp(argv[1], "erfc") == 0) y = boost::math::erfc(x, quiet());
+        if (std::strcmp(argv[1], "erf_inv") == 0) y = boost::math::erf_inv(x, quiet());
+        if (std::strcmp(argv[1], "erfc_inv") == 0) y = boost::math::erfc_inv(x, quiet());
         std::printf("%a\n", y);
     }
 }
@@ -145,11 +173,18 @@ def main():
         "erfc": [("boost::math::erfc", boost_function("erfc", folder))],
         "norm_cdf": [("R pnorm", r_function("pnorm(x)"))],
         "norm_log_cdf": [("R pnorm(log.p=TRUE)", r_function("pnorm(x, log.p = TRUE)"))],
+        "norm_quantile": [("R qnorm", r_function("qnorm(x)"))],
+        "norm_quantile_log": [("R qnorm(log.p=TRUE)", r_function("qnorm(x, log.p = TRUE)"))],
+        "erfinv": [("boost::math::erf_inv", boost_function("erf_inv", folder))],
+        "erfcinv": [("boost::math::erfc_inv", boost_function("erfc_inv", folder))],
         "norm_pdf": [("R dnorm", r_function("dnorm(x)"))],
         "norm_log_pdf": [("R dnorm(log=TRUE)", r_function("dnorm(x, log = TRUE)"))],
     }
-    for stem, _, contenders in ROWS:
-        contenders += [(label, f) for label, f in outside.get(stem, []) if f is not None]
+    seen = set()
+    for stem, _, contenders in ROWS:  # the outside contenders on each file's first row
+        if stem not in seen:
+            contenders += [(label, f) for label, f in outside.get(stem, []) if f is not None]
+        seen.add(stem)
     print("| reference file (arguments) | function | max distance (ulps) | at x | "
           "max where the result is normal | at x | not correctly rounded | wrong class |")
     print("|---|---|---|---|---|---|---|---|")

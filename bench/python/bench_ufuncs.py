@@ -58,7 +58,13 @@ def rows():
         ("ndtri", sc.ndtri, "ndtri", uniform(0.02, 0.98, 5), "[0.02, 0.98]", 1.5),
         ("ndtri_exp", sc.ndtri_exp, "ndtri_exp", np.log(uniform(0.02, 0.98, 6)),
          "ln p, p in [0.02, 0.98]", 1.0),
+        ("ndtri", sc.ndtri, "ndtri", np.exp(uniform(-700, -37, 10)), "ln p in [−700, −37]", 1.5),
+        ("ndtri_exp", sc.ndtri_exp, "ndtri_exp", log_uniform_log_p(37, 1e5, 7),
+         "−ln p in [37, 1e5]", 1.0),
+        ("ndtri_exp", sc.ndtri_exp, "ndtri_exp", log_uniform_log_p(1e-300, 1e-10, 8),
+         "−ln p in [1e-300, 1e-10]", 1.0),
         ("erfinv", sc.erfinv, "erfinv", uniform(-0.9, 0.9, 9), "[−0.9, 0.9]", 1.0),
+        ("erfcinv", sc.erfcinv, "erfcinv", uniform(0.1, 1.9, 11), "[0.1, 1.9]", 1.0),
     ]
     for name, peer, peer_name, x, where, target in rounded:
         if hasattr(vrqwuerf, name):
@@ -77,16 +83,36 @@ def rows():
         (k.quantile_log, "kernel.quantile_log", sc.ndtri_exp, "ndtri_exp",
          log_uniform_log_p(1e-300, 1e-10, 8), "−ln p in [1e-300, 1e-10]", 1.0),
     ]
-    # norm's methods with scalar loc and scale against the bare ufunc: the
-    # target is at most 1.5 times its time.
-    bare = [("cdf", "ndtr", uniform(-2, 2, 3)), ("logcdf", "log_ndtr", uniform(-37, -8, 4)),
-            ("ppf", "ndtri", uniform(0.02, 0.98, 5))]
-    for method, name, x in bare:
-        if method in vrqwuerf._ufuncs.norm and hasattr(vrqwuerf, name):
-            ufunc = vrqwuerf._ufuncs.norm[method]
-            r.append(((lambda u: lambda x, out: u(x, 0.0, 1.0, out=out))(ufunc),
-                      "norm.%s(x, 0, 1)" % method, getattr(vrqwuerf, name),
-                      "vrqwuerf.%s (bare)" % name, x, "as the bare ufunc", 1 / 1.5))
+    # norm's methods with scalar loc and scale, (0.3, 1.7) and the defaults
+    # (0, 1), against the bare ufunc on the standardised arguments
+    # z = (x - loc) / scale (the density against the kernel's, the top level
+    # having none): the target is at most 1.5 times its time.
+    for loc, scale in [(0.3, 1.7), (0.0, 1.0)]:
+        x_cdf = uniform(-2, 2, 3) * scale + loc
+        x_tail = uniform(-37, -8, 4) * scale + loc
+        q, log_q = uniform(0.02, 0.98, 5), np.log(uniform(0.02, 0.98, 6))
+        bare = [("cdf", x_cdf, "ndtr", 1, "x: z in [−2, 2]"),
+                ("sf", x_cdf, "ndtr", -1, "x: z in [−2, 2]"),
+                ("logcdf", x_tail, "log_ndtr", 1, "x: z in [−37, −8]"),
+                ("logsf", x_cdf, "log_ndtr", -1, "x: z in [−2, 2]"),
+                ("ppf", q, "ndtri", 0, "q in [0.02, 0.98]"),
+                ("isf", q, "ndtri", 0, "q in [0.02, 0.98]"),
+                ("ilogcdf", log_q, "ndtri_exp", 0, "ln q, q in [0.02, 0.98]"),
+                ("ilogsf", log_q, "ndtri_exp", 0, "ln q, q in [0.02, 0.98]"),
+                ("pdf", x_cdf, "kernel.pdf", 1, "x: z in [−2, 2]"),
+                ("logpdf", x_cdf, "kernel.log_pdf", 1, "x: z in [−2, 2]")]
+        for method, x, name, sign, where in bare:
+            if method not in vrqwuerf._ufuncs.norm:
+                continue
+            ufunc = k.pdf if name == "kernel.pdf" else k.log_pdf if name == "kernel.log_pdf" \
+                else getattr(vrqwuerf, name)
+            z = sign * (x - loc) / scale if sign else x
+            f = getattr(vrqwuerf.norm, method)
+            r.append(((lambda f, loc, scale: lambda x, out: f(x, loc, scale, out=out))(f, loc, scale),
+                      "norm.%s(x, %g, %g)" % (method, loc, scale),
+                      (lambda u, z: lambda x, out: u(z, out=out))(ufunc, z),
+                      "%s%s (bare)" % ("" if "." in name else "vrqwuerf.", name) +
+                      (" at −z" if sign < 0 else ""), x, where, 1 / 1.5))
     return r
 
 

@@ -104,8 +104,9 @@
  *     block's vector code.
  *   vrq_norm_log_cdf_batch, vrq_norm_log_sf_batch,
  *     vrq_norm_quantile_batch, vrq_norm_isf_batch, vrq_erfinv_batch,
- *     vrq_erfcinv_batch: the scalar routine on each element in turn (no
- *     lane form yet).
+ *     vrq_erfcinv_batch, vrq_norm_quantile_log_batch,
+ *     vrq_norm_isf_log_batch: the scalar routine on each element in turn
+ *     (no lane form yet).
  *
  * Stack.  Every call, on every target and for every n, uses at most
  * VRQ_BATCH_STACK_BYTES (10 KiB) of the calling thread's stack, so it runs
@@ -208,6 +209,12 @@ void vrq_qnorm_batch(const double *p, double mu, double sigma, int lower_tail, i
  * each element the scalar routine's call, on every target. */
 void vrq_norm_log_cdf_batch(const double *x, double *out, size_t n);
 void vrq_norm_log_sf_batch(const double *x, double *out, size_t n);
+
+/* out[i] = vrq_norm_quantile_log(log_p[i]), vrq_norm_isf_log(log_p[i]):
+ * the rounded family's quantiles from log p, each element the scalar
+ * routine's call on every target. */
+void vrq_norm_quantile_log_batch(const double *log_p, double *out, size_t n);
+void vrq_norm_isf_log_batch(const double *log_p, double *out, size_t n);
 
 /* The target in use: "scalar", "sse4", "avx2", "avx512" or "neon". */
 const char *vrq_batch_target(void);

@@ -105,8 +105,15 @@ double vrq_pnorm(double x, double mu, double sigma, int lower_tail, int log_p);
  * argument NaN: NaN; p < 0 or p > 1: NaN; p = 0: -inf (lower tail) or +inf
  * (upper), p = 1 the reverse, whatever sigma; sigma < 0: NaN; sigma = 0:
  * mu; p = 1/2: mu + sigma 0 (NaN for sigma = +inf); mu or sigma infinite:
- * mu + sigma (+-1), with z's sign (NaN for opposite infinities).  log_p !=
- * 0 (p given as its logarithm) is not provided here: it gives NaN. */
+ * mu + sigma (+-1), with z's sign (NaN for opposite infinities).
+ * log_p != 0: p is L = ln p, and z solves ln Phi(z) = L (lower tail) or
+ * ln(1 - Phi(z)) = L, with the same rounding (L down to -DBL_MAX: |z| up
+ * to about 1.9e154, so mu + sigma z may overflow to -inf or +inf).  Edges
+ * as R's qnorm with log.p = TRUE, in its order: any argument NaN: NaN;
+ * L > 0: NaN; L = 0: +inf (lower tail) or -inf (upper); L = -inf: -inf
+ * (lower) or +inf (upper), whatever sigma; sigma < 0: NaN; sigma = 0: mu;
+ * mu or sigma infinite: mu + sigma (+-1) with z's sign (z > 0 in the lower
+ * tail exactly when L > -ln 2, i.e. L >= RN(-ln 2); no L gives z = 0). */
 double vrq_qnorm(double p, double mu, double sigma, int lower_tail, int log_p);
 /* ln Phi(x), correctly rounded (subnormal results included).
  * vrq_norm_log_cdf(+-0) = RN(-ln 2) = -0x1.62e42fefa39efp-1.  For large x
@@ -142,6 +149,18 @@ double vrq_erfinv(double y);
  * erfcinv(1) = +0, erfcinv(0) = +inf, erfcinv(2) = -inf; y < 0, y > 2 and
  * NaN give NaN. */
 double vrq_erfcinv(double y);
+
+/* The standard normal quantile from the log of the probability: z with
+ * ln Phi(z) = L, correctly rounded, for every L < 0 (z from about
+ * -1.8961e154 at L = -DBL_MAX to about 38.4674 at L = -2^-1074; the median
+ * z = 0 is never the result, since |L + ln 2| >= 2^-56).  L = +-0 gives
+ * +inf, L = -inf gives -inf, L > 0 and NaN give NaN. */
+double vrq_norm_quantile_log(double L);
+
+/* z with ln(1 - Phi(z)) = L, correctly rounded: vrq_norm_isf_log(L) is
+ * -vrq_norm_quantile_log(L) bit for bit.  L = +-0 gives -inf, L = -inf
+ * gives +inf, L > 0 and NaN give NaN. */
+double vrq_norm_isf_log(double L);
 
 /* Diagnostics of the one process-wide choice (for benchmarks and reports;
  * no result depends on it).  vrq_rounded_cpu_has_fma: 1 if the CPU can run

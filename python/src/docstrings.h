@@ -586,9 +586,11 @@
     "Edge values: log_ndtr(-inf) = -inf, log_ndtr(+inf) is a zero,\n"                   \
     "log_ndtr(nan) = nan; as scipy.special.log_ndtr (which gives -0.0 at +inf).\n"      \
     "\n"                                                                                \
-    "Accuracy: correctly rounded for every float64 argument (the contract of\n"         \
-    "<vrqwuerf/rounded.h>); the arguments checked against MPFR are counted in\n"        \
-    "docs/rounded.md.\n"                                                                \
+    "Accuracy: correctly rounded for every float64 argument, subnormal results\n"       \
+    "included.  Evidence (docs/rounded.md, against MPFR): 1,005,000 swept\n"            \
+    "arguments, 21,496 probes, 2,535 of the midpoint family, 2,513 in the\n"            \
+    "subnormal band and at the -inf threshold, 7,999 through the accurate path\n"       \
+    "alone and the 3,780 of tests/data/rounded/norm_log_cdf.txt, 0 misrounded.\n"       \
     VRQ_DOC_ROUNDED_COMMON                                                              \
     "\n"                                                                                \
     "See also: ndtr, ndtri_exp, norm.logcdf, norm.logsf; scipy.special.log_ndtr.\n"
@@ -616,9 +618,11 @@
     "Edge values: ndtri(0) = -inf, ndtri(1) = +inf, ndtri(0.5) = +0; p outside\n"       \
     "[0, 1] and nan give nan; as scipy.special.ndtri.\n"                                \
     "\n"                                                                                \
-    "Accuracy: correctly rounded for every float64 argument (the contract of\n"         \
-    "<vrqwuerf/rounded.h>); the arguments checked against MPFR are counted in\n"        \
-    "docs/rounded.md.\n"                                                                \
+    "Accuracy: correctly rounded for every float64 argument.  Evidence\n"               \
+    "(docs/rounded.md, against MPFR): 510,000 swept arguments, 33,358 probes,\n"        \
+    "18,000 through the rounding decision alone and the 2,215 of\n"                     \
+    "tests/data/rounded/norm_quantile.txt, 0 misrounded; the sweep at four\n"           \
+    "times its size (2,040,000 arguments), 0 misrounded.\n"                             \
     VRQ_DOC_ROUNDED_COMMON                                                              \
     "\n"                                                                                \
     "See also: ndtr, ndtri_exp, norm.ppf, norm.isf; vrqwuerf.kernel.quantile;\n"        \
@@ -648,9 +652,11 @@
     "Edge values: ndtri_exp(-inf) = -inf, ndtri_exp(+-0) = +inf, y > 0 and nan\n"       \
     "give nan; as scipy.special.ndtri_exp.\n"                                           \
     "\n"                                                                                \
-    "Accuracy: correctly rounded for every float64 argument (the contract of\n"         \
-    "<vrqwuerf/rounded.h>); the arguments checked against MPFR are counted in\n"        \
-    "docs/rounded.md.\n"                                                                \
+    "Accuracy: correctly rounded for every float64 argument.  Evidence\n"               \
+    "(docs/rounded.md, against MPFR): 1,000,000 swept arguments, 10,757 probes,\n"      \
+    "the 8,193 doubles next to -ln 2, 20,000 random arguments, 14,400 signs of\n"       \
+    "the midpoint decision alone and the 1,681 of\n"                                    \
+    "tests/data/rounded/norm_quantile_log.txt, 0 misrounded.\n"                         \
     VRQ_DOC_ROUNDED_COMMON                                                              \
     "\n"                                                                                \
     "See also: ndtri, log_ndtr, norm.ilogcdf, norm.ilogsf;\n"                           \
@@ -676,9 +682,11 @@
     "Edge values: erfinv(+-1) = +-inf, erfinv(+-0) = +-0; |y| > 1 and nan give\n"       \
     "nan.  scipy.special.erfinv answers -0 with +0 (SciPy 1.10).\n"                     \
     "\n"                                                                                \
-    "Accuracy: correctly rounded for every float64 argument (the contract of\n"         \
-    "<vrqwuerf/rounded.h>); the arguments checked against MPFR are counted in\n"        \
-    "docs/rounded.md.\n"                                                                \
+    "Accuracy: correctly rounded for every float64 argument, subnormal results\n"       \
+    "included.  Evidence (docs/rounded.md, against MPFR): 320,000 swept\n"              \
+    "arguments, 13,312 probes, 4,500 through the rounding decision alone and\n"         \
+    "the 2,213 of tests/data/rounded/erfinv.txt, 0 misrounded; the sweep at\n"          \
+    "four times its size (1,280,000 arguments), 0 misrounded.\n"                        \
     VRQ_DOC_ROUNDED_COMMON                                                              \
     "\n"                                                                                \
     "See also: erf, erfcinv, ndtri; scipy.special.erfinv, boost::math::erf_inv.\n"
@@ -703,9 +711,11 @@
     "Edge values: erfcinv(0) = +inf, erfcinv(2) = -inf, erfcinv(1) is a zero;\n"        \
     "y outside [0, 2] and nan give nan; as scipy.special.erfcinv.\n"                    \
     "\n"                                                                                \
-    "Accuracy: correctly rounded for every float64 argument (the contract of\n"         \
-    "<vrqwuerf/rounded.h>); the arguments checked against MPFR are counted in\n"        \
-    "docs/rounded.md.\n"                                                                \
+    "Accuracy: correctly rounded for every float64 argument.  Evidence\n"               \
+    "(docs/rounded.md, against MPFR): 150,000 swept arguments, 9,391 probes,\n"         \
+    "4,500 through the rounding decision alone and the 2,215 of\n"                      \
+    "tests/data/rounded/erfcinv.txt, 0 misrounded; the sweep at four times its\n"       \
+    "size (600,000 arguments), 0 misrounded.\n"                                         \
     VRQ_DOC_ROUNDED_COMMON                                                              \
     "\n"                                                                                \
     "See also: erfc, erfinv, ndtri; scipy.special.erfcinv, boost::math::erfc_inv.\n"
@@ -744,7 +754,10 @@
     "\n"                                                                                \
     "Edge values: x = -inf gives 0, x = +inf gives 1 (finite loc and scale).\n"         \
     "\n"                                                                                \
-    "Accuracy: correctly rounded, as vrq_pnorm.\n"                                      \
+    "Accuracy: correctly rounded for the exact standardised argument.  Evidence\n"      \
+    "(docs/rounded.md, against MPFR at the exact z): vrq_pnorm, both tails,\n"          \
+    "66,000 triples (x, loc, scale) in the unit tests and 260,000 swept, 0\n"           \
+    "misrounded.\n"                                                                     \
     VRQ_DOC_NORM_COMMON
 
 #define VRQ_DOC_NORM_SF                                                                 \
@@ -765,7 +778,10 @@
     "\n"                                                                                \
     "Edge values: x = -inf gives 1, x = +inf gives 0 (finite loc and scale).\n"         \
     "\n"                                                                                \
-    "Accuracy: correctly rounded, as vrq_pnorm.\n"                                      \
+    "Accuracy: correctly rounded for the exact standardised argument.  Evidence\n"      \
+    "(docs/rounded.md, against MPFR at the exact z): vrq_pnorm, both tails,\n"          \
+    "66,000 triples (x, loc, scale) in the unit tests and 260,000 swept, 0\n"           \
+    "misrounded.\n"                                                                     \
     VRQ_DOC_NORM_COMMON
 
 #define VRQ_DOC_NORM_LOGCDF                                                             \
@@ -787,7 +803,10 @@
     "Edge values: x = -inf gives -inf, x = +inf gives a zero (finite loc and\n"         \
     "scale).\n"                                                                         \
     "\n"                                                                                \
-    "Accuracy: correctly rounded, as vrq_pnorm.\n"                                      \
+    "Accuracy: correctly rounded for the exact standardised argument.  Evidence\n"      \
+    "(docs/rounded.md, against MPFR at the exact z): vrq_pnorm with log_p,\n"           \
+    "both tails, 12,785 triples (x, loc, scale) in the unit tests and 34,000\n"         \
+    "swept, 0 misrounded.\n"                                                            \
     VRQ_DOC_NORM_COMMON
 
 #define VRQ_DOC_NORM_LOGSF                                                              \
@@ -809,7 +828,10 @@
     "Edge values: x = -inf gives a zero, x = +inf gives -inf (finite loc and\n"         \
     "scale).\n"                                                                         \
     "\n"                                                                                \
-    "Accuracy: correctly rounded, as vrq_pnorm.\n"                                      \
+    "Accuracy: correctly rounded for the exact standardised argument.  Evidence\n"      \
+    "(docs/rounded.md, against MPFR at the exact z): vrq_pnorm with log_p,\n"           \
+    "both tails, 12,785 triples (x, loc, scale) in the unit tests and 34,000\n"         \
+    "swept, 0 misrounded.\n"                                                            \
     VRQ_DOC_NORM_COMMON
 
 #define VRQ_DOC_NORM_PPF                                                                \
@@ -831,7 +853,11 @@
     "Edge values: q = 0 gives -inf, q = 1 gives +inf, q outside [0, 1] and nan\n"       \
     "give nan.\n"                                                                       \
     "\n"                                                                                \
-    "Accuracy: as vrq_qnorm (<vrqwuerf/rounded.h>).\n"                                  \
+    "Accuracy: loc + scale * z correctly rounded once, for the exact\n"                 \
+    "standard quantile z and the exact sum.  Evidence (docs/rounded.md, against\n"      \
+    "MPFR): vrq_qnorm, both tails, 4,200 triples (q, loc, scale) in the unit\n"         \
+    "tests and 6,000 swept (a quarter of them with loc + scale * z cancelling\n"        \
+    "to 2**-20 of loc), 0 misrounded.\n"                                                \
     VRQ_DOC_NORM_COMMON
 
 #define VRQ_DOC_NORM_ISF                                                                \
@@ -853,7 +879,11 @@
     "Edge values: q = 0 gives +inf, q = 1 gives -inf, q outside [0, 1] and nan\n"       \
     "give nan.\n"                                                                       \
     "\n"                                                                                \
-    "Accuracy: as vrq_qnorm (<vrqwuerf/rounded.h>).\n"                                  \
+    "Accuracy: loc + scale * z correctly rounded once, for the exact\n"                 \
+    "standard quantile z and the exact sum.  Evidence (docs/rounded.md, against\n"      \
+    "MPFR): vrq_qnorm, both tails, 4,200 triples (q, loc, scale) in the unit\n"         \
+    "tests and 6,000 swept (a quarter of them with loc + scale * z cancelling\n"        \
+    "to 2**-20 of loc), 0 misrounded.\n"                                                \
     VRQ_DOC_NORM_COMMON
 
 #define VRQ_DOC_NORM_ILOGCDF                                                            \
@@ -876,7 +906,13 @@
     "Edge values: y = -inf gives -inf, y = 0 gives +inf, y > 0 and nan give\n"          \
     "nan.\n"                                                                            \
     "\n"                                                                                \
-    "Accuracy: as vrq_qnorm (<vrqwuerf/rounded.h>).\n"                                  \
+    "Accuracy: loc + scale * z correctly rounded once, for the exact z with\n"          \
+    "ln Phi(z) = y (ilogcdf) or ln(1 - Phi(z)) = y (ilogsf) and the exact sum.\n"       \
+    "Evidence (docs/rounded.md, against MPFR): vrq_qnorm with log_p, both\n"            \
+    "tails, 3,208 triples (y, loc, scale) in the unit tests and 6,000 swept (a\n"       \
+    "quarter of them with loc + scale * z cancelling to 2**-20 of loc), 0\n"            \
+    "misrounded; at loc = 0, scale = 1 the bits of ndtri_exp(y) and\n"                  \
+    "-ndtri_exp(y) (8,000 arguments).\n"                                                \
     VRQ_DOC_NORM_COMMON
 
 #define VRQ_DOC_NORM_ILOGSF                                                             \
@@ -899,7 +935,13 @@
     "Edge values: y = -inf gives +inf, y = 0 gives -inf, y > 0 and nan give\n"          \
     "nan.\n"                                                                            \
     "\n"                                                                                \
-    "Accuracy: as vrq_qnorm (<vrqwuerf/rounded.h>).\n"                                  \
+    "Accuracy: loc + scale * z correctly rounded once, for the exact z with\n"          \
+    "ln Phi(z) = y (ilogcdf) or ln(1 - Phi(z)) = y (ilogsf) and the exact sum.\n"       \
+    "Evidence (docs/rounded.md, against MPFR): vrq_qnorm with log_p, both\n"            \
+    "tails, 3,208 triples (y, loc, scale) in the unit tests and 6,000 swept (a\n"       \
+    "quarter of them with loc + scale * z cancelling to 2**-20 of loc), 0\n"            \
+    "misrounded; at loc = 0, scale = 1 the bits of ndtri_exp(y) and\n"                  \
+    "-ndtri_exp(y) (8,000 arguments).\n"                                                \
     VRQ_DOC_NORM_COMMON
 
 #define VRQ_DOC_NORM_PDF                                                                \
@@ -919,7 +961,10 @@
     "\n"                                                                                \
     "Edge values: x = +-inf gives 0 (finite loc and scale).\n"                          \
     "\n"                                                                                \
-    "Accuracy: as vrq_dnorm (<vrqwuerf/rounded.h>).\n"                                  \
+    "Accuracy: correctly rounded for the exact standardised argument,\n"                \
+    "subnormal results included.  Evidence (docs/rounded.md, against MPFR at\n"         \
+    "the exact z): vrq_dnorm, 42,000 triples (x, loc, scale) in the unit tests\n"       \
+    "and 230,000 swept, 0 misrounded.\n"                                                \
     VRQ_DOC_NORM_COMMON
 
 #define VRQ_DOC_NORM_LOGPDF                                                             \
@@ -940,7 +985,10 @@
     "\n"                                                                                \
     "Edge values: x = +-inf gives -inf (finite loc and scale).\n"                       \
     "\n"                                                                                \
-    "Accuracy: as vrq_dnorm (<vrqwuerf/rounded.h>).\n"                                  \
+    "Accuracy: correctly rounded for the exact standardised argument.  Evidence\n"      \
+    "(docs/rounded.md, against MPFR at the exact z): vrq_dnorm with give_log,\n"        \
+    "59,000 triples (x, loc, scale) in the unit tests and 290,000 swept, 0\n"           \
+    "misrounded.\n"                                                                     \
     VRQ_DOC_NORM_COMMON
 
 #endif

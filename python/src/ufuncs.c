@@ -12,10 +12,12 @@
  *            C routine with its SciPy name), for each such routine that is a
  *            line of VRQ_BATCH_ROUNDED_ROUTINES in this build;
  *   norm     the methods of vrqwuerf.norm as ufuncs of (x, loc, scale), over
- *            vrq_pnorm, vrq_qnorm and vrq_dnorm where the table lists them
- *            (the list norm_methods below).
+ *            vrq_pnorm, vrq_qnorm and vrq_dnorm and their array forms
+ *            (VRQ_BATCH_LOC_SCALE_ROUTINES; the list norm_methods below).
  * The dicts rounded_missing and norm_missing name, for each ufunc of the two
- * lists that this build lacks, the C routine it waits for.
+ * lists that this build lacks, the C routine it waits for (every one in a
+ * build without the array library; with it, the log quantiles where
+ * vrq_qnorm does not answer log_p).
  *
  * Every ufunc has two loops, float32 and float64; a type resolver
  * (resolve_types) takes the float32 loop when numpy's result type of the
@@ -503,49 +505,70 @@ static ufunc_definition rounded_definitions[VRQ_PY_COUNT(scipy_names)];
  *   - quantiles: with loc or scale infinite, SciPy's z * scale + loc from
  *     the standard quantile z (so the median at scale = inf is NaN).
  * Otherwise the C routine answers, correctly rounded for the exact
- * standardisation. */
+ * standardisation.  With loc and scale one finite value for the whole loop
+ * (numpy's step 0: scalars, or arrays broadcast along the loop) and scale
+ * > 0, none of these rules applies, and a contiguous, aligned x and output
+ * go to the array form (vrq_pnorm_batch, ...: x an array, the rest
+ * scalars) in one call, or at loc = +0 and scale = 1 to the standard
+ * routine's (vrq_norm_cdf_batch, ..., with its vector lanes: the same
+ * bits but the log tails' zero at the end of the support, put right after
+ * the call); otherwise the loop calls the scalar routine element by
+ * element.
+ *
+ * The log quantiles need vrq_qnorm's log_p, which a build may not provide
+ * (it then gives NaN, <vrqwuerf/rounded.h>): the module asks it once, at
+ * ln p = -1, and leaves the two methods out where the answer is NaN. */
 
 typedef double (*norm_function)(double, double, double, int, int);
+typedef void (*norm_batch_function)(const double *, double, double, int, int, double *, size_t);
 
 typedef struct {
     norm_function f;
+    norm_batch_function batch;
+    void (*standard_batch)(const double *, double *, size_t); /* at loc = 0, scale = 1 */
+    uint64_t standard_zero_at;                                /* see norm_methods */
     int first_flag;  /* lower_tail (pnorm, qnorm) or give_log (dnorm) */
     int second_flag; /* log_p (pnorm, qnorm) */
     int quantile;
 } norm_routine;
 
-/* The routines by C name, each with a call of the common form. */
-#define VRQ_PY_NORM_vrq_pnorm VRQ_PY_YES
-#define VRQ_PY_NORM_vrq_qnorm VRQ_PY_YES
-#define VRQ_PY_NORM_vrq_dnorm VRQ_PY_YES
-#define VRQ_PY_NORM_CALL_vrq_pnorm(r, x, m, s, a, b) r(x, m, s, a, b)
-#define VRQ_PY_NORM_CALL_vrq_qnorm(r, x, m, s, a, b) r(x, m, s, a, b)
-#define VRQ_PY_NORM_CALL_vrq_dnorm(r, x, m, s, a, b) ((void)(b), r(x, m, s, a))
-
 typedef struct {
     const char *c_name;
     norm_function f;
+    norm_batch_function batch;
 } norm_entry;
 
 #ifdef VRQWUERF_HAVE_BATCH
-#define VRQ_PY_NORM_WRAPPER(key, routine, ...)                                                    \
-    VRQ_PY_WHEN(VRQ_PY_IS(VRQ_PY_NORM_##key),                                                   \
-                static double vrq_py_##key(double x, double m, double s, int a, int b) {         \
-                    return VRQ_PY_NORM_CALL_##key(routine, x, m, s, a, b);                        \
-                })
-VRQ_BATCH_ROUNDED_ROUTINES(VRQ_PY_NORM_WRAPPER)
-#define VRQ_PY_NORM_ENTRY(key, routine, ...)                                                      \
-    VRQ_PY_WHEN(VRQ_PY_IS(VRQ_PY_NORM_##key), {#key, vrq_py_##key}, )
-static const norm_entry norm_entries[] = {VRQ_BATCH_ROUNDED_ROUTINES(VRQ_PY_NORM_ENTRY){NULL, NULL}};
+/* Each routine of VRQ_BATCH_LOC_SCALE_ROUTINES and its array form in the
+ * common form of five arguments (the density's second flag unused). */
+#define VRQ_PY_NORM_SCALAR_vrq_pnorm(x, m, s, a, b) vrq_pnorm(x, m, s, a, b)
+#define VRQ_PY_NORM_SCALAR_vrq_qnorm(x, m, s, a, b) vrq_qnorm(x, m, s, a, b)
+#define VRQ_PY_NORM_SCALAR_vrq_dnorm(x, m, s, a, b) ((void)(b), vrq_dnorm(x, m, s, a))
+#define VRQ_PY_NORM_BATCH_vrq_pnorm(x, m, s, a, b, o, n) vrq_pnorm_batch(x, m, s, a, b, o, n)
+#define VRQ_PY_NORM_BATCH_vrq_qnorm(x, m, s, a, b, o, n) vrq_qnorm_batch(x, m, s, a, b, o, n)
+#define VRQ_PY_NORM_BATCH_vrq_dnorm(x, m, s, a, b, o, n) ((void)(b), vrq_dnorm_batch(x, m, s, a, o, n))
+#define VRQ_PY_NORM_WRAPPER(routine)                                                              \
+    static double vrq_py_##routine(double x, double m, double s, int a, int b)                    \
+    {                                                                                             \
+        return VRQ_PY_NORM_SCALAR_##routine(x, m, s, a, b);                                       \
+    }                                                                                             \
+    static void vrq_py_##routine##_batch(const double *x, double m, double s, int a, int b,       \
+                                         double *out, size_t n)                                   \
+    {                                                                                             \
+        VRQ_PY_NORM_BATCH_##routine(x, m, s, a, b, out, n);                                       \
+    }
+VRQ_BATCH_LOC_SCALE_ROUTINES(VRQ_PY_NORM_WRAPPER)
+#define VRQ_PY_NORM_ENTRY(routine) {#routine, vrq_py_##routine, vrq_py_##routine##_batch},
+static const norm_entry norm_entries[] = {VRQ_BATCH_LOC_SCALE_ROUTINES(VRQ_PY_NORM_ENTRY){NULL, NULL, NULL}};
 #else
-static const norm_entry norm_entries[] = {{NULL, NULL}};
+static const norm_entry norm_entries[] = {{NULL, NULL, NULL}};
 #endif
 
-static norm_function find_norm(const char *c_name)
+static const norm_entry *find_norm(const char *c_name)
 {
     for (const norm_entry *e = norm_entries; e->c_name != NULL; ++e)
         if (strcmp(e->c_name, c_name) == 0)
-            return e->f;
+            return e;
     return NULL;
 }
 
@@ -555,22 +578,45 @@ typedef struct {
     int first_flag;
     int second_flag;
     int quantile;
+    const char *standard;      /* the standard routine, the same bits at (0, 1) */
+    uint64_t standard_zero_at; /* but +0 at this x (bits; 0: none) */
     const char *doc;
 } norm_method;
 
-/* The methods of vrqwuerf.norm and the call that answers each. */
+/* The methods of vrqwuerf.norm, the call that answers each, and the
+ * routine of the standard distribution that gives its bits at loc = 0,
+ * scale = 1 (<vrqwuerf/rounded.h>: the location/scale forms are correctly
+ * rounded at the exact z, here x itself, as the standard routines are).
+ * The log tails but at the end of the support: vrq_norm_log_cdf(+inf) is -0
+ * (scipy.special's log_ndtr), vrq_pnorm's logarithm there +0
+ * (scipy.stats.norm's logcdf), and the same for the upper tail at -inf. */
 static const norm_method norm_methods[] = {
-    {"cdf", "vrq_pnorm", 1, 0, 0, VRQ_DOC_NORM_CDF},
-    {"sf", "vrq_pnorm", 0, 0, 0, VRQ_DOC_NORM_SF},
-    {"logcdf", "vrq_pnorm", 1, 1, 0, VRQ_DOC_NORM_LOGCDF},
-    {"logsf", "vrq_pnorm", 0, 1, 0, VRQ_DOC_NORM_LOGSF},
-    {"ppf", "vrq_qnorm", 1, 0, 1, VRQ_DOC_NORM_PPF},
-    {"isf", "vrq_qnorm", 0, 0, 1, VRQ_DOC_NORM_ISF},
-    {"ilogcdf", "vrq_qnorm", 1, 1, 1, VRQ_DOC_NORM_ILOGCDF},
-    {"ilogsf", "vrq_qnorm", 0, 1, 1, VRQ_DOC_NORM_ILOGSF},
-    {"pdf", "vrq_dnorm", 0, 0, 0, VRQ_DOC_NORM_PDF},
-    {"logpdf", "vrq_dnorm", 1, 0, 0, VRQ_DOC_NORM_LOGPDF},
+    {"cdf", "vrq_pnorm", 1, 0, 0, "vrq_norm_cdf", 0, VRQ_DOC_NORM_CDF},
+    {"sf", "vrq_pnorm", 0, 0, 0, "vrq_norm_sf", 0, VRQ_DOC_NORM_SF},
+    {"logcdf", "vrq_pnorm", 1, 1, 0, "vrq_norm_log_cdf", UINT64_C(0x7ff0000000000000),
+     VRQ_DOC_NORM_LOGCDF},
+    {"logsf", "vrq_pnorm", 0, 1, 0, "vrq_norm_log_sf", UINT64_C(0xfff0000000000000),
+     VRQ_DOC_NORM_LOGSF},
+    {"ppf", "vrq_qnorm", 1, 0, 1, "vrq_norm_quantile", 0, VRQ_DOC_NORM_PPF},
+    {"isf", "vrq_qnorm", 0, 0, 1, "vrq_norm_isf", 0, VRQ_DOC_NORM_ISF},
+    {"ilogcdf", "vrq_qnorm", 1, 1, 1, "vrq_norm_quantile_log", 0, VRQ_DOC_NORM_ILOGCDF},
+    {"ilogsf", "vrq_qnorm", 0, 1, 1, "vrq_norm_isf_log", 0, VRQ_DOC_NORM_ILOGSF},
+    {"pdf", "vrq_dnorm", 0, 0, 0, "vrq_norm_pdf", 0, VRQ_DOC_NORM_PDF},
+    {"logpdf", "vrq_dnorm", 1, 0, 0, "vrq_norm_log_pdf", 0, VRQ_DOC_NORM_LOGPDF},
 };
+
+/* What a quantile method with log_p names when vrq_qnorm does not answer it. */
+static const char norm_log_p_routine[] = "vrq_qnorm with log_p";
+
+static VRQ_FP_BODY double norm_log_p_probe(norm_function f) { return f(-1.0, 0.0, 1.0, 1, 1); }
+
+/* True when a quantile routine answers log_p (a number at ln p = -1). */
+static int norm_has_log_p(norm_function f)
+{
+    double z;
+    VRQ_FP_IN_DEFAULT_MODE(VRQ_FP_RESTORE_ALL, z = norm_log_p_probe(f));
+    return !isnan(z);
+}
 
 static double norm_value(const norm_routine *r, double x, double mu, double sigma)
 {
@@ -598,10 +644,54 @@ static VRQ_FP_BODY void norm_body(char **args, npy_intp n, const npy_intp *steps
     }
 }
 
+/* The bits of the double at p: the loop decides on them in the caller's
+ * mode, where a comparison with a NaN would raise invalid. */
+static uint64_t load_bits(const char *p)
+{
+    uint64_t b;
+    memcpy(&b, p, sizeof b);
+    return b;
+}
+
+/* True when loc and scale are one finite value for the loop, scale > 0,
+ * and x and the output suit the array interface. */
+static int norm_batch_applies(char *const *args, npy_intp n, const npy_intp *steps)
+{
+    const uint64_t exponent = UINT64_C(0x7ff0000000000000);
+    if (steps[1] != 0 || steps[2] != 0 || n <= 0)
+        return 0;
+    const uint64_t mu = load_bits(args[1]), sigma = load_bits(args[2]);
+    /* loc finite; scale finite, positive (sign clear) and not zero. */
+    if ((mu & exponent) == exponent || (sigma & exponent) == exponent || (sigma >> 63) != 0 ||
+        sigma == 0)
+        return 0;
+    const npy_intp xs[2] = {steps[0], steps[3]};
+    char *const xa[2] = {args[0], args[3]};
+    return contiguous(xa, xs, 2) && !overlapping(xa, n, xs, 1, 1);
+}
+
 static void norm_loop(char **args, npy_intp const *dimensions, npy_intp const *steps, void *data)
 {
-    VRQ_FP_IN_DEFAULT_MODE(VRQ_FP_RESTORE_ALL,
-                           norm_body(args, dimensions[0], steps, (const norm_routine *)data));
+    const norm_routine *r = (const norm_routine *)data;
+    if (r->batch != NULL && norm_batch_applies(args, dimensions[0], steps)) {
+        /* At +0 and 1; where an x must give +0, x must outlive the call
+         * (out elsewhere). */
+        if (r->standard_batch != NULL && load_bits(args[1]) == 0 &&
+            load_bits(args[2]) == UINT64_C(0x3ff0000000000000) &&
+            (r->standard_zero_at == 0 || args[0] != args[3])) {
+            r->standard_batch((const double *)(void *)args[0], (double *)(void *)args[3],
+                              (size_t)dimensions[0]);
+            if (r->standard_zero_at != 0)
+                for (npy_intp i = 0; i < dimensions[0]; ++i)
+                    if (load_bits(args[0] + i * (npy_intp)sizeof(double)) == r->standard_zero_at)
+                        store(args[3] + i * (npy_intp)sizeof(double), 0.0);
+            return;
+        }
+        r->batch((const double *)(void *)args[0], load(args[1]), load(args[2]), r->first_flag,
+                 r->second_flag, (double *)(void *)args[3], (size_t)dimensions[0]);
+        return;
+    }
+    VRQ_FP_IN_DEFAULT_MODE(VRQ_FP_RESTORE_ALL, norm_body(args, dimensions[0], steps, r));
 }
 
 static norm_routine norm_records[VRQ_PY_COUNT(norm_methods)];
@@ -681,13 +771,17 @@ static int add_ufunc_sets(PyObject *module)
     }
     for (size_t i = 0; ok && i < VRQ_PY_COUNT(norm_methods); ++i) {
         const norm_method *m = &norm_methods[i];
-        const norm_function f = find_norm(m->c_name);
-        if (f == NULL) {
-            ok = add_string(norm_missing, m->method, m->c_name) == 0;
+        const norm_entry *e = find_norm(m->c_name);
+        if (e == NULL || (m->quantile && m->second_flag && !norm_has_log_p(e->f))) {
+            ok = add_string(norm_missing, m->method, e == NULL ? m->c_name : norm_log_p_routine) == 0;
             continue;
         }
         norm_routine *r = &norm_records[i];
-        r->f = f;
+        r->f = e->f;
+        r->batch = e->batch;
+        const unary_routine *standard = m->standard != NULL ? find_rounded(m->standard) : NULL;
+        r->standard_batch = standard != NULL ? standard->batch : NULL;
+        r->standard_zero_at = m->standard_zero_at;
         r->first_flag = m->first_flag;
         r->second_flag = m->second_flag;
         r->quantile = m->quantile;

@@ -57,19 +57,28 @@ def mismatches(expected_hex, got, exact_nan=False):
     return np.flatnonzero(~ok)
 
 
+# The norm methods that wait for vrq_qnorm's log_p where a build's vrq_qnorm
+# does not answer it (vrqwuerf._ufuncs.norm_missing then names it).
+LOG_P_QUANTILES = {"ilogcdf", "ilogsf"}
+
+
 def rounded_ufunc(name):
-    """The correctly rounded ufunc of that SciPy name; the test skips where
-    this build lacks its C routine."""
+    """The correctly rounded ufunc of that SciPy name.  A build with the
+    array library has every one (the test fails if one is absent); a build
+    without it has none, and the test skips."""
     import vrqwuerf
-    if not hasattr(vrqwuerf, name):
-        pytest.skip("vrqwuerf.%s waits for the C routine %s" % (name, ROUNDED_NAMES[name]))
+    if not hasattr(vrqwuerf, name) and vrqwuerf.array_target == "none":
+        pytest.skip("built without the array library and the rounded family")
     return getattr(vrqwuerf, name)
 
 
 def norm_method(method):
-    """vrqwuerf.norm's method, skipping where this build lacks its C routine."""
+    """vrqwuerf.norm's method.  A build with the array library has every one
+    but the log quantiles, which skip where its vrq_qnorm lacks log_p; a
+    build without it has none, and the test skips."""
     import vrqwuerf
-    if method in vrqwuerf._ufuncs.norm_missing:
-        pytest.skip("vrqwuerf.norm.%s waits for the C routine %s"
-                    % (method, vrqwuerf._ufuncs.norm_missing[method]))
+    missing = vrqwuerf._ufuncs.norm_missing
+    if method in missing and (method in LOG_P_QUANTILES or vrqwuerf.array_target == "none"):
+        pytest.skip("vrqwuerf.norm.%s waits for %s" % (method, missing[method]))
+    assert method not in missing, "vrqwuerf.norm.%s: no %s" % (method, missing[method])
     return getattr(vrqwuerf.norm, method)

@@ -1,6 +1,7 @@
 """vrqwuerf.norm: scipy.stats.norm's methods, argument order, broadcasting,
-out=, freezing and edge values; methods whose C routine this build lacks
-raise NotImplementedError naming it (and their tests skip)."""
+out=, freezing and edge values; the log quantiles, where this build's
+vrq_qnorm does not answer log_p, raise NotImplementedError naming it (and
+their tests skip)."""
 
 import numpy as np
 import pytest
@@ -12,7 +13,8 @@ from conftest import ROUNDED_DATA, bits, norm_method
 INF, NAN = np.inf, np.nan
 METHODS = ["cdf", "sf", "logcdf", "logsf", "ppf", "isf", "ilogcdf", "ilogsf", "pdf", "logpdf"]
 ROUTINE = {"cdf": "vrq_pnorm", "sf": "vrq_pnorm", "logcdf": "vrq_pnorm", "logsf": "vrq_pnorm",
-           "ppf": "vrq_qnorm", "isf": "vrq_qnorm", "ilogcdf": "vrq_qnorm", "ilogsf": "vrq_qnorm",
+           "ppf": "vrq_qnorm", "isf": "vrq_qnorm", "ilogcdf": "vrq_qnorm with log_p",
+           "ilogsf": "vrq_qnorm with log_p",
            "pdf": "vrq_dnorm", "logpdf": "vrq_dnorm"}
 QUANTILES = {"ppf", "isf", "ilogcdf", "ilogsf"}
 
@@ -111,7 +113,7 @@ def test_edge_values_are_scipys(method):
         want = scipy_method(method)(x, loc, scale)
     special = ~np.isfinite(want) | (want == 0) | (want == 1) | ~np.isfinite(x) | \
         ~np.isfinite(loc) | ~np.isfinite(scale) | (scale <= 0)
-    same = (np.isnan(got) & np.isnan(want)) | (got == want)
+    same = (np.isnan(got) & np.isnan(want)) | (got == want) & (np.signbit(got) == np.signbit(want))
     close = np.isclose(got, want, rtol=1e-14, atol=0)
     bad = np.argwhere(special & ~same | ~special & ~close)
     assert bad.size == 0, "%s at (x, loc, scale) = %s: %r, SciPy %r" % (
@@ -162,3 +164,29 @@ def test_shifted_and_scaled_by_powers_of_two_gives_the_standard_bits():
     for loc, k in [(0.0, 3), (1.0, -2), (-256.0, 5)]:
         got = f(loc + z * 2.0**k, loc, 2.0**k)
         assert np.array_equal(bits(got), bits(vrqwuerf.ndtr(z)))
+
+
+@pytest.mark.parametrize("method", METHODS)
+def test_scalar_location_and_scale_take_the_array_form_with_the_same_bits(method):
+    """Scalar loc and scale with a contiguous x go to the C array form in one
+    call (vrq_pnorm_batch, ...; at loc = 0, scale = 1 the standard routine's),
+    in place too; strided x, and loc and scale as arrays, go element by
+    element: the same bits, edge values and special loc and scale included,
+    and no floating-point warning."""
+    f = norm_method(method)
+    rng = np.random.default_rng(11)
+    x = np.concatenate([arguments(method, rng, 3000), EDGE_X])
+    if method in ("ilogcdf", "ilogsf"):
+        x = np.where(np.isnan(x), x, -np.abs(x))
+    for loc in EDGE_LOC + [0.3]:
+        for scale in EDGE_SCALE + [1.7, 2.0**-600, 2.0**600]:
+            with np.errstate(all="raise"):
+                whole = f(x, loc, scale)
+                one_by_one = f(x, np.full(x.size, loc), np.full(x.size, scale))
+                strided = f(np.repeat(x, 2)[::2], loc, scale)
+                in_place = x.copy()
+                f(in_place, loc, scale, out=in_place)
+            for got in (one_by_one, strided, in_place):
+                same = (bits(got) == bits(whole)) | (np.isnan(got) & np.isnan(whole))
+                assert same.all(), "%s at loc = %r, scale = %r, x = %r" % (
+                    method, loc, scale, x[~same][:4])

@@ -99,6 +99,11 @@ EDGES = {
 # answers -0, the sign of ln Phi(x) below 0 for finite x).
 SIGN_OF_ZERO_DIFFERS = {("erfinv", -0.0), ("log_ndtr", INF)}
 
+# Values SciPy gives otherwise, and ours: ndtri_exp of a positive ln p is
+# outside the domain (SciPy answers NaN there too, but inf at the smallest
+# subnormal).
+VALUE_DIFFERS = {("ndtri_exp", 5e-324): NAN}
+
 
 @pytest.mark.parametrize("name", sorted(ROUNDED_NAMES))
 def test_edge_values_are_scipys(name):
@@ -109,6 +114,7 @@ def test_edge_values_are_scipys(name):
     with np.errstate(all="ignore"):
         want = getattr(sc, name)(x)
     for xi, g, w in zip(x, got, want):
+        w = VALUE_DIFFERS.get((name, xi), w)
         assert (np.isnan(g) and np.isnan(w)) or g == w, "%s(%r) = %r, SciPy %r" % (name, xi, g, w)
         if g == 0 and (name, xi) not in SIGN_OF_ZERO_DIFFERS:
             assert np.signbit(g) == np.signbit(w), "%s(%r): sign of zero" % (name, xi)
@@ -155,12 +161,14 @@ def test_present_or_absent_with_its_routine_named(name):
         assert "correctly rounded" in ufunc.__doc__ and ROUNDED_NAMES[name] in ufunc.__doc__
 
 
-def test_erf_erfc_ndtr_are_built():
-    """Their routines are in every build with the array library."""
+def test_every_name_is_built_with_the_array_library():
+    """Their routines are lines of the table in every build with the array
+    library: none is missing."""
     if vrqwuerf.array_target == "none":
         pytest.skip("built without the array library and the rounded family")
-    for name in ["erf", "erfc", "ndtr"]:
-        assert name not in vrqwuerf.missing
+    assert vrqwuerf.missing == {}
+    for name in ROUNDED_NAMES:
+        assert isinstance(getattr(vrqwuerf, name), np.ufunc)
 
 
 def test_the_kernel_namespace_and_the_shared_names():
@@ -186,3 +194,36 @@ def test_type_stubs_are_installed():
     declared = (folder / "__init__.pyi").read_text()
     for name in list(ROUNDED_NAMES) + ["norm", "kernel", "__version__", "missing"]:
         assert "\n%s:" % name in declared or " as %s\n" % name in declared, name
+
+
+def stub_names(path):
+    """The names a stub file declares at its top level, and per class."""
+    import ast
+    tree = ast.parse(path.read_text())
+    top, classes = set(), {}
+    for node in tree.body:
+        if isinstance(node, ast.AnnAssign):
+            top.add(node.target.id)
+        elif isinstance(node, ast.ImportFrom):
+            top.update(a.asname or a.name for a in node.names)
+        elif isinstance(node, (ast.FunctionDef, ast.ClassDef)):
+            top.add(node.name)
+            if isinstance(node, ast.ClassDef):
+                classes[node.name] = {n.name for n in node.body if isinstance(n, ast.FunctionDef)}
+    return top, classes
+
+
+def test_stubs_declare_every_public_name_and_norm_method():
+    """Every name of vrqwuerf.__all__ and vrqwuerf.kernel.__all__ in its stub,
+    with the type the module has; every norm method on both classes."""
+    from pathlib import Path
+    folder = Path(vrqwuerf.__file__).parent
+    top, _ = stub_names(folder / "__init__.pyi")
+    assert set(vrqwuerf.__all__) <= top, set(vrqwuerf.__all__) - top
+    kernel_top, _ = stub_names(folder / "kernel.pyi")
+    assert set(vrqwuerf.kernel.__all__) <= kernel_top, set(vrqwuerf.kernel.__all__) - kernel_top
+    _, classes = stub_names(folder / "_norm.pyi")
+    methods = set(vrqwuerf._norm._METHODS)
+    assert methods <= classes["norm_gen"] and methods <= classes["frozen_norm"]
+    for name in ROUNDED_NAMES:
+        assert isinstance(getattr(vrqwuerf, name), np.ufunc)

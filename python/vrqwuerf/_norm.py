@@ -2,8 +2,10 @@
 
 Each method is a ufunc of (x, loc, scale) in the C extension, over the
 correctly rounded location-scale routines vrq_pnorm, vrq_qnorm and
-vrq_dnorm; a method whose routine this build lacks raises
-NotImplementedError naming it.
+vrq_dnorm (their array forms where loc and scale are scalars); a method
+whose routine this build lacks raises NotImplementedError naming it: the
+log quantiles ilogcdf and ilogsf where this build's vrq_qnorm does not
+answer log_p.
 """
 
 from . import _ufuncs

@@ -6,12 +6,11 @@
 # mean and sd take the array path; vector ones one call per element.
 loc_scale <- function(form, args, flag, log.p = FALSE) {
   log.p <- isTRUE(as.logical(log.p)[1L])
-  if (log.p && form == "qnorm") {
-    stop("log.p = TRUE is not provided for vrq_qnorm: the library has no correctly rounded quantile from log p ",
-         "at a location and scale", call. = FALSE)
-  }
   scalar <- length(args[[2L]]) == 1L && length(args[[3L]]) == 1L
-  r <- recycle(args)
+  # The array call takes mean and sd as they are (one value each); x alone
+  # is recycled, and gives the attributes, as the first of the longest.
+  r <- recycle(if (scalar) args[1L] else args)
+  if (scalar) r$values <- c(r$values, recycle(args[2:3])$values)
   flags <- c(as.integer(isTRUE(as.logical(flag)[1L])), as.integer(log.p))
   res <- .Call(C_vrq_r_loc_scale, form, r$values, flags, r$template, scalar)
   if (res[[2L]]) warning("NaNs produced", call. = FALSE)

@@ -10,6 +10,7 @@
 #include <R.h>
 #include <Rinternals.h>
 #include <R_ext/Rdynload.h>
+#include <math.h>
 #include <string.h>
 #include <vrqwuerf/batch.h>
 #include <vrqwuerf/rounded.h>
@@ -162,11 +163,32 @@ SEXP vrq_r_call(SEXP name, SEXP args, SEXP shape)
     return result;
 }
 
+/* The standard form whose bits vrq_dnorm (kind 0), vrq_pnorm (1) or
+ * vrq_qnorm (2) give at mu = +-0, sigma = 1, where z = x exactly and mu +
+ * sigma z = z: each is correctly rounded for the same exact value, edges
+ * included (but for pnorm's logarithm at infinite x, below), and takes one
+ * evaluation where the location/scale form takes several (the quantile
+ * from log p included: vrq_qnorm with log_p gives vrq_norm_quantile_log's
+ * and vrq_norm_isf_log's bits there). */
+typedef void (*StandardBatch)(const double *, double *, size_t);
+static StandardBatch standard_form(int kind, int f1, int f2)
+{
+    if (kind == 0)
+        return f1 ? vrq_norm_log_pdf_batch : vrq_norm_pdf_batch;
+    if (kind == 1)
+        return f2 ? (f1 ? vrq_norm_log_cdf_batch : vrq_norm_log_sf_batch)
+                  : (f1 ? vrq_norm_cdf_batch : vrq_norm_sf_batch);
+    return f2 ? (f1 ? vrq_norm_quantile_log_batch : vrq_norm_isf_log_batch)
+              : (f1 ? vrq_norm_quantile_batch : vrq_norm_isf_batch);
+}
+
 /* vrq_r_loc_scale(form, args, flags, shape, scalar): the location/scale
  * forms "dnorm", "pnorm", "qnorm" over args = list(x, mean, sd) of one
- * length, flags = (give_log or lower_tail, log_p).  Where mean and sd were
- * one value each (scalar TRUE) the array call with them as scalars, in
- * blocks; otherwise the scalar routine per element.  NA and NaN as in
+ * length, or with mean and sd one value each (scalar TRUE), flags =
+ * (give_log or lower_tail, log_p).  With scalar TRUE the array call with
+ * mean and sd as scalars, in
+ * blocks (at mean 0 and sd 1 the standard form's array call); otherwise
+ * the scalar routine per element.  NA and NaN as in
  * vrq_r_call.  Returns list(values, produced_nan). */
 SEXP vrq_r_loc_scale(SEXP form, SEXP args, SEXP flags, SEXP shape, SEXP scalar)
 {
@@ -178,6 +200,7 @@ SEXP vrq_r_loc_scale(SEXP form, SEXP args, SEXP flags, SEXP shape, SEXP scalar)
         error("no location/scale form named '%s'", f);
     if (TYPEOF(args) != VECSXP || XLENGTH(args) != 3 || TYPEOF(flags) != INTSXP || XLENGTH(flags) != 2)
         error("bad arguments");
+    const int use_array = asLogical(scalar) == TRUE;
     const double *in[3];
     R_xlen_t n = 0;
     for (int k = 0; k < 3; ++k) {
@@ -186,19 +209,31 @@ SEXP vrq_r_loc_scale(SEXP form, SEXP args, SEXP flags, SEXP shape, SEXP scalar)
             error("argument %d must be a double vector", k + 1);
         if (k == 0)
             n = XLENGTH(a);
-        else if (XLENGTH(a) != n)
-            error("the arguments must have one length");
+        else if (use_array ? XLENGTH(a) != 1 : XLENGTH(a) != n)
+            error("the arguments must have one length (mean and sd one value each for the array call)");
         in[k] = REAL(a);
     }
+    /* the index step of each argument: mean and sd of the array call are
+     * one value each, not recycled */
+    const R_xlen_t step[3] = {1, use_array ? 0 : 1, use_array ? 0 : 1};
     const int f1 = INTEGER(flags)[0], f2 = INTEGER(flags)[1];
-    const int use_array = asLogical(scalar) == TRUE;
     SEXP result = PROTECT(allocVector(VECSXP, 2));
     SEXP o = allocVector(REALSXP, n);
     SET_VECTOR_ELT(result, 0, o);
     double *out = REAL(o);
+    const StandardBatch standard =
+        use_array && n > 0 && in[1][0] == 0.0 && in[2][0] == 1.0 ? standard_form(kind, f1, f2) : NULL;
     for (R_xlen_t from = 0; from < n; from += VRQ_R_BLOCK) {
         const size_t len = (size_t)(n - from < VRQ_R_BLOCK ? n - from : VRQ_R_BLOCK);
-        if (use_array) {
+        if (standard != NULL) {
+            standard(in[0] + from, out + from, len);
+            /* ln Phi(+inf) and ln(1 - Phi(-inf)): the standard forms give
+             * the limit from below, -0; pnorm's edge (R's R_D__1) is +0 */
+            if (kind == 1 && f2)
+                for (size_t i = 0; i < len; ++i)
+                    if (isinf(in[0][from + (R_xlen_t)i]) && out[from + (R_xlen_t)i] == 0.0)
+                        out[from + (R_xlen_t)i] = 0.0;
+        } else if (use_array) {
             const double mu = in[1][0], sd = in[2][0];
             if (kind == 0)
                 vrq_dnorm_batch(in[0] + from, mu, sd, f1, out + from, len);
@@ -225,9 +260,9 @@ SEXP vrq_r_loc_scale(SEXP form, SEXP args, SEXP flags, SEXP shape, SEXP scalar)
     for (R_xlen_t i = 0; i < n; ++i) {
         int na = 0, nan = 0;
         for (int k = 0; k < 3; ++k)
-            if (ISNAN(in[k][i])) {
+            if (ISNAN(in[k][i * step[k]])) {
                 nan = 1;
-                na |= R_IsNA(in[k][i]);
+                na |= R_IsNA(in[k][i * step[k]]);
             }
         if (na)
             out[i] = NA_REAL;

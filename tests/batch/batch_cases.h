@@ -113,6 +113,8 @@ inline const Routine kRoutines[] = {
     {"vrq_norm_isf", nullptr, 1, 1, scalar1<vrq_norm_isf>, batch1<vrq_norm_isf_batch>},
     {"vrq_erfinv", nullptr, 1, 1, scalar1<vrq_erfinv>, batch1<vrq_erfinv_batch>},
     {"vrq_erfcinv", nullptr, 1, 1, scalar1<vrq_erfcinv>, batch1<vrq_erfcinv_batch>},
+    {"vrq_norm_quantile_log", nullptr, 1, 1, scalar1<vrq_norm_quantile_log>, batch1<vrq_norm_quantile_log_batch>},
+    {"vrq_norm_isf_log", nullptr, 1, 1, scalar1<vrq_norm_isf_log>, batch1<vrq_norm_isf_log_batch>},
 };
 
 // splitmix64, as in the kernel dump.

@@ -67,6 +67,20 @@ TEST(BatchLocScale, ElementsAreTheScalarRoutines)
                     << "qnorm " << i << " lower " << lower;
         }
     }
+    /* log_p = 1: p as L = ln p, its edges (0, -0, -inf, > 0, NaN) and L
+     * down to -DBL_MAX */
+    std::vector<double> L = {0.0, -0.0, -HUGE_VAL, 0.5, std::nan(""), -0x1.62e42fefa39efp-1, -1.7976931348623157e308};
+    for (int i = 0; i < 600; ++i)
+        L.push_back(-std::exp(r.uniform(-744.0, 709.0)));
+    out.resize(L.size());
+    for (const Params &q : kParams) {
+        for (int lower = 0; lower <= 1; ++lower) {
+            vrq_qnorm_batch(L.data(), q.mu, q.sigma, lower, 1, out.data(), L.size());
+            for (std::size_t i = 0; i < L.size(); ++i)
+                ASSERT_TRUE(vrqtest::same(vrq_qnorm(L[i], q.mu, q.sigma, lower, 1), out[i]))
+                    << "qnorm log_p " << i << " lower " << lower;
+        }
+    }
     std::vector<double> none(1, 1.0);
     vrq_dnorm_batch(nullptr, 0.0, 1.0, 0, none.data(), 0); /* n = 0 touches nothing */
     EXPECT_EQ(none[0], 1.0);

@@ -3,6 +3,7 @@
 // value lies nearest a rounding boundary): each argument through the public
 // entry and both instances of the test build must give the file's
 // correctly rounded value, which the MPFR oracle confirms here again.
+#include "quantile_log_oracle.h"
 #include "rounded_check.h"
 #include "support/vectors.h"
 
@@ -11,7 +12,12 @@
 #include <sstream>
 #include <string>
 
+extern "C" double vrq_test_norm_quantile_log(int path, double L);
+
 namespace {
+
+const vrqtest::Routine kQuantileLog{"vrq_norm_quantile_log", vrq_norm_quantile_log, vrq_test_norm_quantile_log,
+                                    vrqtest::norm_quantile_log_rn};
 
 struct HardCaseFile {
     const vrqtest::Routine &routine;
@@ -25,6 +31,10 @@ const HardCaseFile kFiles[] = {
     {vrqtest::kErfc, "erfc.hc"},
     {vrqtest::kCdf, "norm_cdf.hc"},
     {vrqtest::kLogCdf, "norm_log_cdf.hc"},
+    {vrqtest::kQuantile, "norm_quantile.hc"},
+    {vrqtest::kErfinv, "erfinv.hc"},
+    {vrqtest::kErfcinv, "erfcinv.hc"},
+    {kQuantileLog, "norm_quantile_log.hc"},
 };
 
 class RoundedHardCases : public ::testing::TestWithParam<HardCaseFile> {};

@@ -13,7 +13,15 @@
 //       below 2^-103.8) almost never fails on drawn arguments, the
 //       candidates are also the arguments nearest a rounding boundary by the
 //       fast path's own approximation, which places that boundary to about
-//       2^-50 ulp.  Every candidate gets its correctly rounded value from the
+//       2^-50 ulp.  For vrq_erfinv below 2^-100, where the routine rounds
+//       c y (c = sqrt(pi)/2) from a bracket of relative width 2^-138 and
+//       runs no fast path, the candidates are the arguments nearest a
+//       boundary by c y in double-double (to about 2^-50 ulp).
+//       The inverse functions (vrq_norm_quantile, vrq_erfinv, vrq_erfcinv,
+//       vrq_norm_quantile_log) draw from their own mixtures (kRoutines) and
+//       count the failures of their double-double level's test (the first
+//       level's beside them).
+//       Every candidate gets its correctly rounded value from the
 //       MPFR oracle (tests/rounded/norm_oracle.h) and its distance to the
 //       nearest rounding boundary from MPFR at 320 bits.  The kHardest
 //       nearest candidates are written to DIR/ROUTINE/chunk-NNNNNN.txt (by a
@@ -26,7 +34,12 @@
 // Distance: |f(x) - m| / |n - r|, r = RN(f(x)), n the neighbour of r on
 // f(x)'s side, m = (r + n)/2 the rounding boundary between them; written as
 // its log2 (-1 when f(x) is a double: half an ulp from both boundaries).
+// For the inverse functions f(x) is the root, refined at 448 bits by
+// Newton's method in MPFR from the proved RN (norm_oracle.h); for
+// vrq_norm_quantile_log the distance comes from ln Phi at the boundary
+// instead (qlog_distance_log2).
 #include "norm_oracle.h"
+#include "quantile_log_oracle.h"
 #include "draws.h"
 #include "support/random.h"
 
@@ -62,6 +75,14 @@ extern unsigned long long vrq_test_erfc_fast1_fails;
 extern unsigned long long vrq_test_erfc_fast_fails;
 extern unsigned long long vrq_test_log_cdf_fast1_fails;
 extern unsigned long long vrq_test_log_cdf_fast_fails;
+double vrq_test_norm_quantile(int path, double p);
+double vrq_test_erfinv(int path, double y);
+double vrq_test_erfcinv(int path, double y);
+extern unsigned long long vrq_test_inverse_fast1_fails;
+extern unsigned long long vrq_test_inverse_fast_fails;
+double vrq_test_norm_quantile_log(int path, double L);
+extern unsigned long long vrq_test_qlog_fast1_fails;
+extern unsigned long long vrq_test_qlog_fast_fails;
 int vrq_rounded_cpu_has_fma(void);
 }
 
@@ -128,6 +149,174 @@ double log_pdf_estimate(double x)
     return std::fabs(resid - half) / std::fabs(n - r);
 }
 
+// The inverse functions' roots (norm_oracle.h).
+void quantile_exact(mpfr_ptr y, double p) { vrqtest::norm_quantile_root(p, y); }
+void erfinv_exact(mpfr_ptr y, double x) { vrqtest::erfinv_root(x, y); }
+void erfcinv_exact(mpfr_ptr y, double x) { vrqtest::erfcinv_root(x, y); }
+
+// vrq_erfinv's tiny-argument path: below this |y| its result is c y to
+// far below an ulp.
+constexpr double kErfinvTinyBelow = 0x1p-100;
+
+// c = sqrt(pi)/2 as a double-double, from MPFR.
+struct SqrtPiHalf {
+    double hi, lo;
+    SqrtPiHalf()
+    {
+        Num c(200);
+        mpfr_const_pi(c.v, MPFR_RNDN);
+        mpfr_sqrt(c.v, c.v, MPFR_RNDN);
+        mpfr_div_2ui(c.v, c.v, 1, MPFR_RNDN);
+        hi = mpfr_get_d(c.v, MPFR_RNDN);
+        mpfr_sub_d(c.v, c.v, hi, MPFR_RNDN);
+        lo = mpfr_get_d(c.v, MPFR_RNDN);
+    }
+};
+
+// a b = p + e exactly (Dekker's product with Veltkamp's splitting; |a b|
+// far from overflow and underflow).
+void two_prod(double a, double b, double &p, double &e)
+{
+    const double kSplit = 134217729.0; /* 2^27 + 1 */
+    p = a * b;
+    const double ta = kSplit * a, tb = kSplit * b;
+    const double ah = ta - (ta - a), al = a - ah;
+    const double bh = tb - (tb - b), bl = b - bh;
+    e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+}
+
+// The distance (in ulps) of c |y| to the nearest rounding boundary for
+// |y| < 2^-100 (1 elsewhere): |y| = K 2^q with K an integer, V = c K /
+// u = v + vl in double-double with u the result's ulp over 2^q (the
+// larger of the normal ulp of c K and 2^(-1074 - q), the subnormal one).
+double erfinv_tiny_estimate(double y)
+{
+    static const SqrtPiHalf c;
+    const double ay = std::fabs(y);
+    if (!(ay < kErfinvTinyBelow) || ay == 0.0)
+        return 1.0;
+    std::uint64_t bits;
+    std::memcpy(&bits, &ay, sizeof bits);
+    const int biased = static_cast<int>(bits >> 52);
+    const double k =
+        static_cast<double>((bits & 0x000fffffffffffffULL) | (biased != 0 ? 0x0010000000000000ULL : 0));
+    const int q = (biased != 0 ? biased : 1) - 1075;
+    double p, e;
+    two_prod(c.hi, k, p, e);
+    e += c.lo * k;
+    const int ue = std::max(std::ilogb(p) - 52, -1074 - q);
+    const double v = std::ldexp(p, -ue), vl = std::ldexp(e, -ue); /* exact */
+    const double n = std::nearbyint(v);
+    const double d = (v - n) + vl; /* v - n exact */
+    return std::fabs(std::fabs(d) - 0.5);
+}
+
+// vrq_norm_quantile_log's distance: with m the rounding boundary on the
+// root z's side of r (the side from the sign of ln Phi(r) - L) and F =
+// ln Phi, z - m = -(F(m) - L)/F'(xi) for a xi between them, and F'(xi) =
+// F'(m) (1 + e) with |e| below |F''/F'| ulp: below 2^-40 for every result
+// (F'' = F' (-m - F'), |m| ulp < 2^-40 up to |m| = 2^6, and F' ~ -m with
+// F''/F' ~ 1/m beyond); F(m) from norm_log_cdf_mp at 320 bits, F'(m) =
+// e^-(m^2/2 + ln Phi(m) + ln sqrt(2 pi)) at 2720 bits (ln Phi's bracket
+// holds its parts beyond m^2/2 to about 320 bits, and m^2/2 is exact), so
+// the distance is right to far below a bit.
+double qlog_distance_log2(double L, double r)
+{
+    if (!std::isfinite(r))
+        return 0.0;
+    const mpfr_prec_t w = kDistancePrec + 2400;
+    Num m(64), f(w), d(w), h(w), c(w);
+    mpfr_set_d(m.v, r, MPFR_RNDN);
+    vrqtest::norm_log_cdf_mp(m.v, kDistancePrec, f.v);
+    mpfr_sub_d(d.v, f.v, L, MPFR_RNDN);
+    const int side = mpfr_sgn(d.v);
+    if (side == 0)
+        return -1.0;
+    const double n = std::nextafter(r, side < 0 ? INFINITY : -INFINITY); /* F increasing */
+    mpfr_add_d(m.v, m.v, n, MPFR_RNDN); /* exact at 64 bits */
+    mpfr_div_2ui(m.v, m.v, 1, MPFR_RNDN);
+    vrqtest::norm_log_cdf_mp(m.v, kDistancePrec, f.v);
+    mpfr_sub_d(d.v, f.v, L, MPFR_RNDN);
+    mpfr_abs(d.v, d.v, MPFR_RNDN);
+    mpfr_sqr(h.v, m.v, MPFR_RNDN); /* exact */
+    mpfr_div_2ui(h.v, h.v, 1, MPFR_RNDN);
+    mpfr_add(h.v, h.v, f.v, MPFR_RNDN);
+    mpfr_const_pi(c.v, MPFR_RNDN);
+    mpfr_mul_2ui(c.v, c.v, 1, MPFR_RNDN);
+    mpfr_log(c.v, c.v, MPFR_RNDN);
+    mpfr_div_2ui(c.v, c.v, 1, MPFR_RNDN);
+    mpfr_add(h.v, h.v, c.v, MPFR_RNDN);
+    mpfr_neg(h.v, h.v, MPFR_RNDN);
+    mpfr_exp(h.v, h.v, MPFR_RNDN); /* F'(m) */
+    mpfr_div(d.v, d.v, h.v, MPFR_RNDN);
+    mpfr_div_d(d.v, d.v, std::fabs(n - r), MPFR_RNDN);
+    if (mpfr_zero_p(d.v))
+        return -static_cast<double>(kDistancePrec);
+    mpfr_log2(d.v, d.v, MPFR_RNDN);
+    return mpfr_get_d(d.v, MPFR_RNDN);
+}
+
+double qlog_draw(vrqtest::Rng &r, long long i)
+{
+    switch (i & 3) {
+    case 1: {
+        const double u = r.uniform(0.0, 2.0);
+        return -u;
+    }
+    case 3: {
+        const double s = r.sign();
+        const double t = vrqtest::log_uniform(r, -56, -10);
+        return -0x1.62e42fefa39efp-1 + s * t; /* RN(ln 2) */
+    }
+    default: {
+        const double t = vrqtest::log_uniform(r, -1074, 1023);
+        return -t;
+    }
+    }
+}
+
+// The inverse functions' draws, by the index's residue (each draw's parts
+// in their own statements, as in draws.h).
+double quantile_draw(vrqtest::Rng &r, long long i)
+{
+    if ((i & 1) == 0)
+        return r.u01(); /* uniform on [0, 1) */
+    return vrqtest::log_uniform(r, -1074, -2);
+}
+
+double erfinv_draw(vrqtest::Rng &r, long long i)
+{
+    switch (i & 3) {
+    case 1:
+        return vrqtest::signed_log_uniform(r, -1074, -1);
+    case 3: {
+        const double s = r.sign();
+        const double t = vrqtest::log_uniform(r, -53, -2);
+        return s * (1.0 - t);
+    }
+    default:
+        return vrqtest::signed_uniform(r, 0.0, 1.0);
+    }
+}
+
+double erfcinv_draw(vrqtest::Rng &r, long long i)
+{
+    switch (i & 7) {
+    case 1:
+    case 5:
+        return vrqtest::log_uniform(r, -1074, -1);
+    case 3:
+        return 2.0 - vrqtest::log_uniform(r, -52, -1);
+    case 7: {
+        const double s = r.sign();
+        const double t = vrqtest::log_uniform(r, -52, -2);
+        return 1.0 + s * t;
+    }
+    default:
+        return r.uniform(0.0, 2.0);
+    }
+}
+
 struct Routine {
     const char *name;
     const char *file; // the .hc file's stem
@@ -140,6 +329,9 @@ struct Routine {
     double uniform_to;          // half the draws: uniform on (-uniform_to, uniform_to)
     int log_lo, log_hi;         // the other half: +-2^e (1 + u), e in [log_lo, log_hi]
     const char *distribution;   // the same, for the header
+    double (*draw)(vrqtest::Rng &, long long) = nullptr; // null: the two halves above
+    const char *estimate_what = nullptr; // what the estimate is, for the header (null: the fast path's approximation)
+    double (*distance)(double x, double r) = nullptr; // the distance's log2 (null: from exact)
 };
 
 const Routine kRoutines[] = {
@@ -161,6 +353,26 @@ const Routine kRoutines[] = {
     {"vrq_norm_log_cdf", "norm_log_cdf", vrq_test_norm_log_cdf, &vrq_test_log_cdf_fast_fails,
      &vrq_test_log_cdf_fast1_fails, vrqtest::norm_log_cdf_rn, log_cdf_exact, nullptr, 38.5, -60, 15,
      "half uniform on (-38.5, 38.5), half +-2^e (1 + u) with e uniform in [-60, 15] and u in [0, 1)"},
+    {"vrq_norm_quantile", "norm_quantile", vrq_test_norm_quantile, &vrq_test_inverse_fast_fails,
+     &vrq_test_inverse_fast1_fails, vrqtest::norm_quantile_rn, quantile_exact, nullptr, 0.0, 0, 0,
+     "half uniform on [0, 1), half 2^e (1 + u) with e uniform in [-1074, -2] and u in [0, 1)", quantile_draw,
+     nullptr},
+    {"vrq_erfinv", "erfinv", vrq_test_erfinv, &vrq_test_inverse_fast_fails, &vrq_test_inverse_fast1_fails,
+     vrqtest::erfinv_rn, erfinv_exact, erfinv_tiny_estimate, 0.0, 0, 0,
+     "half uniform on (-1, 1), a quarter +-2^e (1 + u) with e uniform in [-1074, -1], a quarter\n"
+     "#   +-(1 - 2^e (1 + u)) with e uniform in [-53, -2] (u in [0, 1))",
+     erfinv_draw, "below 2^-100 the 4096 nearest a boundary by sqrt(pi)/2 |y| in double-double"},
+    {"vrq_erfcinv", "erfcinv", vrq_test_erfcinv, &vrq_test_inverse_fast_fails, &vrq_test_inverse_fast1_fails,
+     vrqtest::erfcinv_rn, erfcinv_exact, nullptr, 0.0, 0, 0,
+     "half uniform on [0, 2), a quarter 2^e (1 + u) with e uniform in [-1074, -1], an eighth\n"
+     "#   2 - 2^e (1 + u) with e uniform in [-52, -1], an eighth 1 +- 2^e (1 + u) with e uniform\n"
+     "#   in [-52, -2] (u in [0, 1))",
+     erfcinv_draw, nullptr},
+    {"vrq_norm_quantile_log", "norm_quantile_log", vrq_test_norm_quantile_log, &vrq_test_qlog_fast_fails,
+     &vrq_test_qlog_fast1_fails, vrqtest::norm_quantile_log_rn, nullptr, nullptr, 0.0, 0, 0,
+     "half -2^e (1 + u) with e uniform in [-1074, 1023], a quarter uniform on (-2, 0], a quarter\n"
+     "#   -RN(ln 2) +- 2^e (1 + u) with e uniform in [-56, -10] (u in [0, 1))",
+     qlog_draw, nullptr, qlog_distance_log2},
 };
 
 // y = x^2/2 + ln(2 pi)/2 (x^2 exact).
@@ -196,6 +408,8 @@ void pdf_exact(mpfr_ptr y, double x)
 // (-prec where f(x) is within 2^-prec of the boundary).
 double boundary_distance_log2(const Routine &rt, double x, double r)
 {
+    if (rt.distance != nullptr)
+        return rt.distance(x, r);
     /* f(x) to kDistancePrec bits below the ulp of x^2 too: ln phi's
      * constant decides where x^2/2 is itself a midpoint */
     const mpfr_prec_t prec = kDistancePrec + (std::isfinite(x) && x != 0 ? std::max(0, 2 * std::ilogb(x)) : 0);
@@ -272,8 +486,9 @@ int run_chunk(const Routine &rt, long chunk, const char *dir, long long count)
     std::priority_queue<std::pair<double, double>> nearest;
     unsigned long long fails = 0, fails1 = 0;
     for (long long i = 0; i < count; ++i) {
-        const double x = (i & 1) ? vrqtest::signed_log_uniform(rng, rt.log_lo, rt.log_hi)
-                                 : vrqtest::signed_uniform(rng, 0.0, rt.uniform_to);
+        const double x = rt.draw != nullptr ? rt.draw(rng, i)
+                         : (i & 1)          ? vrqtest::signed_log_uniform(rng, rt.log_lo, rt.log_hi)
+                                            : vrqtest::signed_uniform(rng, 0.0, rt.uniform_to);
         const unsigned long long before = *rt.fast_fails;
         const unsigned long long before1 = rt.fast1_fails != nullptr ? *rt.fast1_fails : 0;
         volatile double y = rt.path(instance, x);
@@ -387,7 +602,9 @@ int merge(const Routine &rt, const char *dir, const char *out, const char *date)
     std::fprintf(f, "#   arguments (instance: %s)", instances.c_str());
     if (rt.fast1_fails != nullptr)
         std::fprintf(f, "; the first, cheaper level's test failed on %llu", fails1);
-    if (rt.estimate != nullptr)
+    if (rt.estimate != nullptr && rt.estimate_what != nullptr)
+        std::fprintf(f, ";\n#   and per chunk %s", rt.estimate_what);
+    else if (rt.estimate != nullptr)
         std::fprintf(f, ";\n#   and per chunk the %zu nearest a boundary by the fast path's approximation", kHardest);
     std::fprintf(f, ".\n");
     std::fprintf(f, "# Kept: the %zu nearest a rounding boundary by MPFR.  Columns: x, RN(f(x)) from MPFR,\n",
@@ -410,7 +627,8 @@ int usage()
 {
     std::fprintf(stderr, "usage: rounded_harvest run ROUTINE CHUNK DIR [COUNT]\n"
                          "       rounded_harvest merge ROUTINE DIR OUT DATE\n"
-                         "ROUTINE: vrq_norm_pdf, vrq_norm_log_pdf, vrq_erf, vrq_erfc, vrq_norm_cdf or vrq_norm_log_cdf\n");
+                         "ROUTINE: vrq_norm_pdf, vrq_norm_log_pdf, vrq_erf, vrq_erfc, vrq_norm_cdf, vrq_norm_log_cdf,\n"
+                         "         vrq_norm_quantile, vrq_erfinv, vrq_erfcinv or vrq_norm_quantile_log\n");
     return 2;
 }
 

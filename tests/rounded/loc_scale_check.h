@@ -35,6 +35,9 @@ extern unsigned long long vrq_test_pnorm_log_accurate_fails;
 double vrq_test_qnorm(int path, double p, double mu, double sigma, int lower_tail);
 extern unsigned long long vrq_test_qnorm_undecided;
 extern unsigned long long vrq_test_qnorm_tests;
+double vrq_test_qnorm_log(int path, double L, double mu, double sigma, int lower_tail);
+extern unsigned long long vrq_test_qnorm_log_accurate;
+int vrq_test_log_cdf_sign(int path, double x0, double x1, double L, int *undecided);
 int vrq_rounded_cpu_has_fma(void);
 }
 

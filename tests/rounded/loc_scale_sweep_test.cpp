@@ -2,7 +2,8 @@
 // (x - mu)/sigma (CTest label "sweep"): with fixed seeds, random triples
 // over the central region, the tails, every scale of sigma (subnormal and
 // overflowing results included), huge z for the density's logarithm and
-// cancellation in it, both tails of the distribution function.  Each
+// cancellation in it, both tails of the distribution function; the
+// quantile, with p and with ln p.  Each
 // triple goes through the public entry point and both instances
 // (loc_scale_check.h); every result must be the correctly rounded value and
 // the accurate paths' rounding tests must never fail.  The fast paths'
@@ -205,6 +206,59 @@ TEST(RoundedQnormSweep, BothTails)
                   << " arguments (a quarter cancelling to 2^-20 |mu|), " << bad << " misrounded\n";
         EXPECT_EQ(bad, 0);
     }
+    EXPECT_EQ(vrq_test_qnorm_undecided, und0) << "a sign test was undecided";
+}
+
+// vrq_qnorm with log_p = 1: L = -e^u with u uniform over [-744, 709.78]
+// (|L| from 2^-1074 to DBL_MAX, log-uniform), over [-7, 3.7] (the central
+// region and the tails to L = -40) and L uniform in [-1, 0); sigma over
+// 2^[-40, 40], mu up to 2^40 sigma, and a quarter with mu + sigma z
+// cancelling to 2^-20 |mu|; both tails, against the MPFR quantile from log
+// p at the exact z.
+TEST(RoundedQnormSweep, LogBothTails)
+{
+    const bool fma = vrq_rounded_cpu_has_fma() != 0;
+    const unsigned long long und0 = vrq_test_qnorm_undecided, tests0 = vrq_test_qnorm_tests,
+                             acc0 = vrq_test_qnorm_log_accurate;
+    long total = 0;
+    for (int lower = 0; lower <= 1; ++lower) {
+        Rng r(27500 + static_cast<std::uint64_t>(lower));
+        const long n = vrqtest::sweep_count(3000);
+        long bad = 0;
+        for (long i = 0; i < n; ++i) {
+            const long kind = i % 4;
+            const double L = kind == 1 ? -std::exp(r.uniform(-744.0, 709.78))
+                                       : (kind == 2 ? -r.uniform(0x1p-30, 1.0) : -std::exp(r.uniform(-7.0, 3.7)));
+            const double sigma = vrqtest::log_uniform(r, -40, 40);
+            double mu = sigma * vrqtest::signed_log_uniform(r, -10, 40);
+            if (kind == 3) { /* cancellation: mu = -sigma RN(z) (1 + e), |e| <= 2^-20 */
+                const double z = vrqtest::qnorm_log_rn(L, 0.0, 1.0, lower);
+                mu = -(sigma * z) * (1.0 + std::ldexp(r.uniform(-1.0, 1.0), -20));
+            }
+            if (!(L < 0.0) || !std::isfinite(L) || !std::isfinite(mu))
+                continue;
+            ++total;
+            const double want = vrqtest::qnorm_log_rn(L, mu, sigma, lower);
+            const double got[3] = {vrq_qnorm(L, mu, sigma, lower, 1), vrq_test_qnorm_log(0, L, mu, sigma, lower),
+                                   fma ? vrq_test_qnorm_log(1, L, mu, sigma, lower) : want};
+            for (double g : got)
+                if (!vrqtest::same(want, g)) {
+                    if (++bad <= 10)
+                        ADD_FAILURE() << "lower " << lower << ": L = " << vrqtest::describe(L)
+                                      << ", mu = " << vrqtest::describe(mu) << ", sigma = " << vrqtest::describe(sigma)
+                                      << " gives " << vrqtest::describe(g) << ", correctly rounded "
+                                      << vrqtest::describe(want);
+                    break;
+                }
+        }
+        std::cout << "[ info     ] vrq_qnorm log_p (" << (lower ? "lower" : "upper") << " tail): " << n
+                  << " arguments (a quarter cancelling to 2^-20 |mu|), " << bad << " misrounded\n";
+        EXPECT_EQ(bad, 0);
+    }
+    std::cout << "[ info     ] vrq_qnorm log_p, test build (" << (fma ? "both instances" : "one instance")
+              << "): sign tests per call " << static_cast<double>(vrq_test_qnorm_tests - tests0) / static_cast<double>(total * (fma ? 2 : 1))
+              << ", decided by the accurate path " << (vrq_test_qnorm_log_accurate - acc0) << " of "
+              << (vrq_test_qnorm_tests - tests0) << "\n";
     EXPECT_EQ(vrq_test_qnorm_undecided, und0) << "a sign test was undecided";
 }
 

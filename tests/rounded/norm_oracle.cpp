@@ -1,6 +1,7 @@
 // The MPFR oracle of the rounded family's density routines (see
 // norm_oracle.h).
 #include "norm_oracle.h"
+#include "quantile_log_oracle.h"
 
 #include <mpfr.h>
 
@@ -941,6 +942,102 @@ double qnorm_rn(double p, double mu, double sigma, int lower)
     }
 }
 
+namespace {
+
+// [lo, hi] holding ln Phi(x) (x exact), at about p bits.
+void log_cdf_enclose(mpfr_srcptr x, mpfr_prec_t p, mpfr_ptr lo, mpfr_ptr hi)
+{
+    if (mpfr_cmp_si(x, -100000) <= 0)
+        log_cdf_far_interval(x, p, lo, hi);
+    else
+        log_cdf_interval(x, p, lo, hi);
+}
+
+// +1 if ln Phi(x) > L, -1 if below, 0 if the enclosure holds L.
+int log_cdf_side(mpfr_srcptr x, double L, mpfr_prec_t p)
+{
+    Num lo(p + 2300), hi(p + 2300);
+    log_cdf_enclose(x, p, lo.v, hi.v);
+    if (mpfr_cmp_d(lo.v, L) > 0)
+        return 1;
+    if (mpfr_cmp_d(hi.v, L) < 0)
+        return -1;
+    return 0;
+}
+
+} // namespace
+
+double qnorm_log_rn(double L, double mu, double sigma, int lower)
+{
+    const double r0 = norm_quantile_log_rn(L);
+    /* erfc near |r| = 10^5 lies below MPFR's default exponent range */
+    struct Range {
+        mpfr_exp_t emin = mpfr_get_emin(), emax = mpfr_get_emax();
+        Range()
+        {
+            mpfr_set_emin(mpfr_get_emin_min());
+            mpfr_set_emax(mpfr_get_emax_max());
+        }
+        ~Range()
+        {
+            mpfr_set_emin(emin);
+            mpfr_set_emax(emax);
+        }
+    } range;
+    const double sg_z = lower ? sigma : -sigma; /* mu + sg_z r */
+    for (mpfr_prec_t prec = 320;; prec *= 2) {
+        const mpfr_prec_t q = prec + 2300;
+        Num r(prec), lo(q), hi(q), f(q), d(q), c(q), st(prec);
+        mpfr_set_d(r.v, r0, MPFR_RNDN);
+        mpfr_const_pi(c.v, MPFR_RNDN);
+        mpfr_mul_2ui(c.v, c.v, 1, MPFR_RNDN);
+        mpfr_log(c.v, c.v, MPFR_RNDN);
+        mpfr_div_2ui(c.v, c.v, 1, MPFR_RNDN); /* ln sqrt(2 pi) */
+        /* Newton on ln Phi(r) = L: r -= (ln Phi(r) - L) Phi/phi, with phi/Phi
+         * = exp(-r^2/2 - C - ln Phi(r)) */
+        for (int it = 0; it < 200; ++it) {
+            log_cdf_enclose(r.v, prec, lo.v, hi.v);
+            mpfr_add(f.v, lo.v, hi.v, MPFR_RNDN);
+            mpfr_div_2ui(f.v, f.v, 1, MPFR_RNDN); /* ln Phi(r) */
+            mpfr_sqr(d.v, r.v, MPFR_RNDN);
+            mpfr_div_2ui(d.v, d.v, 1, MPFR_RNDN);
+            mpfr_add(d.v, d.v, c.v, MPFR_RNDN);
+            mpfr_add(d.v, d.v, f.v, MPFR_RNDN);
+            mpfr_neg(d.v, d.v, MPFR_RNDN);
+            mpfr_exp(d.v, d.v, MPFR_RNDN); /* phi/Phi */
+            mpfr_sub_d(f.v, f.v, L, MPFR_RNDN);
+            mpfr_div(st.v, f.v, d.v, MPFR_RNDN);
+            mpfr_sub(r.v, r.v, st.v, MPFR_RNDN);
+            if (mpfr_zero_p(st.v) || mpfr_get_exp(st.v) < mpfr_get_exp(r.v) + 20 - static_cast<long>(prec))
+                break;
+        }
+        /* the bracket: |r| 2^(40-prec) + 2^(-prec) wide each side, checked */
+        Num del(prec), rl(prec), rh(prec), w(prec), yl(q), yh(q), mu_(53), sg(53);
+        mpfr_abs(del.v, r.v, MPFR_RNDU);
+        mpfr_mul_2si(del.v, del.v, 40 - static_cast<long>(prec), MPFR_RNDU);
+        mpfr_set_ui_2exp(w.v, 1, -static_cast<long>(prec), MPFR_RNDN);
+        mpfr_add(del.v, del.v, w.v, MPFR_RNDU);
+        mpfr_sub(rl.v, r.v, del.v, MPFR_RNDD);
+        mpfr_add(rh.v, r.v, del.v, MPFR_RNDU);
+        if (log_cdf_side(rl.v, L, prec + 64) >= 0 || log_cdf_side(rh.v, L, prec + 64) <= 0) {
+            if (prec > 20000)
+                return std::numeric_limits<double>::quiet_NaN();
+            continue;
+        }
+        mpfr_set_d(mu_.v, mu, MPFR_RNDN);
+        mpfr_set_d(sg.v, sg_z, MPFR_RNDN);
+        mpfr_mul(yl.v, sg_z > 0 ? rl.v : rh.v, sg.v, MPFR_RNDD);
+        mpfr_add(yl.v, yl.v, mu_.v, MPFR_RNDD);
+        mpfr_mul(yh.v, sg_z > 0 ? rh.v : rl.v, sg.v, MPFR_RNDU);
+        mpfr_add(yh.v, yh.v, mu_.v, MPFR_RNDU);
+        const double r1 = to_double_ieee(yl.v), r2 = to_double_ieee(yh.v);
+        if (r1 == r2)
+            return r1;
+        if (prec > 20000)
+            return std::numeric_limits<double>::quiet_NaN();
+    }
+}
+
 double pnorm_log_rn(double x, double mu, double sigma, int lower)
 {
     Num a(53), b(53), d(2200);
@@ -985,6 +1082,47 @@ double pnorm_log_rn(double x, double mu, double sigma, int lower)
         if (p > 40000)
             return std::numeric_limits<double>::quiet_NaN();
     }
+}
+
+namespace {
+
+// The root of F(x) = target from the proved RN c, at out's precision.
+void inv_root(Inv f, double target, double c, mpfr_ptr out)
+{
+    Num x(mpfr_get_prec(out) + 128);
+    mpfr_set_d(x.v, c, MPFR_RNDN);
+    inv_newton(f, x.v, target);
+    inv_newton(f, x.v, target);
+    mpfr_set(out, x.v, MPFR_RNDN);
+}
+
+} // namespace
+
+void norm_quantile_root(double p, mpfr_ptr out) { inv_root(Inv::kCdf, p, norm_quantile_rn(p), out); }
+
+void erfinv_root(double y, mpfr_ptr out)
+{
+    inv_root(Inv::kErf, std::fabs(y), std::fabs(erfinv_rn(y)), out);
+    if (y < 0)
+        mpfr_neg(out, out, MPFR_RNDN);
+}
+
+void erfcinv_root(double y, mpfr_ptr out) { inv_root(Inv::kErfc, y, erfcinv_rn(y), out); }
+
+void norm_log_cdf_mp(mpfr_srcptr x, mpfr_prec_t p, mpfr_ptr out)
+{
+    const mpfr_exp_t emin = mpfr_get_emin(), emax = mpfr_get_emax();
+    mpfr_set_emin(mpfr_get_emin_min());
+    mpfr_set_emax(mpfr_get_emax_max());
+    Num lo(mpfr_get_prec(out)), hi(mpfr_get_prec(out));
+    if (mpfr_cmp_si(x, -100000) <= 0)
+        log_cdf_far_interval(x, p, lo.v, hi.v);
+    else
+        log_cdf_interval(x, p, lo.v, hi.v);
+    mpfr_add(out, lo.v, hi.v, MPFR_RNDN);
+    mpfr_div_2ui(out, out, 1, MPFR_RNDN);
+    mpfr_set_emin(emin);
+    mpfr_set_emax(emax);
 }
 
 } // namespace vrqtest

@@ -72,6 +72,23 @@ double erfcinv_rn(double y);
 // root refined at 300 bits from the proved RN, as log2 (-inf when exact).
 double norm_quantile_rel_err_log2(double p, double zh, double zl);
 
+// The exact roots Phi^-1(p), erfinv(y), erfcinv(y) at out's precision
+// (finite results only): Newton's method in MPFR from the proved RN at 128
+// bits beyond it, twice, then rounded to out.  The forward function's
+// rounding moves the root by at most 2^57 of its relative error (the
+// derivative is at least 2^-55 of the value where a double argument puts
+// it: erf or erfc near 1 or 2), so the root is good to about 2^-60 below
+// out's precision.
+void norm_quantile_root(double p, mpfr_ptr out);
+void erfinv_root(double y, mpfr_ptr out);
+void erfcinv_root(double y, mpfr_ptr out);
+
+// ln Phi(x) for a finite x held exactly (at most 1100 bits), at about p
+// bits relative (the intervals of norm_log_cdf_rn: erfc's for |x| < 10^5,
+// the asymptotic form below), the midpoint of the interval in out (out's
+// precision at least p + 2300, which holds x^2/2 and the rest).
+void norm_log_cdf_mp(mpfr_srcptr x, mpfr_prec_t p, mpfr_ptr out);
+
 // The location/scale density at the exact rational z = (x - mu)/sigma, for
 // finite x, mu and 0 < sigma < inf: RN(phi(z)/sigma) (give_log = 0) or
 // RN(-(z^2/2 + C + ln sigma)) (give_log = 1).  x - mu and (x - mu)^2 are
@@ -112,5 +129,15 @@ double pnorm_log_rn(double x, double mu, double sigma, int lower);
 // IEEE rounding with the binary64 range, subnormals and overflow included);
 // equal roundings decide, otherwise P doubles.
 double qnorm_rn(double p, double mu, double sigma, int lower);
+
+// RN(mu + sigma z) for ln Phi(z) = L (lower = 1) or ln(1 - Phi(z)) = L
+// (lower = 0), L < 0 finite, finite mu, 0 < sigma < inf: the root r of
+// ln Phi(r) = L (z = r or -r) by Newton's steps at P bits from
+// norm_quantile_log_rn(L) (quantile_log_oracle.h), the bracket [r - d, r +
+// d] checked by the signs of ln Phi - L at both ends (ln Phi enclosed by
+// directed roundings: erfc and its logarithm for |r| < 10^5, the asymptotic
+// series with its remainder beyond), mu + sigma z rounded from both ends
+// as for qnorm_rn; equal roundings decide, otherwise P doubles.
+double qnorm_log_rn(double L, double mu, double sigma, int lower);
 
 } // namespace vrqtest

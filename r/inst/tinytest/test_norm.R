@@ -12,7 +12,8 @@ for (i in seq_len(nrow(f))) {
     l = vrq_pnorm(a[i], m[i], s[i], lower.tail = flag[i], log.p = TRUE),
     d = vrq_dnorm(a[i], m[i], s[i], log = flag[i]),
     p = vrq_pnorm(a[i], m[i], s[i], lower.tail = flag[i]),
-    q = vrq_qnorm(a[i], m[i], s[i], lower.tail = flag[i]))
+    q = vrq_qnorm(a[i], m[i], s[i], lower.tail = flag[i]),
+    g = vrq_qnorm(a[i], m[i], s[i], lower.tail = flag[i], log.p = TRUE))
 }
 expect_equal(length(bit_mismatches(got, want)), 0L)
 d <- f[, 1] == "d" & !flag
@@ -91,8 +92,39 @@ expect_true(sum(l) > 0)
 expect_equal(length(bit_mismatches(
   vapply(which(l), function(i) vrq_pnorm(a[i], m[i], s[i], lower.tail = flag[i], log.p = TRUE), numeric(1)),
   want[l])), 0L)
-# The quantile from log p is not provided: an error, not a wrong value.
-expect_error(vrq_qnorm(-1, log.p = TRUE), "log.p = TRUE is not provided")
+# The quantile from log p against MPFR's values (form g: the argument is
+# ln p), through the array path (scalar mean and sd, both tails at once per
+# tail) and the per-element path.
+g <- f[, 1] == "g"
+expect_true(sum(g) > 0)
+for (lt in c(TRUE, FALSE)) {
+  k <- which(g & flag == lt)
+  expect_equal(length(bit_mismatches(
+    vapply(k, function(i) vrq_qnorm(a[i], m[i], s[i], lower.tail = lt, log.p = TRUE), numeric(1)),
+    want[k])), 0L)
+  expect_equal(length(bit_mismatches(vrq_qnorm(a[k], m[k], s[k], lower.tail = lt, log.p = TRUE), want[k])), 0L)
+}
+# R's edges with log.p = TRUE (nmath/qnorm.c, R_Q_P01_boundaries(p, -Inf,
+# Inf)): ln p = 0 and -Inf in both tails, before sd; ln p > 0 NaN; sd = 0
+# the mean; infinite sd with z's sign.
+expect_identical(vrq_qnorm(0, log.p = TRUE), Inf)
+expect_identical(vrq_qnorm(0, lower.tail = FALSE, log.p = TRUE), -Inf)
+expect_identical(vrq_qnorm(-Inf, log.p = TRUE), -Inf)
+expect_identical(vrq_qnorm(-Inf, lower.tail = FALSE, log.p = TRUE), Inf)
+expect_identical(vrq_qnorm(0, 5, -1, log.p = TRUE), Inf)
+expect_identical(vrq_qnorm(-0.3, 5, 0, log.p = TRUE), 5)
+expect_identical(vrq_qnorm(-0.3, 0, Inf, log.p = TRUE), Inf)
+expect_identical(vrq_qnorm(-2, 0, Inf, log.p = TRUE), -Inf)
+expect_identical(vrq_qnorm(-2, 0, Inf, lower.tail = FALSE, log.p = TRUE), Inf)
+expect_warning(expect_true(is.nan(vrq_qnorm(0.5, log.p = TRUE))), "NaNs produced")
+expect_warning(expect_true(is.nan(vrq_qnorm(-0.3, 5, -1, log.p = TRUE))), "NaNs produced")
+expect_true(is.na(vrq_qnorm(NA, log.p = TRUE)) && !is.nan(vrq_qnorm(NA, log.p = TRUE)))
+expect_true(is.nan(vrq_qnorm(NaN, log.p = TRUE)))
+# The far tail: ln p = -DBL_MAX gives z about -1.8961e154; with sd = 1e155
+# the result overflows to -Inf.
+expect_equal(vrq_qnorm(-.Machine$double.xmax, log.p = TRUE), -1.8961e154, tolerance = 1e-4)
+expect_identical(vrq_qnorm(-.Machine$double.xmax, 0, 1e155, log.p = TRUE), -Inf)
+expect_identical(vrq_qnorm(-.Machine$double.xmax, 0, 1e155, lower.tail = FALSE, log.p = TRUE), Inf)
 
 # Recycling and attributes as R's own functions.
 x <- matrix(c(-1, 0, 1, 2), 2, dimnames = list(c("a", "b"), NULL))
