@@ -10,6 +10,22 @@
  *
  * Method (Ziv: a fast path with a rounding test, an accurate path where the
  * test cannot decide).
+ *  - Central level (erfc_core.h, erfc_central): for z0 < 2 erfc(z) = 1 -
+ *    erf(z), and 2 - erfc(z) = 1 + erf(z) for z0 < kErfOneFrom = 5.92 (erfc
+ *    at x < 0, Phi at x > 0), without an exponential, from vrq_erf's tables
+ *    (rounded/erf_table.h): z0 < 1/8 the series z S(z^2) (s_1..s_8 in
+ *    double, s_0 z0 exact), else the Taylor polynomial of erf at the row's
+ *    centre as erf's first level evaluates it (a_2..a_13 in double, a_1 t
+ *    exact), z1 through the derivative a_1 + 2 a_2 t + 3 a_3 t^2 + 4 a_4 t^3
+ *    (s_0 + 3 s_1 u below 1/8).  1 - a_0h and the exact a_1h t leave by
+ *    fast two-sums, the rest in the low part.  The cancellation in 1 - erf
+ *    multiplies erf's absolute error by 1/erfc: tools/gen/gen_erfc_central_bound.py
+ *    bounds every operation per row against the least erfc (or 1 + erf) on
+ *    it (rounded/erfc_central_bound.h): 2^-59.81 below 1/8, then 2^-62.22
+ *    (z0 = 1/8) rising to 2^-56.86 (z0 in [1.9375, 2)) for erfc, below 2^-60
+ *    for 2 - erfc; the rounding test's own roundings and Phi's argument
+ *    error included.  Where its test fails (0.7 in 100 of the random calls
+ *    of the tests), the double-double level below follows.
  *  - Fast path: erfc(z) = e^-(1 + z^2) G(z), G(z) = e^(1 + z^2) erfc(z).
  *    The shift by 1 keeps the exponential's argument s >= 1, a multiple of
  *    2^-52, as exp_neg_fast needs, down to z = 0.  1 + z^2 = s + vl: z0^2 =
@@ -23,7 +39,9 @@
  *    at degree 11 in double but for a_0 + a_1 th (g_eval1), then, where its
  *    rounding test fails (about 3 in 100 random arguments, more below 1/16),
  *    the full polynomial with a_0..a_3 in double-double plus tl P'(th) from
- *    its first four terms (g_eval2).  The generator derives G's relative
+ *    its first four terms (g_eval2).  Where the central level serves, its
+ *    failures go straight to g_eval2; the first level takes erfc on z0 >= 2
+ *    and 2 - erfc beyond kErfOneFrom.  The generator derives G's relative
  *    error operation by operation for each row and level (at most 2^-56.53
  *    and 2^-69.05; 2^-59.24 and 2^-72.25 beyond the first row).  The
  *    product of the two double-doubles, renormalised: 2^-72.1.  With the
@@ -73,14 +91,17 @@
 
 #if defined(VRQ_ROUNDED_TEST_HOOKS)
 extern "C" {
+unsigned long long vrq_test_erfc_central_fails = 0;
 unsigned long long vrq_test_erfc_fast1_fails = 0;
 unsigned long long vrq_test_erfc_fast_fails = 0;
 unsigned long long vrq_test_erfc_accurate_fails = 0;
 }
+#define VRQ_ERFC_COUNT_CENTRAL() (++vrq_test_erfc_central_fails)
 #define VRQ_ERFC_COUNT_FAST1() (++vrq_test_erfc_fast1_fails)
 #define VRQ_ERFC_COUNT_FAST() (++vrq_test_erfc_fast_fails)
 #define VRQ_ERFC_COUNT_ACCURATE() (++vrq_test_erfc_accurate_fails)
 #else
+#define VRQ_ERFC_COUNT_CENTRAL() ((void)0)
 #define VRQ_ERFC_COUNT_FAST1() ((void)0)
 #define VRQ_ERFC_COUNT_FAST() ((void)0)
 #define VRQ_ERFC_COUNT_ACCURATE() ((void)0)
@@ -263,15 +284,27 @@ inline double erfc_accurate_counted(const double *parts, int n, bool complement,
     return complement ? round_complement(f, d, f.eps, out) : round_scaled(f.hi, f.lo, f.e + d, f.eps, out);
 }
 
-/* The core's two fast levels, then the accurate path; z = z0 + z1 >= 0,
+/* The central level (erfc_central) for z0 < kCentralTo (erfc) and for z0
+ * < kErfOneFrom (2 - erfc), where its test fails the
+ * double-double level; elsewhere the first level, then the double-double
+ * one; then the accurate path. */
+constexpr double kCentralTo = 2.0;
+
+/* The core's fast levels, then the accurate path; z = z0 + z1 >= 0,
  * the accurate path's parts as the caller forms them (make_parts). */
-template <class A, class MakeParts>
+template <class A, bool kLow, class MakeParts>
 [[gnu::always_inline]] inline double erfc_core(double z0, double z1, bool complement, int d, MakeParts make_parts)
 {
     double r;
-    if (try_round(erfc_fast<A, true>(z0, z1), complement, d, &r)) [[likely]]
-        return r;
-    VRQ_ERFC_COUNT_FAST1();
+    if (z0 < (complement ? vrq::rounded::erf_table::kErfOneFrom : kCentralTo)) {
+        if (erfc_central<A, kLow>(z0, z1, complement, d, &r)) [[likely]]
+            return r;
+        VRQ_ERFC_COUNT_CENTRAL();
+    } else {
+        if (try_round(erfc_fast<A, true>(z0, z1), complement, d, &r)) [[likely]]
+            return r;
+        VRQ_ERFC_COUNT_FAST1();
+    }
     if (try_round(erfc_fast<A, false>(z0, z1), complement, d, &r)) [[likely]]
         return r;
     VRQ_ERFC_COUNT_FAST();
@@ -289,7 +322,7 @@ template <class A>
             return 0.0;
         return x <= -tb::kErfcTwoFrom ? 2.0 : x + x; /* NaN quieted */
     }
-    return erfc_core<A>(ax, 0.0, x < 0, 0, [ax](double *parts) {
+    return erfc_core<A, false>(ax, 0.0, x < 0, 0, [ax](double *parts) {
         parts[0] = ax;
         parts[1] = 0.0;
         return 2;
@@ -311,7 +344,7 @@ template <class A>
     }
     const double ax = from_bits(to_bits(x) & kAbsMask);
     const DD p = A::two_prod(ax, tb::kInvSqrt2[0]);
-    return erfc_core<A>(p.hi, p.lo + ax * tb::kInvSqrt2[1], x > 0, -1, [ax, p](double *parts) {
+    return erfc_core<A, true>(p.hi, p.lo + ax * tb::kInvSqrt2[1], x > 0, -1, [ax, p](double *parts) {
         parts[0] = p.hi;
         parts[1] = p.lo;
         for (std::size_t k = 1; k < 4; ++k) {
@@ -368,6 +401,24 @@ extern "C" void vrq_test_erfc_fast(int level, int cdf, double x, double *hi, dou
     *hi = f.hi;
     *lo = f.lo;
     *e = f.e;
+}
+/* The central level's approximation, without FMA: erfc(z) (complement 0)
+ * or 2 - erfc(z) (1) ~ hi + lo at z = |x| (or |x|/sqrt 2 as Phi forms it
+ * when cdf is 1), |x| (|x|/sqrt 2) below kErfOneFrom; *eps is its bound. */
+extern "C" void vrq_test_erfc_central(int cdf, int complement, double x, double *hi, double *lo, double *eps)
+{
+    using PA = vrq::rounded::PlainArith;
+    const double ax = __builtin_fabs(x);
+    Central f;
+    if (cdf) {
+        const DD p = PA::two_prod(ax, tb::kInvSqrt2[0]);
+        f = erfc_central_eval<PA, true>(p.hi, p.lo + ax * tb::kInvSqrt2[1], complement != 0);
+    } else {
+        f = erfc_central_eval<PA, false>(ax, 0.0, complement != 0);
+    }
+    *hi = f.hi;
+    *lo = f.lo;
+    *eps = f.eps;
 }
 #else
 extern "C" double vrq_erfc(double x) { return erfc_pick(vrq::rounded::use_fma(), x); }

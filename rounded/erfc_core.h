@@ -12,7 +12,10 @@
  *    erfc(z) = gh + gl, relative error below the row's eps, which bounds G's
  *    own error with room: it includes the exponential's and the product's).
  *    round_scaled and round_complement are the rounding tests of erfc and of
- *    2 - erfc.
+ *    2 - erfc.  erfc_central_eval<A, kLow>(z0, z1, complement): the central
+ *    level, 1 - erf(z) (z0 < 2) or 1 + erf(z) (z0 < kErfOneFrom) from
+ *    vrq_erf's tables without an exponential, hi + lo with its row's bound
+ *    (rounded/erfc_central_bound.h); erfc_central: its rounding test.
  *  - Accurate path (integer arithmetic, the same for every instance), z as
  *    parts[0] + ... + parts[n-1] >= 0, z < 27.3, parts[0] + parts[1] a
  *    double approximation of it:
@@ -34,6 +37,8 @@
 #include "rounded/arith.h"
 #include "platform/explog_fixed.h"
 #include "rounded/erfc_table.h"
+#include "rounded/erfc_central_bound.h"
+#include "rounded/erf_table.h"
 #include "rounded/exp_neg.h"
 
 #include <cstddef>
@@ -187,6 +192,98 @@ template <class A, bool kFirst>
     const double l = t.lo - f.lo * sc;
     const double err = t.hi * eps;
     const double u = t.hi + (l - err), v = t.hi + (l + err);
+    if (u != v)
+        return false;
+    *out = u * pow2(d);
+    return true;
+}
+
+/* The central level: RN(2^d erfc(z)) (complement false) or RN(2^d (2 -
+ * erfc(z))) (true) for z = z0 + z1, 0 <= z0 < kErfOneFrom, |z1| <= 2^-52
+ * z0 (z1 = 0 unless kLow), d = 0 or -1, from vrq_erf's tables without an
+ * exponential.  z0 < 1/8: erf(z) = z S(z^2) on kErfSmall, s_1..s_8 by
+ * Horner in double on u = RN(z0^2), s_0 z0 exact, z1 through s_0 + 3 s_1 u.
+ * Otherwise erf(z) on the row i/16 <= z0 < (i+1)/16 by erf_fast1's
+ * Taylor polynomial at x0 = (i + 1/2)/16, t = z0 - x0 exact, z1 through the
+ * derivative a_1 + 2 a_2 t + 3 a_3 t^2 + 4 a_4 t^3; erf ~ a_0h + p.hi + r2
+ * with p = a_1h t exact.  erfc: (1 - a_0h) by fast_two_sum, minus p.hi by
+ * fast_two_sum (exact; |1 - a_0h| >= |p.hi| on every row the bound table
+ * allows), the rest gathered in lo; 2 - erfc: a_0h + p.hi, then 1 + that,
+ * both exact.  The row's bound (tools/gen/gen_erfc_central_bound.py,
+ * rounded/erfc_central_bound.h: every rounding of these operations, the
+ * Taylor remainder, the coefficients' rounding, z1's terms, the
+ * cancellation 1 - erf measured against the least erfc on the row, the
+ * test's own roundings and Phi's argument error) is 2^-59.81 (z0 < 1/8),
+ * then 2^-62.2 to 2^-56.9 for erfc on z0 < 2, and below 2^-60.0 for 2 -
+ * erfc (erfc_central_eval gives hi + lo and the bound; erfc_central the
+ * rounded result, or false, and the caller's next level, when its test
+ * cannot decide). */
+struct Central {
+    double hi, lo, eps;
+};
+
+template <class A, bool kLow>
+[[gnu::always_inline]] inline Central erfc_central_eval(double z0, double z1, bool complement)
+{
+    namespace et = vrq::rounded::erf_table;
+    namespace cb = vrq::rounded::erfc_central_bound;
+    using vrq::dd::fast_two_sum;
+    if (z0 < 0.125) {
+        const double *s = et::kErfSmall;
+        const double u = z0 * z0;
+        double q = s[11];
+        for (int n = 10; n >= 6; --n) /* s_7 .. s_3 */
+            q = A::mul_add(q, u, s[n]);
+        q = A::mul_add(q, u, s[4]); /* s_2 */
+        q = A::mul_add(q, u, s[2]); /* s_1 */
+        const DD p = A::two_prod(z0, s[0]);
+        double l = A::mul_add(z0, s[1], (z0 * u) * q);
+        if constexpr (kLow)
+            l = A::mul_add(z1, A::mul_add(u, 3.0 * s[2], s[0]), l);
+        const double m = p.lo + l;
+        const DD c = fast_two_sum(1.0, complement ? p.hi : -p.hi);
+        return {c.hi, complement ? c.lo + m : c.lo - m, cb::kSmallEps[complement ? 1 : 0]};
+    }
+    const int i = static_cast<int>(z0 * 16.0);
+    const double *a = et::kErfT[i - 2];
+    const double t = z0 - (static_cast<double>(i) + 0.5) * 0.0625; /* exact */
+    double q = a[17];
+    for (int n = 16; n >= 8; --n) /* a_12 .. a_4 */
+        q = A::mul_add(q, t, a[n]);
+    q = A::mul_add(q, t, a[6]); /* a_3 */
+    q = A::mul_add(q, t, a[4]); /* a_2 */
+    const DD p = A::two_prod(a[2], t);
+    const double r1 = A::mul_add(t, q, a[3]);
+    double l = a[1] + p.lo;
+    if constexpr (kLow) {
+        const double dv = A::mul_add(t, A::mul_add(t, A::mul_add(t, 4.0 * a[8], 3.0 * a[6]), 2.0 * a[4]), a[2]);
+        l = A::mul_add(z1, dv, l);
+    }
+    const double r2 = A::mul_add(t, r1, l);
+    double hi, lo;
+    if (!complement) {
+        const DD c = fast_two_sum(1.0, -a[0]);
+        const DD s = fast_two_sum(c.hi, -p.hi);
+        hi = s.hi;
+        lo = (s.lo + c.lo) - r2;
+    } else {
+        const DD e = fast_two_sum(a[0], p.hi);
+        const DD f = fast_two_sum(1.0, e.hi);
+        hi = f.hi;
+        lo = f.lo + (e.lo + r2);
+    }
+    return {hi, lo, cb::kEps[i - 2][complement ? 1 : 0]};
+}
+
+/* The central level's rounding test: hi + lo within eps relative (the
+ * test's own roundings inside eps), the result at least 2^-6, so 2^d times
+ * it is exact. */
+template <class A, bool kLow>
+[[gnu::always_inline]] inline bool erfc_central(double z0, double z1, bool complement, int d, double *out)
+{
+    const Central f = erfc_central_eval<A, kLow>(z0, z1, complement);
+    const double err = f.hi * f.eps;
+    const double u = f.hi + (f.lo - err), v = f.hi + (f.lo + err);
     if (u != v)
         return false;
     *out = u * pow2(d);

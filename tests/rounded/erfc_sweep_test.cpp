@@ -36,12 +36,14 @@ void sweep(const vrqtest::Routine &routine, const std::vector<Part> &parts, u64 
     for (std::size_t p = 0; p < parts.size(); ++p) {
         Rng r(seed + p);
         Checker c(routine, parts[p].name);
-        const unsigned long long before = vrq_test_erfc_fast_fails, before1 = vrq_test_erfc_fast1_fails;
+        const unsigned long long before = vrq_test_erfc_fast_fails, before1 = vrq_test_erfc_fast1_fails,
+                                 before0 = vrq_test_erfc_central_fails;
         const long n = sweep_count(parts[p].n);
         for (long i = 0; i < n; ++i)
             c(parts[p].gen(r));
         c.finish();
-        std::cout << "[ info     ]   rounding tests failed: first level " << (vrq_test_erfc_fast1_fails - before1)
+        std::cout << "[ info     ]   rounding tests failed: central level " << (vrq_test_erfc_central_fails - before0)
+                  << ", first level " << (vrq_test_erfc_fast1_fails - before1)
                   << ", double-double level " << (vrq_test_erfc_fast_fails - before) << " times in "
                   << (c.fma ? 2 * n : n) << " calls\n";
         total += n;

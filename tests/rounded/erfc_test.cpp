@@ -97,6 +97,8 @@ std::vector<double> z_switches()
             z.push_back(std::ldexp(1.0, k) + j * std::ldexp(1.0, k - 4));
     for (int i = 0; i < 219; i += 7)
         z.push_back((i + 0.5) / 8.0);
+    for (int i = 32; i < 96; ++i) /* the rows of erf's table the central level reads beyond 2 */
+        z.push_back(i / 16.0);
     return z;
 }
 
@@ -297,6 +299,71 @@ TEST(RoundedErfcPaths, FastPathErrorWithinItsBound)
     }
 }
 
+// The central level (1 - erf or 1 + erf from vrq_erf's tables): erfc on z <
+// 2 and 2 - erfc on z < kErfOneFrom, at erfc's and Phi's arguments, against
+// MPFR, below its row's bound.
+TEST(RoundedErfcPaths, CentralLevelErrorWithinItsBound)
+{
+    Rng r(2555);
+    const std::vector<double> sw = z_switches();
+    constexpr double kErfOneFrom = 0x1.7afb48dc96627p+2;
+    for (int complement = 0; complement <= 1; ++complement) {
+        const double top = complement ? kErfOneFrom : 2.0;
+        double worst = -kInf, at = 0, margin = kInf;
+        for (int i = 0; i < 6000; ++i) {
+            const int cdf = i % 2;
+            double z;
+            if (i % 3 == 0)
+                z = r.uniform(0.0, top);
+            else if (i % 3 == 1)
+                z = vrqtest::log_uniform(r, -60, 2);
+            else
+                z = sw[static_cast<std::size_t>(r.integer(0, static_cast<long>(sw.size()) - 1))] +
+                    r.uniform(-0x1p-12, 0x1p-12);
+            if (!(z >= 0 && z < top))
+                continue;
+            const double x = cdf ? z * kSqrt2 : z;
+            const double ax = cdf ? std::fabs(x) / kSqrt2 : x; /* below top up to rounding */
+            if (!(ax < top * (1 - 0x1p-50)))
+                continue;
+            double hi, lo, eps;
+            vrq_test_erfc_central(cdf, complement, x, &hi, &lo, &eps);
+            double err;
+            if (!complement) {
+                err = vrqtest::erfc_rel_err_log2(cdf, x, hi, lo, 0);
+            } else { /* (hi + lo) against 2 - erfc */
+                mpfr_t a, y, w;
+                mpfr_inits2(600, a, y, w, static_cast<mpfr_ptr>(nullptr));
+                mpfr_set_d(a, std::fabs(x), MPFR_RNDN);
+                if (cdf) {
+                    mpfr_set_ui(w, 2, MPFR_RNDN);
+                    mpfr_sqrt(w, w, MPFR_RNDN);
+                    mpfr_div(a, a, w, MPFR_RNDN);
+                }
+                mpfr_erfc(y, a, MPFR_RNDN);
+                mpfr_ui_sub(y, 2, y, MPFR_RNDN);
+                mpfr_set_d(w, hi, MPFR_RNDN);
+                mpfr_add_d(w, w, lo, MPFR_RNDN);
+                mpfr_sub(w, w, y, MPFR_RNDN);
+                mpfr_div(w, w, y, MPFR_RNDN);
+                mpfr_abs(w, w, MPFR_RNDN);
+                err = mpfr_zero_p(w) ? -kInf : std::log2(mpfr_get_d(w, MPFR_RNDU));
+                mpfr_clears(a, y, w, static_cast<mpfr_ptr>(nullptr));
+            }
+            EXPECT_LT(err, std::log2(eps)) << (complement ? "2 - erfc" : "erfc") << ", "
+                                           << (cdf ? "Phi" : "erfc") << " at " << describe(x);
+            margin = std::min(margin, std::log2(eps) - err);
+            if (err > worst) {
+                worst = err;
+                at = x;
+            }
+        }
+        std::cout << "[ info     ] largest relative error of the central level (" << (complement ? "2 - erfc" : "erfc")
+                  << "): 2^" << worst << " at x = " << describe(at) << "; least margin to the row's bound: " << margin
+                  << " bits\n";
+    }
+}
+
 // How often the fast levels' rounding tests fail on random arguments: a
 // wrong bound or a broken test shows up as a flood.
 TEST(RoundedErfcPaths, FastPathFailureRate)
@@ -304,20 +371,24 @@ TEST(RoundedErfcPaths, FastPathFailureRate)
     const int path = vrq_rounded_cpu_has_fma() != 0 ? 1 : 0;
     Rng r(2554);
     constexpr long kN = 1000000;
-    const unsigned long long f0 = vrq_test_erfc_fast_fails, g0 = vrq_test_erfc_fast1_fails;
+    const unsigned long long f0 = vrq_test_erfc_fast_fails, g0 = vrq_test_erfc_fast1_fails,
+                             c0 = vrq_test_erfc_central_fails;
     for (long i = 0; i < kN; ++i) {
         const double x = i % 2 ? r.uniform(-6.0, 27.0) : vrqtest::signed_log_uniform(r, -60, 4);
         (void)vrq_test_erfc(path, x);
         (void)vrq_test_norm_cdf(path, -1.4 * x);
     }
-    const unsigned long long f = vrq_test_erfc_fast_fails - f0, g = vrq_test_erfc_fast1_fails - g0;
-    std::cout << "[ info     ] erfc core's rounding tests failed: the first level's " << g
+    const unsigned long long f = vrq_test_erfc_fast_fails - f0, g = vrq_test_erfc_fast1_fails - g0,
+                             c = vrq_test_erfc_central_fails - c0;
+    std::cout << "[ info     ] erfc core's rounding tests failed: the central level's " << c << " times, the first level's " << g
               << " times, the double-double level's " << f << " times in " << 2 * kN
               << " random calls (erfc and Phi)\n";
     /* the first level's bound is 2^-56.5 on [0, 1/16), where half of these
      * log-uniform draws fall; elsewhere 2^-60 or less */
     EXPECT_LT(g, static_cast<unsigned long long>(kN / 5));
     EXPECT_LT(f, 100u);
+    /* the central level's bounds are 2^-62.2 to 2^-56.9 (erfc), below 2^-60 (2 - erfc) */
+    EXPECT_LT(c, static_cast<unsigned long long>(kN / 10));
     EXPECT_EQ(vrq_test_erfc_accurate_fails, 0u);
 }
 

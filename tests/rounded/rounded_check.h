@@ -38,6 +38,8 @@ double vrq_test_erfc_accurate(double x);
 double vrq_test_norm_cdf_accurate(double x);
 void vrq_test_erfc_fast(int level, int cdf, double x, double *hi, double *lo, int *e, double *eps);
 extern unsigned long long vrq_test_erfc_fast1_fails;
+void vrq_test_erfc_central(int cdf, int complement, double x, double *hi, double *lo, double *eps);
+extern unsigned long long vrq_test_erfc_central_fails;
 extern unsigned long long vrq_test_erfc_fast_fails;
 extern unsigned long long vrq_test_erfc_accurate_fails;
 double vrq_test_norm_log_cdf(int path, double x);

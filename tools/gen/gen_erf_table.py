@@ -257,4 +257,5 @@ def main():
     p("#endif")
 
 
-main()
+if __name__ == "__main__":
+    main()
