@@ -447,6 +447,8 @@ HWY_INLINE void rounded_erf_set_aside(Df d, double *a, const uint16_t *pos, size
             ok_bits |= static_cast<uint64_t>(b) << (k * lanes);
         }
         for (size_t j = 0; j < step && i + j < count; ++j)
+            /* rb holds K >= 1 stored vectors (the pack's size is positive) */
+            // cppcheck-suppress uninitvar
             out[pos[i + j]] = ((ok_bits >> j) & 1u) ? rb[j] : vrq_erf(a[i + j]);
     }
 }
@@ -500,6 +502,8 @@ HWY_NOINLINE void rounded_erf_block(const double *x, double *out, size_t m)
         }
         /* every result, then the lanes not decided: set aside or to vrq_erf */
         for (size_t j = 0; j < count; ++j)
+            /* rb holds K >= 1 stored vectors (the pack's size is positive) */
+            // cppcheck-suppress uninitvar
             out[i + j] = rb[j];
         uint64_t left = ~ok_bits & (count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1);
         while (left != 0) {
