@@ -17,23 +17,20 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
-#include <iostream>
 #include <vector>
 
 namespace {
 
-using vrqtest::Checker;
 using vrqtest::from_bits;
 using vrqtest::Rng;
 using u64 = std::uint64_t;
 
 using Part = vrqtest::SweepPart;
-using vrqtest::sweep_count;
 
 void sweep(const vrqtest::Routine &routine, const std::vector<Part> &parts, u64 seed)
 {
-    vrqtest::sweep_two_levels(routine, parts, seed, vrq_test_erfc_fast1_fails, vrq_test_erfc_fast_fails, "double-double level",
-                              vrq_test_erfc_accurate_fails);
+    vrqtest::sweep_two_levels(routine, parts, seed, vrq_test_erfc_fast1_fails, vrq_test_erfc_fast_fails,
+                              "double-double level", vrq_test_erfc_accurate_fails);
 }
 
 TEST(RoundedErfcSweep, Erfc)

@@ -17,7 +17,6 @@
 namespace {
 
 using vrqtest::describe;
-using vrqtest::make_triple;
 using vrqtest::triple_draws;
 using vrqtest::PnormChecker;
 using vrqtest::Rng;
