@@ -1,7 +1,8 @@
 /* The steps of vrq_log (platform/vrq_log.cpp) that other routines reuse for
  * a logarithm of their own: the table reduction x = 2^e y, z = c y - 1
- * exact; the second step (z^2 split exactly, a two-level sum) with its
- * error bound; and the accurate path's atanh series in 192-bit fixed point.
+ * exact; the fast path; the second step (z^2 split exactly, a two-level
+ * sum) with its error bound; and the accurate path's atanh series in
+ * 192-bit fixed point.
  * The derivations and bounds are next to their use in platform/vrq_log.cpp;
  * vrq_log calls these same functions, so every caller gets its bits.
  *
@@ -57,6 +58,48 @@ struct Reduced {
 
 /* Whether table entry i has c = 1 (y within 2^-9 of 1). */
 inline bool c_is_one(unsigned i) { return i - (log_fast_consts::kLogOne - 2) <= 2; }
+
+/* The fast path: ln x ~ h + l within err for the reduced x (derivation at
+ * log_fast in platform/vrq_log.cpp). */
+[[gnu::always_inline]] inline void log_fast(const Reduced &R, double &h, double &l, double &err)
+{
+    using namespace vrq_log_tables;
+    using namespace log_fast_consts;
+    const double z = R.z, ed = R.ed;
+    const double z2 = z * z;
+    if (!c_is_one(R.i)) [[likely]] {
+        const double H = ed * kLn2Hi + R.T->l1; /* exact */
+        const double p = z2 * ((kLogP2 + z * kLogP3) + z2 * ((kLogP4 + z * kLogP5) + z2 * kLogP6));
+        h = H + z;
+        const double l0 = (H - h) + z;
+        l = (l0 + (R.T->l2 + ed * kLn2Lo)) + p;
+        err = kErrAbs;
+        return;
+    }
+    if (R.e != 0) {
+        const double q = (kLogQ0 + z * kLogQ1) + z2 * ((kLogQ2 + z * kLogQ3) + z2 * (kLogQ4 + z * kLogQ5));
+        const double H = ed * kLn2Hi;
+        const double p = z2 * (-0.5 + z * q);
+        h = H + z;
+        const double l0 = (H - h) + z;
+        l = (l0 + ed * kLn2Lo) + p;
+        err = kErrAbsOne;
+        return;
+    }
+    /* log_second_core with H = 0 and m = 0 (the zero terms dropped, which
+     * changes no value) */
+    const double q = (kLogQ0 + z * kLogQ1) + z2 * ((kLogQ2 + z * kLogQ3) + z2 * (kLogQ4 + z * kLogQ5));
+    const double w = z * 0x1p27;
+    const double zh = (z + w) - w;
+    const double zl = z - zh;
+    const double a = -0.5 * (zh * zh);
+    const double b = -0.5 * (zl * (z + zh));
+    const double tail = (z2 * z) * q;
+    h = z + a;
+    const double l2 = (z - h) + a;
+    l = l2 + (b + tail);
+    err = std::bit_cast<double>(std::bit_cast<std::uint64_t>(h) & 0x7fffffffffffffffULL) * kErrRel;
+}
 
 /* The second step: ln x ~ h + l for the reduced x (bound: log_second_err;
  * derivation in platform/vrq_log.cpp). */

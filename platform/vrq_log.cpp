@@ -67,10 +67,10 @@ using std::uint64_t;
 
 inline double from_bits(uint64_t b) { return std::bit_cast<double>(b); }
 inline uint64_t to_bits(double d) { return std::bit_cast<uint64_t>(d); }
-inline double fabs_bits(double d) { return from_bits(to_bits(d) & 0x7fffffffffffffffULL); }
 
 /* The reduction x = 2^e y, z = c y - 1 exactly (Reduced, log_reduce,
- * c_is_one) is in log_steps.h. */
+ * c_is_one), the fast path (log_fast, derived below) and the second step
+ * (log_second_core, log_second_err) are in platform/log_steps.h. */
 
 /* ln(x) ~ h + l within err.  Roundings are bounded by half an ulp of the
  * binade of the result.
@@ -100,43 +100,7 @@ inline double fabs_bits(double d) { return from_bits(to_bits(d) & 0x7fffffffffff
  * c = 1 and e = 0 (x within 2^-9 of 1): H = 0 and z = x - 1; computed as in
  * log_second_core (the same values, without its zero terms), whose bound for
  * that case is relative. */
-[[gnu::always_inline]] inline void log_fast(const Reduced &R, double &h, double &l, double &err)
-{
-    const double z = R.z, ed = R.ed;
-    const double z2 = z * z;
-    if (!c_is_one(R.i)) [[likely]] {
-        const double H = ed * kLn2Hi + R.T->l1; /* exact */
-        const double p = z2 * ((kLogP2 + z * kLogP3) + z2 * ((kLogP4 + z * kLogP5) + z2 * kLogP6));
-        h = H + z;
-        const double l0 = (H - h) + z;
-        l = (l0 + (R.T->l2 + ed * kLn2Lo)) + p;
-        err = kErrAbs;
-        return;
-    }
-    if (R.e != 0) {
-        const double q = (kLogQ0 + z * kLogQ1) + z2 * ((kLogQ2 + z * kLogQ3) + z2 * (kLogQ4 + z * kLogQ5));
-        const double H = ed * kLn2Hi;
-        const double p = z2 * (-0.5 + z * q);
-        h = H + z;
-        const double l0 = (H - h) + z;
-        l = (l0 + ed * kLn2Lo) + p;
-        err = kErrAbsOne;
-        return;
-    }
-    /* log_second_core with H = 0 and m = 0 (the zero terms dropped, which
-     * changes no value) */
-    const double q = (kLogQ0 + z * kLogQ1) + z2 * ((kLogQ2 + z * kLogQ3) + z2 * (kLogQ4 + z * kLogQ5));
-    const double w = z * 0x1p27;
-    const double zh = (z + w) - w;
-    const double zl = z - zh;
-    const double a = -0.5 * (zh * zh);
-    const double b = -0.5 * (zl * (z + zh));
-    const double tail = (z2 * z) * q;
-    h = z + a;
-    const double l2 = (z - h) + a;
-    l = l2 + (b + tail);
-    err = fabs_bits(h) * kErrRel;
-}
+/* log_fast itself is in platform/log_steps.h. */
 
 /* The second step, run when the fast path's rounding test fails: z^2 split
  * exactly and a two-level sum, for every x.  ln x = H + z - z^2/2 + z^3 q(z)
