@@ -29,6 +29,7 @@
 #include "platform/log_tables.h"
 #include "platform/explog_fixed.h"
 #include "platform/explog_fixed_consts.h"
+#include "platform/log_steps.h"
 #include <vrqwuerf/platform.h>
 
 #include <bit>
@@ -55,50 +56,21 @@ namespace {
 
 using namespace vrq_log_tables;
 using namespace log_fast_consts;
+using namespace vrq_log_steps;
 using std::int64_t;
 using std::uint64_t;
 
-/* Error bounds of the second step, rounding test included (derivation at
- * log_second_core): 2^-78.57 + 2^-105 |h| absolute, or for c = 1, e = 0 the
- * relative 2^-69.55 |h|, 2^-101.23 |h| if |z| < 2^-26.  The fast path's
- * (kErrAbs, kErrAbsOne, kErrRel) are in log_fast_consts.h with the
- * reduction's kOff and kLogOne; derivation at log_fast. */
-constexpr double kErrSecond = 0x1.6p-79; /* 2^-78.54 */
-constexpr double kErrSecondRel = 0x1p-104;
-constexpr double kErrTiny = 0x1p-100;
+/* The second step's error bounds (kErrSecond, kErrSecondRel, kErrTiny) are
+ * in log_steps.h, derivation at log_second_core; the fast path's (kErrAbs,
+ * kErrAbsOne, kErrRel) are in log_fast_consts.h with the reduction's kOff
+ * and kLogOne; derivation at log_fast. */
 
 inline double from_bits(uint64_t b) { return std::bit_cast<double>(b); }
 inline uint64_t to_bits(double d) { return std::bit_cast<uint64_t>(d); }
-inline double fabs_bits(double d) { return from_bits(to_bits(d) & 0x7fffffffffffffffULL); }
 
-/* x = 2^e y reduced: z = c y - 1 exactly, for x = bits ix (positive normal)
- * times 2^eadj. */
-struct Reduced {
-    unsigned i; /* table entry */
-    int64_t e;
-    double ed; /* e as a double */
-    double z;
-    const LogEntry *T;
-};
-
-[[gnu::always_inline]] inline Reduced log_reduce(uint64_t ix, int64_t eadj)
-{
-    Reduced R;
-    const uint64_t tmp = ix - kOff;
-    R.i = static_cast<unsigned>(tmp >> 43) & 511;
-    R.e = (static_cast<int64_t>(tmp) >> 52) + eadj;
-    /* c*y = kLogC[i] * Y * 2^-63 with Y the 53-bit significand of x, and
-     * c*y - 1 is a double, so z_int = kLogC[i] * Y - 2^63 (|z_int| <= 2^54,
-     * even, at most 53 significant bits) converts exactly and z is exact. */
-    const uint64_t Y = ((ix << 12) >> 12) | 0x0010000000000000ULL;
-    const int64_t z_int = static_cast<int64_t>((kLogC[R.i] * Y) ^ 0x8000000000000000ULL);
-    R.z = static_cast<double>(z_int) * 0x1p-63;
-    R.ed = static_cast<double>(R.e);
-    R.T = &kLogT[R.i];
-    return R;
-}
-
-inline bool c_is_one(unsigned i) { return i - (kLogOne - 2) <= 2; }
+/* The reduction x = 2^e y, z = c y - 1 exactly (Reduced, log_reduce,
+ * c_is_one), the fast path (log_fast, derived below) and the second step
+ * (log_second_core, log_second_err) are in platform/log_steps.h. */
 
 /* ln(x) ~ h + l within err.  Roundings are bounded by half an ulp of the
  * binade of the result.
@@ -128,43 +100,7 @@ inline bool c_is_one(unsigned i) { return i - (kLogOne - 2) <= 2; }
  * c = 1 and e = 0 (x within 2^-9 of 1): H = 0 and z = x - 1; computed as in
  * log_second_core (the same values, without its zero terms), whose bound for
  * that case is relative. */
-[[gnu::always_inline]] inline void log_fast(const Reduced &R, double &h, double &l, double &err)
-{
-    const double z = R.z, ed = R.ed;
-    const double z2 = z * z;
-    if (!c_is_one(R.i)) [[likely]] {
-        const double H = ed * kLn2Hi + R.T->l1; /* exact */
-        const double p = z2 * ((kLogP2 + z * kLogP3) + z2 * ((kLogP4 + z * kLogP5) + z2 * kLogP6));
-        h = H + z;
-        const double l0 = (H - h) + z;
-        l = (l0 + (R.T->l2 + ed * kLn2Lo)) + p;
-        err = kErrAbs;
-        return;
-    }
-    if (R.e != 0) {
-        const double q = (kLogQ0 + z * kLogQ1) + z2 * ((kLogQ2 + z * kLogQ3) + z2 * (kLogQ4 + z * kLogQ5));
-        const double H = ed * kLn2Hi;
-        const double p = z2 * (-0.5 + z * q);
-        h = H + z;
-        const double l0 = (H - h) + z;
-        l = (l0 + ed * kLn2Lo) + p;
-        err = kErrAbsOne;
-        return;
-    }
-    /* log_second_core with H = 0 and m = 0 (the zero terms dropped, which
-     * changes no value) */
-    const double q = (kLogQ0 + z * kLogQ1) + z2 * ((kLogQ2 + z * kLogQ3) + z2 * (kLogQ4 + z * kLogQ5));
-    const double w = z * 0x1p27;
-    const double zh = (z + w) - w;
-    const double zl = z - zh;
-    const double a = -0.5 * (zh * zh);
-    const double b = -0.5 * (zl * (z + zh));
-    const double tail = (z2 * z) * q;
-    h = z + a;
-    const double l2 = (z - h) + a;
-    l = l2 + (b + tail);
-    err = fabs_bits(h) * kErrRel;
-}
+/* log_fast itself is in platform/log_steps.h. */
 
 /* The second step, run when the fast path's rounding test fails: z^2 split
  * exactly and a two-level sum, for every x.  ln x = H + z - z^2/2 + z^3 q(z)
@@ -191,25 +127,7 @@ inline bool c_is_one(unsigned i) { return i - (kLogOne - 2) <= 2; }
  *    l and the test (|l| < 2^-50.5 |h|): in units of 2^-104 |z|, 0.09 + 0.76
  *    + 2 + 1.15 + 1.41 + 1.41 = 6.8, i.e. 2^-101.23 |h|.
  *  For x = 1 every term is zero, err = 0 and the result is +0. */
-[[gnu::always_inline]] inline void log_second_core(const Reduced &R, double &h, double &l)
-{
-    const double z = R.z, ed = R.ed;
-    const double z2 = z * z;
-    const double H = ed * kLn2Hi + R.T->l1; /* exact */
-    const double m = R.T->l2 + ed * kLn2Lo;
-    const double q = (kLogQ0 + z * kLogQ1) + z2 * ((kLogQ2 + z * kLogQ3) + z2 * (kLogQ4 + z * kLogQ5));
-    const double w = z * 0x1p27;
-    const double zh = (z + w) - w;     /* z rounded to 26 bits */
-    const double zl = z - zh;          /* exact */
-    const double a = -0.5 * (zh * zh); /* exact */
-    const double b = -0.5 * (zl * (z + zh));
-    const double tail = (z2 * z) * q;
-    const double h1 = H + z;
-    const double l1 = (H - h1) + z;
-    h = h1 + a;
-    const double l2 = (h1 - h) + a;
-    l = (l1 + l2) + ((b + tail) + m);
-}
+/* log_second_core and its bound log_second_err: platform/log_steps.h. */
 
 /* Accurate path: ln x for positive finite x.
  *  - x = 2^e y with y = Y 2^-53 in [sqrt(2)/2, sqrt(2)); u = (Y - 2^53)/
@@ -258,44 +176,7 @@ double log_accurate(double x)
     u64 P[4] = {0, 0, 0, 0}; /* P 2^(-191-t) = |ln y| */
     int t = 0;
     if (num != 0) {
-        t = std::countl_zero(num) - std::countl_zero(den);
-        uint64_t A = num << t;
-        if (A >= den) {
-            --t;
-            A = num << t;
-        }
-        /* A/den in [1/2, 1): U = floor(A 2^192 / den) */
-        u64 U[3];
-        u128 rem = A;
-        for (int k = 0; k < 3; ++k) {
-            const u128 cur = rem << 64;
-            U[k] = static_cast<u64>(cur / den);
-            rem = cur % den;
-        }
-        u64 w[3];
-        mul3(w, U, U);
-        shr3(w, w, 2 * t);
-        int terms;
-        if (t == 2)
-            terms = 37; /* w <= 0.02944 < 2^-5.08: w^38/77 < 2^-199 */
-        else
-            terms = (196 + 2 * t - 1) / (2 * t) - 1; /* w < 2^-2t */
-        if (terms < 1)
-            terms = 1;
-        u64 s[3] = {kInvOdd[terms][0], kInvOdd[terms][1], kInvOdd[terms][2]};
-        for (int n = terms - 1; n >= 1; --n) {
-            mul3(s, s, w);
-            add3(s, s, kInvOdd[n]);
-        }
-        mul3(s, s, w); /* S - 1 */
-        u64 us[3];
-        mul3(us, U, s);
-        u64 low[3];
-        const u64 carry = add3(low, U, us);
-        P[0] = carry;
-        P[1] = low[0];
-        P[2] = low[1];
-        P[3] = low[2];
+        t = log_atanh_fixed(num, den, P);
     }
 
     if (e == 0) {
@@ -322,14 +203,6 @@ double log_accurate(double x)
         sub_n<4>(R, EL, LY);
     const double m = round_to_double(R, -192);
     return e < 0 ? -m : m;
-}
-
-/* The second step's error bound (see log_second_core). */
-inline double log_second_err(const Reduced &R, double h)
-{
-    if (R.e == 0 && c_is_one(R.i))
-        return fabs_bits(h) * (fabs_bits(R.z) < 0x1p-26 ? kErrTiny : kErrRel);
-    return kErrSecond + fabs_bits(h) * kErrSecondRel;
 }
 
 /* After a failed rounding test: the second step, then the accurate path. */

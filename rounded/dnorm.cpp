@@ -47,8 +47,7 @@
 #include "rounded/arith.h"
 #include "platform/explog_fixed.h"
 #include "platform/explog_fixed_consts.h"
-#include "platform/log_fast_consts.h"
-#include "platform/log_tables.h"
+#include "platform/log_steps.h"
 #include "rounded/exp_neg.h"
 #include "rounded/norm_consts.h"
 #include "rounded/norm_loc_scale.h"
@@ -101,72 +100,28 @@ constexpr double kLogInfZ = 0x1p513;
 
 /* ---- ln sigma ---- */
 
-/* vrq_log's reduction (platform/vrq_log.cpp): sigma = 2^e y, z = c y - 1
- * exact, -ln c = l1 + l2 from its table. */
-struct LogReduced {
-    unsigned i;
-    int64_t e;
-    double ed, z;
-    const vrq_log_tables::LogEntry *T;
-};
-
-inline LogReduced log_reduce(u64 ix, int64_t eadj)
-{
-    using namespace vrq_log_tables;
-    LogReduced R;
-    const u64 tmp = ix - log_fast_consts::kOff;
-    R.i = static_cast<unsigned>(tmp >> 43) & 511;
-    R.e = (static_cast<int64_t>(tmp) >> 52) + eadj;
-    const u64 Y = ((ix << 12) >> 12) | 0x0010000000000000ULL;
-    const int64_t z_int = static_cast<int64_t>((kLogC[R.i] * Y) ^ 0x8000000000000000ULL);
-    R.z = static_cast<double>(z_int) * 0x1p-63;
-    R.ed = static_cast<double>(R.e);
-    R.T = &kLogT[R.i];
-    return R;
-}
-
 struct LnSigma {
     double h, l, err;
 };
 
 /* ln sigma ~ h + l within err: vrq_log's second step (log_second_core and
- * log_second_err in platform/vrq_log.cpp, derived there: 2^-78.57 + 2^-105
+ * log_second_err in platform/log_steps.h, derived in
+ * platform/vrq_log.cpp: 2^-78.57 + 2^-105
  * |h| absolute, or relative 2^-69.55 |h| (2^-101.23 |h| for |z| < 2^-26)
  * for sigma within 2^-9 of 1; each bound includes a rounding test's own
  * rounding, which this caller does not make, so it holds with room). */
 [[gnu::always_inline]] inline LnSigma ln_sigma_fast(double sigma)
 {
-    using namespace vrq_log_tables;
     u64 ix = to_bits(sigma);
     int64_t eadj = 0;
     if ((ix >> 52) == 0) {
         ix = to_bits(sigma * 0x1p52);
         eadj = -52;
     }
-    const LogReduced R = log_reduce(ix, eadj);
-    const double z = R.z, ed = R.ed;
-    const double z2 = z * z;
-    const bool c_one = R.i - (log_fast_consts::kLogOne - 2) <= 2;
-    const double H = ed * kLn2Hi + R.T->l1; /* exact */
-    const double m = R.T->l2 + ed * kLn2Lo;
-    const double q = (kLogQ0 + z * kLogQ1) + z2 * ((kLogQ2 + z * kLogQ3) + z2 * (kLogQ4 + z * kLogQ5));
-    const double w = z * 0x1p27;
-    const double zh = (z + w) - w;
-    const double zl = z - zh;
-    const double a = -0.5 * (zh * zh);
-    const double b = -0.5 * (zl * (z + zh));
-    const double tail = (z2 * z) * q;
-    const double h1 = H + z;
-    const double l1 = (H - h1) + z;
+    const vrq_log_steps::Reduced R = vrq_log_steps::log_reduce(ix, eadj);
     LnSigma L;
-    L.h = h1 + a;
-    const double l2 = (h1 - L.h) + a;
-    L.l = (l1 + l2) + ((b + tail) + m);
-    const double ah = __builtin_fabs(L.h);
-    if (R.e == 0 && c_one)
-        L.err = ah * (__builtin_fabs(z) < 0x1p-26 ? 0x1p-100 : 0x1.7p-70);
-    else
-        L.err = 0x1.6p-79 + ah * 0x1p-104;
+    vrq_log_steps::log_second_core(R, L.h, L.l);
+    L.err = vrq_log_steps::log_second_err(R, L.h);
     return L;
 }
 
@@ -193,36 +148,8 @@ inline bool ln_sigma_fixed(const Sigma &S, u64 out[4])
     const u64 den = Y + one;
     u64 LY[4] = {0, 0, 0, 0};
     if (num != 0) {
-        int t = std::countl_zero(num) - std::countl_zero(den);
-        u64 A = num << t;
-        if (A >= den) {
-            --t;
-            A = num << t;
-        }
-        u64 U[3];
-        u128 rem = A;
-        for (int k = 0; k < 3; ++k) {
-            const u128 cur = rem << 64;
-            U[k] = static_cast<u64>(cur / den);
-            rem = cur % den;
-        }
-        u64 w[3];
-        mul3(w, U, U);
-        shr3(w, w, 2 * t);
-        int terms = t == 2 ? 37 : (196 + 2 * t - 1) / (2 * t) - 1;
-        if (terms < 1)
-            terms = 1;
-        u64 s[3] = {kInvOdd[terms][0], kInvOdd[terms][1], kInvOdd[terms][2]};
-        for (int n = terms - 1; n >= 1; --n) {
-            mul3(s, s, w);
-            add3(s, s, kInvOdd[n]);
-        }
-        mul3(s, s, w);
-        u64 us[3];
-        mul3(us, U, s);
-        u64 low[3];
-        const u64 carry = add3(low, U, us);
-        const u64 P[4] = {carry, low[0], low[1], low[2]}; /* P 2^(-191-t) = |ln y| */
+        u64 P[4]; /* P 2^(-191-t) = |ln y| */
+        const int t = vrq_log_steps::log_atanh_fixed(num, den, P);
         shr_n<4>(LY, P, t - 1);
     }
     const u64 ea = static_cast<u64>(e < 0 ? -e : e);

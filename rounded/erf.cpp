@@ -52,6 +52,7 @@
 #include "rounded/erf_core.h"
 #include "rounded/erfc_core.h"
 #include "rounded/erf_table.h"
+#include "rounded/fast_consts.h"
 #include <vrqwuerf/rounded.h>
 
 #include <bit>
@@ -86,7 +87,11 @@ using vrq::rounded::from_bits;
 using vrq::rounded::to_bits;
 
 constexpr uint64_t kSignMask = 0x8000000000000000ULL;
-constexpr double kAccurateBelow = 0x1p-900;
+/* 0 < |x| below kErfAccurateBelow: the accurate path; |x| below
+ * kErfSmallBelow: erf_fast's series alone (rounded/fast_consts.h, shared
+ * with the array lanes). */
+using vrq::rounded::kErfAccurateBelow;
+using vrq::rounded::kErfSmallBelow;
 
 /* ---- accurate path: fixed point with 6 limbs of 64 bits, most
  * significant first, the first limb the integer part (320 fraction bits).
@@ -324,10 +329,10 @@ template <class A>
     const double ax = from_bits(bx & ~kSignMask);
     if (!(ax < tb::kErfOneFrom)) [[unlikely]]
         return ax >= tb::kErfOneFrom ? from_bits(to_bits(1.0) | (bx & kSignMask)) : x + x;
-    if (ax < kAccurateBelow) [[unlikely]]
+    if (ax < kErfAccurateBelow) [[unlikely]]
         return ax == 0.0 ? x : erf_accurate(x);
     double r;
-    if (ax >= 0.125) [[likely]] {
+    if (ax >= kErfSmallBelow) [[likely]] {
         if (round_test(erf_fast1<A>(ax), tb::kErfFast1Eps, &r)) [[likely]]
             return from_bits(to_bits(r) | (bx & kSignMask));
         VRQ_ERF_COUNT_FAST1();

@@ -14,6 +14,7 @@
 #include "platform/fp_guard.h"
 #include "rounded/arith.h"
 #include "rounded/erf_table.h"
+#include "rounded/fast_consts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +37,7 @@ template <class A>
 [[gnu::always_inline]] inline DD erf_fast(double ax)
 {
     using vrq::dd::two_sum;
-    if (ax < 0.125) {
+    if (ax < kErfSmallBelow) {
         const double *s = tb::kErfSmall;
         const DD u = A::two_prod(ax, ax);
         double q = s[11];

@@ -43,6 +43,7 @@
 #include "platform/fp_guard.h"
 #include "rounded/arith.h"
 #include "platform/explog_fixed.h"
+#include "rounded/fast_consts.h"
 #include "rounded/norm_consts.h"
 #include <vrqwuerf/rounded.h>
 
@@ -66,11 +67,12 @@ using vrq::dd::DD;
 using std::uint64_t;
 
 /* The fast path's error bound relative to s, rounding test included
- * (derivation at log_pdf_fast). */
-constexpr double kFastErrRel = 0x1p-103;
-/* |x| below: the result is -Ch; |x| above: the rule for huge arguments. */
+ * (derivation at log_pdf_fast), and the largest |x| it takes: kLogPdfFastErrRel
+ * and kLogPdfHugeAbove in rounded/fast_consts.h, which the array lanes share. */
+using vrq::rounded::kLogPdfFastErrRel;
+using vrq::rounded::kLogPdfHugeAbove;
+/* |x| below: the result is -Ch. */
 constexpr double kTinyBelow = 0x1p-60;
-constexpr double kHugeAbove = 0x1p511;
 
 using vrq::rounded::from_bits;
 using vrq::rounded::to_bits;
@@ -166,10 +168,10 @@ template <class A>
 [[gnu::always_inline]] inline double log_pdf_eval(double x)
 {
     const double ax = from_bits(to_bits(x) & 0x7fffffffffffffffULL);
-    if (!(ax <= kHugeAbove)) [[unlikely]]
+    if (!(ax <= kLogPdfHugeAbove)) [[unlikely]]
         return log_pdf_huge(x);
     const LogPdfFast f = log_pdf_fast<A>(ax);
-    const double err = f.s * kFastErrRel;
+    const double err = f.s * kLogPdfFastErrRel;
     const double u = f.s + (f.vl - err), v = f.s + (f.vl + err);
     if (u == v) [[likely]]
         return -u;

@@ -96,8 +96,7 @@
 #include "normal/quantile_fit.h"
 #include "normal/quantile_log_coeffs.h"
 #include "platform/explog_fixed.h"
-#include "platform/log_tables.h"
-#include "platform/log_fast_consts.h"
+#include "platform/log_steps.h"
 #include "rounded/erfc_core.h"
 #include "rounded/erfc_table.h"
 #include "rounded/erf_table.h"
@@ -146,9 +145,9 @@ constexpr uint64_t kSqrt2Pi320[6] = {0x0000000000000002ULL, 0x81b263fec4e0b2caUL
 
 /* ---- ln of a double-double ----
  * ln(xh + xl) for xh > 0 finite, |xl| <= 2^-52 xh: vrq_log's second step
- * (platform/vrq_log.cpp, log_second_core, the same operations on its
- * tables) at xh, plus xl/xh (the omitted -(xl/xh)^2/2 is below 2^-105 and
- * the division's rounding below 2^-105).  Its bound, from vrq_log's
+ * (log_second_core in platform/log_steps.h, derived in platform/vrq_log.cpp)
+ * at xh, plus xl/xh (the omitted -(xl/xh)^2/2 is below 2^-105 and the
+ * division's rounding below 2^-105).  Its bound, from vrq_log's
  * derivation: 2^-78.57 + 2^-105 |h| absolute, or 2^-69.55 |h| where xh is
  * within 2^-9 of 1 (relative there); *err gets it plus 2^-104. */
 struct LnDD {
@@ -157,41 +156,20 @@ struct LnDD {
 
 [[gnu::always_inline]] inline LnDD ln_dd(double xh, double xl)
 {
-    using namespace vrq_log_tables;
-    using namespace log_fast_consts;
     std::int64_t eadj = 0;
     double sx = xh;
     if (sx < 0x1p-1000) { /* subnormal or tiny: scaled, exactly */
         sx *= 0x1p200;
         eadj = -200;
     }
-    const uint64_t ix = to_bits(sx);
-    const uint64_t tmp = ix - kOff;
-    const unsigned i = static_cast<unsigned>(tmp >> 43) & 511;
-    const std::int64_t e = (static_cast<std::int64_t>(tmp) >> 52) + eadj;
-    const uint64_t Y = ((ix << 12) >> 12) | 0x0010000000000000ULL;
-    const std::int64_t z_int = static_cast<std::int64_t>((kLogC[i] * Y) ^ 0x8000000000000000ULL);
-    const double z = static_cast<double>(z_int) * 0x1p-63; /* c y - 1, exact */
-    const double ed = static_cast<double>(e);
-    const LogEntry &T = kLogT[i];
-    const double z2 = z * z;
-    const double H = ed * vrq_log_tables::kLn2Hi + T.l1; /* exact */
-    const double m = T.l2 + ed * vrq_log_tables::kLn2Lo;
-    const double q = (kLogQ0 + z * kLogQ1) + z2 * ((kLogQ2 + z * kLogQ3) + z2 * (kLogQ4 + z * kLogQ5));
-    const double w = z * 0x1p27;
-    const double zh = (z + w) - w;
-    const double zl = z - zh;
-    const double a = -0.5 * (zh * zh);
-    const double b = -0.5 * (zl * (z + zh));
-    const double tail = (z2 * z) * q;
-    const double h1 = H + z;
-    const double l1 = (H - h1) + z;
-    const double h = h1 + a;
-    const double l2 = (h1 - h) + a;
-    const double l = ((l1 + l2) + ((b + tail) + m)) + xl / xh;
+    const vrq_log_steps::Reduced R = vrq_log_steps::log_reduce(to_bits(sx), eadj);
+    double h, l;
+    vrq_log_steps::log_second_core(R, h, l);
+    l = l + xl / xh;
     const double ah = __builtin_fabs(h);
-    const bool near_one = e == 0 && i - (kLogOne - 2) <= 2;
-    const double err = (near_one ? ah * 0x1.6p-70 : 0x1.6p-79 + ah * 0x1p-104) + ah * 0x1p-104;
+    const bool near_one = R.e == 0 && vrq_log_steps::c_is_one(R.i);
+    const double err =
+        (near_one ? ah * 0x1.6p-70 : vrq_log_steps::kErrSecond + ah * vrq_log_steps::kErrSecondRel) + ah * 0x1p-104;
     return {h, l, err};
 }
 

@@ -20,6 +20,7 @@ namespace {
 using vrqtest::DnormChecker;
 using vrqtest::describe;
 using vrqtest::make_triple;
+using vrqtest::triple_draws;
 using vrqtest::Rng;
 using vrqtest::same;
 using vrqtest::Triple;
@@ -88,20 +89,6 @@ TEST(RoundedDnorm, StandardFormIsTheDensity)
     std::cout << "[ info     ] " << n << " arguments of each kind\n";
 }
 
-std::vector<Triple> draws(Rng &r, long n, double zlo, double zhi, int slo, int shi, int mlo, int mhi)
-{
-    std::vector<Triple> out;
-    while (static_cast<long>(out.size()) < n) {
-        const double sigma = vrqtest::log_uniform(r, slo, shi);
-        const double z = r.uniform(zlo, zhi);
-        const double mu = r.integer(0, 7) == 0 ? 0.0 : sigma * vrqtest::signed_log_uniform(r, mlo, mhi);
-        Triple t;
-        if (make_triple(z, mu, sigma, t))
-            out.push_back(t);
-    }
-    return out;
-}
-
 void check(int give_log, const char *set, const std::vector<Triple> &ts)
 {
     DnormChecker c(give_log, set);
@@ -114,14 +101,14 @@ TEST(RoundedDnorm, RandomTriplesAgainstMpfr)
 {
     Rng r(2702);
     for (int lg = 0; lg <= 1; ++lg) {
-        check(lg, "central: |z| < 8, sigma in 2^[-20, 20]", draws(r, 6000, -8, 8, -20, 20, -10, 10));
-        check(lg, "tails: |z| in [5, 38.6]", draws(r, 6000, 5, 38.6, -30, 30, -10, 30));
-        check(lg, "tails: z in [-38.6, -5], mu far from x", draws(r, 4000, -38.6, -5, -30, 30, 20, 50));
-        check(lg, "extreme sigma: 2^[-1074, 1023]", draws(r, 6000, -40, 40, -1074, 1022, -5, 5));
-        check(lg, "small sigma, z in [37, 56]: beyond the standard density's range", draws(r, 3000, 37, 56, -1074, -900, -3, 3));
-        check(lg, "huge sigma, subnormal results", draws(r, 3000, 36, 38.6, 0, 40, -3, 3));
-        check(lg, "tiny sigma, overflowing results", draws(r, 2000, -1, 1, -1074, -1015, -3, 3));
-        check(lg, "tiny z", draws(r, 2000, -0x1p-40, 0x1p-40, -100, 100, -3, 3));
+        check(lg, "central: |z| < 8, sigma in 2^[-20, 20]", triple_draws(r, 6000, -8, 8, -20, 20, -10, 10));
+        check(lg, "tails: |z| in [5, 38.6]", triple_draws(r, 6000, 5, 38.6, -30, 30, -10, 30));
+        check(lg, "tails: z in [-38.6, -5], mu far from x", triple_draws(r, 4000, -38.6, -5, -30, 30, 20, 50));
+        check(lg, "extreme sigma: 2^[-1074, 1023]", triple_draws(r, 6000, -40, 40, -1074, 1022, -5, 5));
+        check(lg, "small sigma, z in [37, 56]: beyond the standard density's range", triple_draws(r, 3000, 37, 56, -1074, -900, -3, 3));
+        check(lg, "huge sigma, subnormal results", triple_draws(r, 3000, 36, 38.6, 0, 40, -3, 3));
+        check(lg, "tiny sigma, overflowing results", triple_draws(r, 2000, -1, 1, -1074, -1015, -3, 3));
+        check(lg, "tiny z", triple_draws(r, 2000, -0x1p-40, 0x1p-40, -100, 100, -3, 3));
     }
     std::vector<Triple> big;
     while (big.size() < 6000) {
@@ -184,8 +171,8 @@ TEST(RoundedDnorm, AccuratePathsAlone)
     const auto before = vrq_test_dnorm_accurate_fails, before_log = vrq_test_dnorm_log_accurate_fails;
     for (int lg = 0; lg <= 1; ++lg) {
         long bad = 0, n = 0;
-        std::vector<Triple> ts = draws(r, 3000, -40, 40, -60, 60, -10, 10);
-        const std::vector<Triple> tiny = draws(r, 1000, 37, 54.5, -1074, -1000, -3, 3);
+        std::vector<Triple> ts = triple_draws(r, 3000, -40, 40, -60, 60, -10, 10);
+        const std::vector<Triple> tiny = triple_draws(r, 1000, 37, 54.5, -1074, -1000, -3, 3);
         ts.insert(ts.end(), tiny.begin(), tiny.end());
         if (lg == 1) {
             for (int i = 0; i < 1000; ++i) {
@@ -218,7 +205,7 @@ TEST(RoundedDnorm, AccuratePathsAlone)
 TEST(RoundedDnorm, ExactZMatters)
 {
     Rng r(2706);
-    const std::vector<Triple> ts = draws(r, 2000, -38, -30, -10, 10, -5, 5);
+    const std::vector<Triple> ts = triple_draws(r, 2000, -38, -30, -10, 10, -5, 5);
     long differ = 0;
     for (const Triple &t : ts) {
         const double exact = vrqtest::dnorm_rn(t.x, t.mu, t.sigma, 0);
@@ -253,7 +240,7 @@ TEST(RoundedDnorm, OverflowingDifference)
 TEST(RoundedDnorm, NoSpuriousFlags)
 {
     Rng r(2707);
-    const std::vector<Triple> ts = draws(r, 3000, -60, 60, -1074, 1022, -5, 5);
+    const std::vector<Triple> ts = triple_draws(r, 3000, -60, 60, -1074, 1022, -5, 5);
     for (const Triple &t : ts) {
         for (int lg = 0; lg <= 1; ++lg) {
             std::feclearexcept(FE_ALL_EXCEPT);

@@ -4,11 +4,14 @@
 // operands is unspecified).
 #pragma once
 
+#include "support/compare.h"
 #include "support/random.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace vrqtest {
 
@@ -65,6 +68,19 @@ inline double midpoint_family(Rng &r, int e_lo, int e_hi)
     const double m = static_cast<double>(94906267 + 2 * r.integer(0, 19640000));
     const int e = static_cast<int>(r.integer(e_lo, e_hi));
     return std::ldexp(m, e);
+}
+
+// The double k steps of the bit pattern away from x (k may be negative).
+inline double ulps_from(double x, long k)
+{
+    return from_bits(static_cast<std::uint64_t>(static_cast<long long>(to_bits(x)) + k));
+}
+
+// x and the n bit patterns on each side of it, in order.
+inline void around(std::vector<double> &v, double x, long n = 64)
+{
+    for (long k = -n; k <= n; ++k)
+        v.push_back(ulps_from(x, k));
 }
 
 } // namespace vrqtest

@@ -22,23 +22,17 @@
 namespace {
 
 using vrqtest::Checker;
+using vrqtest::around;
 using vrqtest::describe;
 using vrqtest::from_bits;
 using vrqtest::kErf;
 using vrqtest::Rng;
 using vrqtest::to_bits;
+using vrqtest::ulps_from;
 using u64 = std::uint64_t;
 namespace tb = vrq::rounded::erf_table;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-double ulps_from(double x, long k) { return from_bits(static_cast<u64>(static_cast<long long>(to_bits(x)) + k)); }
-
-void around(std::vector<double> &v, double x)
-{
-    for (long k = -64; k <= 64; ++k)
-        v.push_back(ulps_from(x, k));
-}
 
 TEST(RoundedErfEdges, SpecialArgumentsGiveTheLimits)
 {

@@ -24,24 +24,18 @@
 namespace {
 
 using vrqtest::Checker;
+using vrqtest::around;
 using vrqtest::describe;
 using vrqtest::from_bits;
 using vrqtest::Rng;
 using vrqtest::to_bits;
+using vrqtest::ulps_from;
 using u64 = std::uint64_t;
 namespace tb = vrq::rounded::erfc_table;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kMax = std::numeric_limits<double>::max();
 const double kSqrt2 = std::sqrt(2.0);
-
-double ulps_from(double x, long k) { return from_bits(static_cast<u64>(static_cast<long long>(to_bits(x)) + k)); }
-
-void around(std::vector<double> &v, double x, long n = 64)
-{
-    for (long k = -n; k <= n; ++k)
-        v.push_back(ulps_from(x, k));
-}
 
 TEST(RoundedErfcEdges, SpecialArgumentsGiveTheLimits)
 {

@@ -40,6 +40,7 @@
 // instead (qlog_distance_log2).
 #include "norm_oracle.h"
 #include "quantile_log_oracle.h"
+#include "mpfr_num.h"
 #include "draws.h"
 #include "support/random.h"
 
@@ -92,13 +93,7 @@ constexpr std::size_t kHardest = 4096;      // candidates kept per chunk and in 
 constexpr long long kDefaultCount = 1000000000LL;
 constexpr mpfr_prec_t kDistancePrec = 320;
 
-struct Num {
-    mpfr_t v;
-    explicit Num(mpfr_prec_t p) { mpfr_init2(v, p); }
-    Num(const Num &) = delete;
-    Num &operator=(const Num &) = delete;
-    ~Num() { mpfr_clear(v); }
-};
+using vrqtest::Num;
 
 // f(x) at y's precision (faithful to far below the distances written).
 void pdf_exact(mpfr_ptr y, double x);

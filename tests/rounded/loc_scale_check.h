@@ -7,6 +7,7 @@
 
 #include <vrqwuerf/rounded.h>
 
+#include "draws.h"
 #include "norm_oracle.h"
 #include "support/compare.h"
 #include "support/random.h"
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <vector>
 
 extern "C" {
 double vrq_test_dnorm(int path, double x, double mu, double sigma, int give_log);
@@ -53,6 +55,24 @@ inline bool make_triple(double z, double mu, double sigma, Triple &t)
 {
     t = {mu + z * sigma, mu, sigma};
     return std::isfinite(t.x) && std::isfinite(t.mu) && t.sigma > 0 && std::isfinite(t.sigma);
+}
+
+// n triples with z uniform in [zlo, zhi], sigma log-uniform over the binades
+// 2^[slo, shi] and mu = 0 one time in eight, else sigma times a signed
+// log-uniform draw over 2^[mlo, mhi] (triples whose x is not finite are
+// drawn again).
+inline std::vector<Triple> triple_draws(Rng &r, long n, double zlo, double zhi, int slo, int shi, int mlo, int mhi)
+{
+    std::vector<Triple> out;
+    while (static_cast<long>(out.size()) < n) {
+        const double sigma = log_uniform(r, slo, shi);
+        const double z = r.uniform(zlo, zhi);
+        const double mu = r.integer(0, 7) == 0 ? 0.0 : sigma * signed_log_uniform(r, mlo, mhi);
+        Triple t;
+        if (make_triple(z, mu, sigma, t))
+            out.push_back(t);
+    }
+    return out;
 }
 
 // Counts arguments and misrounded results of vrq_dnorm (one form).

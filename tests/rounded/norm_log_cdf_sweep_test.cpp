@@ -16,37 +16,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <iostream>
 #include <vector>
 
 namespace {
 
-using vrqtest::Checker;
 using vrqtest::from_bits;
 using vrqtest::Rng;
 using u64 = std::uint64_t;
 
 using Part = vrqtest::SweepPart;
-using vrqtest::sweep_count;
 
 void sweep(const vrqtest::Routine &routine, const std::vector<Part> &parts, u64 seed)
 {
-    long total = 0;
-    for (std::size_t p = 0; p < parts.size(); ++p) {
-        Rng r(seed + p);
-        Checker c(routine, parts[p].name);
-        const unsigned long long before = vrq_test_log_cdf_fast_fails, before1 = vrq_test_log_cdf_fast1_fails;
-        const long n = sweep_count(parts[p].n);
-        for (long i = 0; i < n; ++i)
-            c(parts[p].gen(r));
-        c.finish();
-        std::cout << "[ info     ]   rounding tests failed: first level " << (vrq_test_log_cdf_fast1_fails - before1)
-                  << ", last fast level " << (vrq_test_log_cdf_fast_fails - before) << " times in "
-                  << (c.fma ? 2 * n : n) << " calls\n";
-        total += n;
-    }
-    std::cout << "[ info     ] " << routine.name << ": " << total << " arguments in all\n";
-    EXPECT_EQ(vrq_test_log_cdf_accurate_fails, 0u) << "the accurate path's rounding test failed";
+    vrqtest::sweep_two_levels(routine, parts, seed, vrq_test_log_cdf_fast1_fails, vrq_test_log_cdf_fast_fails, "last fast level",
+                              vrq_test_log_cdf_accurate_fails);
 }
 
 // The oracle's erfc costs about 2 ms per argument in the tails (MPFR's erfc

@@ -24,10 +24,12 @@
 namespace {
 
 using vrqtest::Checker;
+using vrqtest::around;
 using vrqtest::describe;
 using vrqtest::from_bits;
 using vrqtest::Rng;
 using vrqtest::to_bits;
+using vrqtest::ulps_from;
 using u64 = std::uint64_t;
 namespace tb = vrq::rounded::erfc_table;
 
@@ -38,14 +40,6 @@ const double kSqrt2 = std::sqrt(2.0);
 constexpr double kFarFrom = 38.0;
 constexpr double kRuleFrom = 0x1p58;
 constexpr double kInfFrom = 0x1p512 * 0x1.6a09e667f3bcdp+0;
-
-double ulps_from(double x, long k) { return from_bits(static_cast<u64>(static_cast<long long>(to_bits(x)) + k)); }
-
-void around(std::vector<double> &v, double x, long n = 64)
-{
-    for (long k = -n; k <= n; ++k)
-        v.push_back(ulps_from(x, k));
-}
 
 // The least x > 0 with vrq_norm_sf(x) < 2^k (vrq_norm_sf is correctly
 // rounded and monotone), by bisection on the bit patterns.

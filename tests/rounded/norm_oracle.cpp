@@ -2,6 +2,7 @@
 // norm_oracle.h).
 #include "norm_oracle.h"
 #include "quantile_log_oracle.h"
+#include "mpfr_num.h"
 
 #include <mpfr.h>
 
@@ -12,14 +13,6 @@
 
 namespace vrqtest {
 namespace {
-
-struct Num {
-    mpfr_t v;
-    explicit Num(mpfr_prec_t p) { mpfr_init2(v, p); }
-    Num(const Num &) = delete;
-    Num &operator=(const Num &) = delete;
-    ~Num() { mpfr_clear(v); }
-};
 
 // x^2/2 exactly (x has 53 bits, so x^2 has at most 106).
 void half_square(mpfr_ptr out, double x)

@@ -28,25 +28,18 @@
 namespace {
 
 using vrqtest::Checker;
+using vrqtest::around;
 using vrqtest::describe;
 using vrqtest::from_bits;
 using vrqtest::kLogPdf;
 using vrqtest::kPdf;
 using vrqtest::Rng;
 using vrqtest::to_bits;
+using vrqtest::ulps_from;
 using u64 = std::uint64_t;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-double ulps_from(double x, long k) { return from_bits(static_cast<u64>(static_cast<long long>(to_bits(x)) + k)); }
-
-// x and the 64 doubles on each side (positive x).
-void around(std::vector<double> &v, double x)
-{
-    for (long k = -64; k <= 64; ++k)
-        v.push_back(ulps_from(x, k));
-}
 
 // ---------------------------------------------------------------- edges ----
 

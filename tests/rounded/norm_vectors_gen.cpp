@@ -28,14 +28,9 @@
 namespace {
 
 using u64 = std::uint64_t;
+using vrqtest::around;
 using vrqtest::from_bits;
 using vrqtest::to_bits;
-
-void around(std::vector<double> &v, double x, int n)
-{
-    for (int k = -n; k <= n; ++k)
-        v.push_back(from_bits(static_cast<u64>(static_cast<long long>(to_bits(x)) + k)));
-}
 
 std::vector<double> pdf_args()
 {

@@ -17,7 +17,7 @@
 namespace {
 
 using vrqtest::describe;
-using vrqtest::make_triple;
+using vrqtest::triple_draws;
 using vrqtest::PnormChecker;
 using vrqtest::Rng;
 using vrqtest::same;
@@ -74,20 +74,6 @@ TEST(RoundedPnorm, StandardFormIsPhi)
     }
 }
 
-std::vector<Triple> draws(Rng &r, long n, double zlo, double zhi, int slo, int shi, int mlo, int mhi)
-{
-    std::vector<Triple> out;
-    while (static_cast<long>(out.size()) < n) {
-        const double sigma = vrqtest::log_uniform(r, slo, shi);
-        const double z = r.uniform(zlo, zhi);
-        const double mu = r.integer(0, 7) == 0 ? 0.0 : sigma * vrqtest::signed_log_uniform(r, mlo, mhi);
-        Triple t;
-        if (make_triple(z, mu, sigma, t))
-            out.push_back(t);
-    }
-    return out;
-}
-
 void check(int lower, const char *set, const std::vector<Triple> &ts)
 {
     PnormChecker c(lower, set);
@@ -100,13 +86,13 @@ TEST(RoundedPnorm, RandomTriplesAgainstMpfr)
 {
     Rng r(2802);
     for (int lower = 0; lower <= 1; ++lower) {
-        check(lower, "central: |z| < 4, sigma in 2^[-20, 20]", draws(r, 5000, -4, 4, -20, 20, -10, 10));
-        check(lower, "tails: z in [-38.6, -4]", draws(r, 5000, -38.6, -4, -30, 30, -10, 30));
-        check(lower, "tails: z in [4, 9]", draws(r, 3000, 4, 9, -30, 30, -10, 30));
-        check(lower, "extreme sigma: 2^[-1074, 1023]", draws(r, 5000, -40, 10, -1074, 1022, -5, 5));
-        check(lower, "subnormal results: z in [-38.6, -37.4]", draws(r, 3000, -38.6, -37.4, -10, 10, -3, 3));
-        check(lower, "thresholds: z in [8.28, 8.31]", draws(r, 2000, 8.28, 8.31, -10, 10, -3, 3));
-        check(lower, "tiny z", draws(r, 2000, -0x1p-50, 0x1p-50, -100, 100, -3, 3));
+        check(lower, "central: |z| < 4, sigma in 2^[-20, 20]", triple_draws(r, 5000, -4, 4, -20, 20, -10, 10));
+        check(lower, "tails: z in [-38.6, -4]", triple_draws(r, 5000, -38.6, -4, -30, 30, -10, 30));
+        check(lower, "tails: z in [4, 9]", triple_draws(r, 3000, 4, 9, -30, 30, -10, 30));
+        check(lower, "extreme sigma: 2^[-1074, 1023]", triple_draws(r, 5000, -40, 10, -1074, 1022, -5, 5));
+        check(lower, "subnormal results: z in [-38.6, -37.4]", triple_draws(r, 3000, -38.6, -37.4, -10, 10, -3, 3));
+        check(lower, "thresholds: z in [8.28, 8.31]", triple_draws(r, 2000, 8.28, 8.31, -10, 10, -3, 3));
+        check(lower, "tiny z", triple_draws(r, 2000, -0x1p-50, 0x1p-50, -100, 100, -3, 3));
     }
     std::vector<Triple> bits;
     while (bits.size() < 4000) {
@@ -124,7 +110,7 @@ TEST(RoundedPnorm, AccuratePathAlone)
     const auto before = vrq_test_pnorm_accurate_fails;
     long bad = 0, n = 0;
     for (int lower = 0; lower <= 1; ++lower) {
-        std::vector<Triple> ts = draws(r, 3000, -38.4, 8.2, -60, 60, -10, 10);
+        std::vector<Triple> ts = triple_draws(r, 3000, -38.4, 8.2, -60, 60, -10, 10);
         for (const Triple &t : ts) {
             ++n;
             const double want = vrqtest::pnorm_rn(t.x, t.mu, t.sigma, lower);
@@ -146,7 +132,7 @@ TEST(RoundedPnorm, AccuratePathAlone)
 TEST(RoundedPnorm, ExactZMatters)
 {
     Rng r(2804);
-    const std::vector<Triple> ts = draws(r, 2000, -38, -30, -10, 10, -5, 5);
+    const std::vector<Triple> ts = triple_draws(r, 2000, -38, -30, -10, 10, -5, 5);
     long differ = 0;
     for (const Triple &t : ts) {
         const double exact = vrqtest::pnorm_rn(t.x, t.mu, t.sigma, 1);
@@ -213,11 +199,11 @@ TEST(RoundedPnormLog, RandomTriplesAgainstMpfr)
     Rng r(2812);
     const auto acc0 = vrq_test_pnorm_log_accurate_fails, fast0 = vrq_test_pnorm_log_fast_fails;
     for (int lower = 0; lower <= 1; ++lower) {
-        check_log(lower, "central: |z| < 4", draws(r, 1500, -4, 4, -20, 20, -10, 10));
-        check_log(lower, "lower tail: z in [-60, -4]", draws(r, 1500, -60, -4, -30, 30, -10, 30));
-        check_log(lower, "upper side: z in [4, 38.6] (tiny negative logs, subnormal)", draws(r, 1000, 4, 38.6, -30, 30, -10, 10));
-        check_log(lower, "extreme sigma: 2^[-1074, 1023]", draws(r, 1000, -40, 40, -1074, 1022, -5, 5));
-        check_log(lower, "far tail: z in [-2^14, -38]", draws(r, 500, -0x1p14, -38, -10, 10, -3, 3));
+        check_log(lower, "central: |z| < 4", triple_draws(r, 1500, -4, 4, -20, 20, -10, 10));
+        check_log(lower, "lower tail: z in [-60, -4]", triple_draws(r, 1500, -60, -4, -30, 30, -10, 30));
+        check_log(lower, "upper side: z in [4, 38.6] (tiny negative logs, subnormal)", triple_draws(r, 1000, 4, 38.6, -30, 30, -10, 10));
+        check_log(lower, "extreme sigma: 2^[-1074, 1023]", triple_draws(r, 1000, -40, 40, -1074, 1022, -5, 5));
+        check_log(lower, "far tail: z in [-2^14, -38]", triple_draws(r, 500, -0x1p14, -38, -10, 10, -3, 3));
     }
     std::cout << "[ info     ] log forms: fast path's tests failed " << (vrq_test_pnorm_log_fast_fails - fast0)
               << " times\n";
@@ -230,7 +216,7 @@ TEST(RoundedPnormLog, AccuratePathAlone)
     const auto before = vrq_test_pnorm_log_accurate_fails;
     long bad = 0, n = 0;
     for (int lower = 0; lower <= 1; ++lower) {
-        std::vector<Triple> ts = draws(r, 1000, -60, 38, -40, 40, -10, 10);
+        std::vector<Triple> ts = triple_draws(r, 1000, -60, 38, -40, 40, -10, 10);
         for (const Triple &t : ts) {
             const double zz = (t.x - t.mu) / t.sigma * (lower ? 1.0 : -1.0);
             if (!(zz < 38.4))
@@ -255,7 +241,7 @@ TEST(RoundedPnormLog, AccuratePathAlone)
 TEST(RoundedLocScaleFlags, NoSpuriousFlags)
 {
     Rng r(2820);
-    std::vector<Triple> ts = draws(r, 2000, -60, 40, -1074, 1022, -5, 5);
+    std::vector<Triple> ts = triple_draws(r, 2000, -60, 40, -1074, 1022, -5, 5);
     ts.push_back({1.5e308, -1.5e308, 1e308});
     ts.push_back({-1.7e308, 1.7e308, 1e300});
     ts.push_back({1.7e308, 1.6e308, 1e306});

@@ -1,5 +1,6 @@
 // The MPFR oracle of vrq_norm_quantile_log (see quantile_log_oracle.h).
 #include "quantile_log_oracle.h"
+#include "mpfr_num.h"
 
 #include <vrqwuerf/kernel.h>
 
@@ -10,14 +11,6 @@
 
 namespace vrqtest {
 namespace {
-
-struct Num {
-    mpfr_t v;
-    explicit Num(mpfr_prec_t p) { mpfr_init2(v, p); }
-    Num(const Num &) = delete;
-    Num &operator=(const Num &) = delete;
-    ~Num() { mpfr_clear(v); }
-};
 
 // out = ln Phi(m) - L at p bits, m exact in `m`.
 void log_cdf_minus(mpfr_ptr out, mpfr_srcptr m, double L, mpfr_prec_t p)

@@ -7,12 +7,14 @@
 
 #include <vrqwuerf/rounded.h>
 
+#include "draws.h"
 #include "norm_oracle.h"
 #include "support/compare.h"
 
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <vector>
 
 extern "C" {
 double vrq_test_norm_pdf(int path, double x);
@@ -126,5 +128,32 @@ struct Checker {
         EXPECT_EQ(bad, 0) << r.name << ", " << set;
     }
 };
+
+// A sweep of a routine with two fast levels: part p drawn from Rng(seed +
+// p) through a Checker; after each part the failures of the rounding tests
+// of the first level (fast1_fails) and of the last fast level (fast_fails,
+// printed as fast_level) in its calls, at the end the total count; the
+// accurate path's rounding test (accurate_fails) must never have failed.
+inline void sweep_two_levels(const Routine &routine, const std::vector<SweepPart> &parts, std::uint64_t seed,
+                             const unsigned long long &fast1_fails, const unsigned long long &fast_fails,
+                             const char *fast_level, const unsigned long long &accurate_fails)
+{
+    long total = 0;
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        Rng r(seed + p);
+        Checker c(routine, parts[p].name);
+        const unsigned long long before = fast_fails, before1 = fast1_fails;
+        const long n = sweep_count(parts[p].n);
+        for (long i = 0; i < n; ++i)
+            c(parts[p].gen(r));
+        c.finish();
+        std::cout << "[ info     ]   rounding tests failed: first level " << (fast1_fails - before1) << ", "
+                  << fast_level << " " << (fast_fails - before) << " times in " << (c.fma ? 2 * n : n)
+                  << " calls\n";
+        total += n;
+    }
+    std::cout << "[ info     ] " << routine.name << ": " << total << " arguments in all\n";
+    EXPECT_EQ(accurate_fails, 0u) << "the accurate path's rounding test failed";
+}
 
 } // namespace vrqtest
