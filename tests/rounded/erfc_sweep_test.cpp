@@ -17,15 +17,18 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <vector>
 
 namespace {
 
+using vrqtest::Checker;
 using vrqtest::from_bits;
 using vrqtest::Rng;
 using u64 = std::uint64_t;
 
 using Part = vrqtest::SweepPart;
+using vrqtest::sweep_count;
 
 void sweep(const vrqtest::Routine &routine, const std::vector<Part> &parts, u64 seed)
 {
