@@ -26,6 +26,7 @@
 #include "rounded/arith.h"
 #include "rounded/erfc_core.h"
 #include "platform/log_fast_consts.h"
+#include "platform/log_steps.h"
 #include "platform/log_tables.h"
 
 #include <cstdint>
@@ -48,57 +49,23 @@ inline constexpr double kRuleFrom = 0x1p58;
 inline constexpr double kLnS[8] = {-1.0, 2.5, -0x1.8aaaaaaaaaaabp+3, 88.25, -816.2, 0x1.1f86aaaaaaaabp+13,
                             -0x1.dca2124924925p+16, 1859504.125};
 
-/* ---- ln of a positive normal double, vrq_log's fast path (the same
- * reduction, tables and operations as log_fast in platform/vrq_log.cpp,
- * where its bound is derived): ln g = h + l within kErrAbsOne = 2^-69.75
- * absolute for every positive normal g (the bounds there: 2^-69.91 and
- * 2^-69.75 absolute, 2^-69.48 |h| relative where g is within 2^-9 of 1,
- * |h| < 2^-8.9 there; all with vrq_log's own test margin).  |l| < 2^-18. */
+/* ---- ln of a positive normal double, vrq_log's fast path
+ * (platform/log_steps.h, where its bound is derived): ln g = h + l within
+ * kErrAbsOne = 2^-69.75 absolute for every positive normal g (the bounds
+ * there: 2^-69.91 and 2^-69.75 absolute, 2^-69.48 |h| relative where g is
+ * within 2^-9 of 1, |h| < 2^-8.9 there; all with vrq_log's own test
+ * margin).  |l| < 2^-18. */
 struct LogHL {
     double h, l;
 };
 
 [[gnu::always_inline]] inline LogHL log_fast(double g)
 {
-    using namespace vrq_log_tables;
-    using namespace log_fast_consts;
-    const uint64_t ix = to_bits(g);
-    const uint64_t tmp = ix - kOff;
-    const unsigned i = static_cast<unsigned>(tmp >> 43) & 511;
-    const std::int64_t e = static_cast<std::int64_t>(tmp) >> 52;
-    const uint64_t Y = ((ix << 12) >> 12) | 0x0010000000000000ULL;
-    const std::int64_t z_int = static_cast<std::int64_t>((kLogC[i] * Y) ^ 0x8000000000000000ULL);
-    const double z = static_cast<double>(z_int) * 0x1p-63; /* exact */
-    const double ed = static_cast<double>(e);
-    const LogEntry &T = kLogT[i];
-    const double z2 = z * z;
+    const vrq_log_steps::Reduced R = vrq_log_steps::log_reduce(to_bits(g), 0);
     LogHL r;
-    if (i - (kLogOne - 2) > 2) [[likely]] { /* c != 1 */
-        const double H = ed * kLn2Hi + T.l1; /* exact */
-        const double p = z2 * ((kLogP2 + z * kLogP3) + z2 * ((kLogP4 + z * kLogP5) + z2 * kLogP6));
-        r.h = H + z;
-        const double l0 = (H - r.h) + z;
-        r.l = (l0 + (T.l2 + ed * kLn2Lo)) + p;
-        return r;
-    }
-    const double q = (kLogQ0 + z * kLogQ1) + z2 * ((kLogQ2 + z * kLogQ3) + z2 * (kLogQ4 + z * kLogQ5));
-    if (e != 0) {
-        const double H = ed * kLn2Hi;
-        const double p = z2 * (-0.5 + z * q);
-        r.h = H + z;
-        const double l0 = (H - r.h) + z;
-        r.l = (l0 + ed * kLn2Lo) + p;
-        return r;
-    }
-    const double w = z * 0x1p27;
-    const double zh = (z + w) - w;
-    const double zl = z - zh;
-    const double a = -0.5 * (zh * zh);
-    const double b = -0.5 * (zl * (z + zh));
-    const double tail = (z2 * z) * q;
-    r.h = z + a;
-    const double l2 = (z - r.h) + a;
-    r.l = l2 + (b + tail);
+    double err; /* the path's own bound; the callers use kLogErr */
+    vrq_log_steps::log_fast(R, r.h, r.l, err);
+    (void)err;
     return r;
 }
 
