@@ -103,24 +103,26 @@ inline bool use_fma()
 
 } // namespace vrq::rounded
 
-/* The two instances of a routine of one double whose body is the template
- * NAME_eval<A>(double): NAME_fma (where the fused instance exists) and
- * NAME_plain, and NAME_pick(fma, x), which calls the fused instance when fma
- * is true and the CPU-independent one otherwise.  The public entry passes
- * use_fma(); the test hooks pass the path they test. */
+/* The two instances of a routine whose body is the template NAME_eval<A>:
+ * NAME_fma (where the fused instance exists) and NAME_plain, and
+ * NAME_pick(fma, ...), which calls the fused instance when fma is true and
+ * the CPU-independent one otherwise.  The public entry passes use_fma(); the
+ * test hooks pass the path they test.  VRQ_ROUNDED_INSTANCES_OF takes the
+ * call's arguments in parentheses, then the parameters;
+ * VRQ_ROUNDED_INSTANCES(name) is the routine of one double x. */
 #if VRQ_ROUNDED_HAS_FMA_INSTANCE
-#define VRQ_ROUNDED_INSTANCES(name)                                                               \
-    VRQ_ROUNDED_FMA_TARGET double name##_fma(double x)                                            \
+#define VRQ_ROUNDED_INSTANCES_OF(name, args, ...)                                                 \
+    VRQ_ROUNDED_FMA_TARGET double name##_fma(__VA_ARGS__)                                         \
     {                                                                                             \
-        return name##_eval<vrq::rounded::FmaArith>(x);                                            \
+        return name##_eval<vrq::rounded::FmaArith> args;                                          \
     }                                                                                             \
-    double name##_plain(double x) { return name##_eval<vrq::rounded::PlainArith>(x); }            \
-    inline double name##_pick(bool fma, double x) { return fma ? name##_fma(x) : name##_plain(x); }
+    double name##_plain(__VA_ARGS__) { return name##_eval<vrq::rounded::PlainArith> args; }       \
+    inline double name##_pick(bool fma, __VA_ARGS__) { return fma ? name##_fma args : name##_plain args; }
 #else
-#define VRQ_ROUNDED_INSTANCES(name)                                                               \
-    double name##_plain(double x) { return name##_eval<vrq::rounded::PlainArith>(x); }            \
-    inline double name##_pick(bool, double x) { return name##_plain(x); }
+#define VRQ_ROUNDED_INSTANCES_OF(name, args, ...)                                                 \
+    double name##_plain(__VA_ARGS__) { return name##_eval<vrq::rounded::PlainArith> args; }       \
+    inline double name##_pick(bool, __VA_ARGS__) { return name##_plain args; }
 #endif
-
+#define VRQ_ROUNDED_INSTANCES(name) VRQ_ROUNDED_INSTANCES_OF(name, (x), double x)
 
 #endif

@@ -541,26 +541,7 @@ template <class A>
     return give_log ? log_dnorm_finite<A>(x, mu, sigma) : dnorm_finite<A>(x, mu, sigma);
 }
 
-#if VRQ_ROUNDED_HAS_FMA_INSTANCE
-VRQ_ROUNDED_FMA_TARGET double dnorm_fma(double x, double mu, double sigma, int give_log)
-{
-    return dnorm_eval<vrq::rounded::FmaArith>(x, mu, sigma, give_log);
-}
-#endif
-double dnorm_plain(double x, double mu, double sigma, int give_log)
-{
-    return dnorm_eval<vrq::rounded::PlainArith>(x, mu, sigma, give_log);
-}
-inline double dnorm_pick(bool fma, double x, double mu, double sigma, int give_log)
-{
-#if VRQ_ROUNDED_HAS_FMA_INSTANCE
-    if (fma)
-        return dnorm_fma(x, mu, sigma, give_log);
-#else
-    (void)fma;
-#endif
-    return dnorm_plain(x, mu, sigma, give_log);
-}
+VRQ_ROUNDED_INSTANCES_OF(dnorm, (x, mu, sigma, give_log), double x, double mu, double sigma, int give_log)
 
 } // namespace
 

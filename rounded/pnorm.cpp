@@ -596,68 +596,9 @@ template <class A>
     return qnorm_log_finite<A>(L, mu, sigma, lower_tail);
 }
 
-#if VRQ_ROUNDED_HAS_FMA_INSTANCE
-VRQ_ROUNDED_FMA_TARGET double qnorm_log_fma(double L, double mu, double sigma, int lower_tail)
-{
-    return qnorm_log_eval<vrq::rounded::FmaArith>(L, mu, sigma, lower_tail);
-}
-#endif
-double qnorm_log_plain(double L, double mu, double sigma, int lower_tail)
-{
-    return qnorm_log_eval<vrq::rounded::PlainArith>(L, mu, sigma, lower_tail);
-}
-inline double qnorm_log_pick(bool fma, double L, double mu, double sigma, int lower_tail)
-{
-#if VRQ_ROUNDED_HAS_FMA_INSTANCE
-    if (fma)
-        return qnorm_log_fma(L, mu, sigma, lower_tail);
-#else
-    (void)fma;
-#endif
-    return qnorm_log_plain(L, mu, sigma, lower_tail);
-}
-
-#if VRQ_ROUNDED_HAS_FMA_INSTANCE
-VRQ_ROUNDED_FMA_TARGET double pnorm_fma(double x, double mu, double sigma, int lower_tail, int log_p)
-{
-    return pnorm_eval<vrq::rounded::FmaArith>(x, mu, sigma, lower_tail, log_p);
-}
-#endif
-double pnorm_plain(double x, double mu, double sigma, int lower_tail, int log_p)
-{
-    return pnorm_eval<vrq::rounded::PlainArith>(x, mu, sigma, lower_tail, log_p);
-}
-#if VRQ_ROUNDED_HAS_FMA_INSTANCE
-VRQ_ROUNDED_FMA_TARGET double qnorm_fma(double p, double mu, double sigma, int lower_tail)
-{
-    return qnorm_eval<vrq::rounded::FmaArith>(p, mu, sigma, lower_tail);
-}
-#endif
-double qnorm_plain(double p, double mu, double sigma, int lower_tail)
-{
-    return qnorm_eval<vrq::rounded::PlainArith>(p, mu, sigma, lower_tail);
-}
-inline double qnorm_pick(bool fma, double p, double mu, double sigma, int lower_tail)
-{
-#if VRQ_ROUNDED_HAS_FMA_INSTANCE
-    if (fma)
-        return qnorm_fma(p, mu, sigma, lower_tail);
-#else
-    (void)fma;
-#endif
-    return qnorm_plain(p, mu, sigma, lower_tail);
-}
-
-inline double pnorm_pick(bool fma, double x, double mu, double sigma, int lower_tail, int log_p)
-{
-#if VRQ_ROUNDED_HAS_FMA_INSTANCE
-    if (fma)
-        return pnorm_fma(x, mu, sigma, lower_tail, log_p);
-#else
-    (void)fma;
-#endif
-    return pnorm_plain(x, mu, sigma, lower_tail, log_p);
-}
+VRQ_ROUNDED_INSTANCES_OF(qnorm_log, (L, mu, sigma, lower_tail), double L, double mu, double sigma, int lower_tail)
+VRQ_ROUNDED_INSTANCES_OF(pnorm, (x, mu, sigma, lower_tail, log_p), double x, double mu, double sigma, int lower_tail, int log_p)
+VRQ_ROUNDED_INSTANCES_OF(qnorm, (p, mu, sigma, lower_tail), double p, double mu, double sigma, int lower_tail)
 
 #if defined(VRQ_ROUNDED_TEST_HOOKS)
 #if VRQ_ROUNDED_HAS_FMA_INSTANCE
